@@ -1,0 +1,187 @@
+#include "app/file_renamer_app.hpp"
+
+#include <QButtonGroup>
+#include <QFont>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+#include <QWidget>
+#include <exception>
+#include <iostream>
+
+#include "app/dialogs.hpp"
+#include "app/path_label.hpp"
+
+namespace {
+
+struct RenameOption {
+    const char* label;
+    const char* value;
+};
+
+constexpr RenameOption kOptions[] = {
+    {"Zmień na wzorzec: NAZWA_WYKONAWCY__TYTUL.mp3", "wzorzec_wykonawcy"},
+    {"Zmień na wzorzec z tagów ID3 MP3", "wzorzec_z_tagow"},
+    {"Zmień wszystkie nazwy na małe litery", "male_litery"},
+    {"Zmień wszystkie nazwy na wielkie litery", "wielkie_litery"},
+};
+
+constexpr int kPathWrapLength = 400;
+
+QFont helvetica_bold(int points) {
+    QFont font(QStringLiteral("Helvetica"), points);
+    font.setBold(true);
+    return font;
+}
+
+}  // namespace
+
+FileRenamerApp::FileRenamerApp(QWidget& master_window, Dialogs& dialogs, renamer::ConsoleLog& log)
+    : master(master_window), dialogs_(dialogs), log_(log) {
+    master.setWindowTitle(QStringLiteral("Menedżer nazw plików - Kolvendar"));
+    master.resize(800, 600);
+    selected_path_ = QString();
+    selected_option_ = QString::fromLatin1(kOptions[0].value);
+    setup_gui();
+}
+
+void FileRenamerApp::setup_gui() {
+    auto* window_layout = new QVBoxLayout(&master);
+    window_layout->setContentsMargins(0, 0, 0, 0);
+    window_layout->setSpacing(0);
+
+    auto* path_frame = new QFrame(&master);
+    path_frame->setObjectName(QStringLiteral("path_frame"));
+    auto* path_row = new QHBoxLayout(path_frame);
+    path_row->setContentsMargins(10, 10, 10, 10);
+    path_row->setSpacing(0);
+    path_row->addWidget(new QLabel(QStringLiteral("Wybierz katalog do zmiany nazw:"), path_frame), 0,
+                        Qt::AlignVCenter);
+    path_row->addSpacing(10);
+    auto* choose_button = new QPushButton(QStringLiteral("Wybierz katalog"), path_frame);
+    path_row->addWidget(choose_button, 0, Qt::AlignVCenter);
+    path_row->addSpacing(10);
+    path_label = new PathLabel(kPathWrapLength, path_frame);
+    path_label->setObjectName(QStringLiteral("path_label"));
+    path_row->addWidget(path_label, 0, Qt::AlignVCenter);
+    path_row->addStretch(1);
+    window_layout->addWidget(path_frame, 0);
+
+    auto* options_frame = new QFrame(&master);
+    options_frame->setObjectName(QStringLiteral("options_frame"));
+    auto* options = new QVBoxLayout(options_frame);
+    options->setContentsMargins(10, 10, 10, 10);
+    options->setSpacing(0);
+    auto* heading = new QLabel(QStringLiteral("Wybierz opcję zmiany nazw:"), options_frame);
+    heading->setFont(helvetica_bold(14));
+    options->addSpacing(10);
+    options->addWidget(heading, 0, Qt::AlignHCenter);
+    options->addSpacing(10);
+    option_buttons_ = new QButtonGroup(options_frame);
+    for (const RenameOption& option : kOptions) {
+        auto* radio = new QRadioButton(QString::fromUtf8(option.label), options_frame);
+        radio->setProperty("option_value", QString::fromLatin1(option.value));
+        radio->setChecked(selected_option_ == QLatin1String(option.value));
+        option_buttons_->addButton(radio);
+        options->addSpacing(5);
+        options->addWidget(radio, 0, Qt::AlignLeft);
+        options->addSpacing(5);
+        QObject::connect(radio, &QRadioButton::toggled, options_frame, [this, radio](bool checked) {
+            if (checked) selected_option_ = radio->property("option_value").toString();
+        });
+    }
+    options->addStretch(1);
+    window_layout->addWidget(options_frame, 1);
+
+    auto* control_frame = new QFrame(&master);
+    control_frame->setObjectName(QStringLiteral("control_frame"));
+    auto* control = new QVBoxLayout(control_frame);
+    control->setContentsMargins(0, 20, 0, 20);
+    control->setSpacing(0);
+    auto* start_button = new QPushButton(QStringLiteral("Rozpocznij zmianę nazw"), control_frame);
+    start_button->setFont(helvetica_bold(12));
+    control->addSpacing(10);
+    control->addWidget(start_button, 0, Qt::AlignHCenter);
+    control->addSpacing(10);
+    window_layout->addWidget(control_frame, 0);
+
+    status_label = new QLabel(&master);
+    status_label->setObjectName(QStringLiteral("status_label"));
+    window_layout->addSpacing(10);
+    window_layout->addWidget(status_label, 0, Qt::AlignHCenter);
+    window_layout->addSpacing(10);
+    set_status(QStringLiteral("Status: Oczekiwanie na wybór katalogu..."), "blue");
+
+    // Qt does not carry exceptions through its event loop: each handler
+    // catches what it did not handle, reports it and keeps the window alive.
+    QObject::connect(choose_button, &QPushButton::clicked, &master, [this] {
+        try {
+            select_directory();
+        } catch (const std::exception& e) {
+            report_unhandled_failure(e.what());
+        }
+    });
+    QObject::connect(start_button, &QPushButton::clicked, &master, [this] {
+        try {
+            start_renaming();
+        } catch (const std::exception& e) {
+            report_unhandled_failure(e.what());
+        }
+    });
+}
+
+void FileRenamerApp::select_directory() {
+    const QString path = dialogs_.choose_directory(&master, QStringLiteral("Wybierz katalog z plikami"));
+    if (path.isEmpty()) return;
+    set_selected_path(path);
+    set_status(QStringLiteral("Status: Katalog wybrany. Gotowy do zmiany nazw."), "green");
+}
+
+void FileRenamerApp::start_renaming() {
+    const QString katalog = selected_path_;
+    if (katalog.isEmpty()) {
+        dialogs_.warning(&master, QStringLiteral("Błąd"), QStringLiteral("Najpierw wybierz katalog do zmiany nazw."));
+        return;
+    }
+    const QString option = selected_option_;
+    if (option == QLatin1String("wzorzec_wykonawcy")) {
+        zmien_na_wzorzec_wykonawcy(katalog);
+    } else if (option == QLatin1String("wzorzec_z_tagow")) {
+        zmien_na_wzorzec_z_tagow(katalog);
+    } else if (option == QLatin1String("male_litery")) {
+        zmien_na_male_litery(katalog);
+    } else if (option == QLatin1String("wielkie_litery")) {
+        zmien_na_wielkie_litery(katalog);
+    }
+}
+
+QString FileRenamerApp::status_text() const { return status_label->text(); }
+
+void FileRenamerApp::set_selected_path(const QString& path) {
+    selected_path_ = path;
+    path_label->set_path(path);
+}
+
+void FileRenamerApp::set_status(const QString& text, const char* colour) {
+    status_colour_ = QString::fromLatin1(colour);
+    QPalette palette = status_label->palette();
+    palette.setColor(QPalette::WindowText, QColor(status_colour_));
+    status_label->setPalette(palette);
+    status_label->setText(text);
+}
+
+// A failure that no mode handled (the listing failed, the log could not be
+// written): shown to the user and on standard error, and the window goes on.
+void FileRenamerApp::report_unhandled_failure(const std::string& description) {
+    std::cerr << "Wystąpił błąd podczas zmiany nazw: " << description << std::endl;
+    try {
+        fail_run(description);
+    } catch (const std::exception& e) {
+        std::cerr << "Nie można pokazać błędu: " << e.what() << std::endl;
+    }
+}
+
+std::string directory_bytes(const QString& katalog) { return katalog.toUtf8().toStdString(); }

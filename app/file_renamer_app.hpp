@@ -1,0 +1,67 @@
+#pragma once
+// The program's one window: the directory choice, the four renaming options,
+// the start button and the status line, plus the run frame that every
+// renaming mode shares. The mode operations themselves live in modes/.
+#include <QString>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/console_log.hpp"
+
+class Dialogs;
+class PathLabel;
+class QButtonGroup;
+class QLabel;
+class QWidget;
+
+class FileRenamerApp {
+public:
+    // `dialogs` answers every modal dialog; `log` receives the console log.
+    FileRenamerApp(QWidget& master, Dialogs& dialogs, renamer::ConsoleLog& log);
+    FileRenamerApp(const FileRenamerApp&) = delete;
+    FileRenamerApp& operator=(const FileRenamerApp&) = delete;
+
+    void setup_gui();
+    void select_directory();
+    void start_renaming();
+
+    void zmien_na_wzorzec_wykonawcy(const QString& katalog);
+    void zmien_na_wzorzec_z_tagow(const QString& katalog);
+    void zmien_na_male_litery(const QString& katalog);
+    void zmien_na_wielkie_litery(const QString& katalog);
+
+    QString selected_path() const { return selected_path_; }
+    QString selected_option() const { return selected_option_; }
+    QString status_text() const;
+    QString status_colour() const { return status_colour_; }
+
+private:
+    void set_selected_path(const QString& path);
+    void set_status(const QString& text, const char* colour);
+
+    // The run frame, in the order a run takes its steps.
+    void begin_run(const QString& katalog, std::string_view opening_line, const QString& in_progress_text);
+    std::vector<std::string> take_snapshot(const std::string& katalog);
+    void log_line(std::string_view text);
+    void complete_run(long long zmieniono_plikow);
+    void fail_run(const std::string& description);
+    void report_unhandled_failure(const std::string& description);
+
+    // One run of a case-conversion mode; the two differ only in these texts.
+    struct CaseModeTexts;
+    void run_case_conversion(const QString& katalog, const CaseModeTexts& texts);
+
+    QWidget& master;
+    Dialogs& dialogs_;
+    renamer::ConsoleLog& log_;
+    QString selected_path_;
+    QString selected_option_;
+    PathLabel* path_label = nullptr;
+    QLabel* status_label = nullptr;
+    QButtonGroup* option_buttons_ = nullptr;
+    QString status_colour_;
+};
+
+// The directory path as the file system takes it.
+std::string directory_bytes(const QString& katalog);

@@ -1,0 +1,41 @@
+// The steps that every renaming run shares: the opening line, the in-progress
+// status, one repaint, the listing snapshot, the completion and the failure.
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QLabel>
+
+#include "app/dialogs.hpp"
+#include "app/file_renamer_app.hpp"
+#include "core/directory_listing.hpp"
+
+void FileRenamerApp::begin_run(const QString& katalog, std::string_view opening_line,
+                               const QString& in_progress_text) {
+    std::string line(opening_line);
+    line += directory_bytes(katalog);
+    log_line(line);
+    log_line("");
+    set_status(in_progress_text, "orange");
+    // Draw the new status before the work begins. Queued user input is left
+    // alone: a waiting click on the start button must not begin a second run
+    // inside this one.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+std::vector<std::string> FileRenamerApp::take_snapshot(const std::string& katalog) {
+    return renamer::list_directory(katalog);
+}
+
+void FileRenamerApp::log_line(std::string_view text) { log_.line(text); }
+
+void FileRenamerApp::complete_run(long long zmieniono_plikow) {
+    const QString count = QString::number(zmieniono_plikow);
+    set_status(QStringLiteral("Status: Zakończono! Zmieniono %1 plików.").arg(count), "green");
+    dialogs_.information(&master, QStringLiteral("Zakończono"),
+                         QStringLiteral("Zakończono zmianę nazw. Zmieniono %1 plików.").arg(count));
+}
+
+void FileRenamerApp::fail_run(const std::string& description) {
+    set_status(QStringLiteral("Status: Wystąpił błąd."), "red");
+    dialogs_.error(&master, QStringLiteral("Błąd"),
+                   QStringLiteral("Wystąpił błąd podczas zmiany nazw: %1").arg(QString::fromUtf8(description)));
+}

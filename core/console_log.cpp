@@ -1,0 +1,26 @@
+#include "core/console_log.hpp"
+
+#include <cerrno>
+#include <unistd.h>
+
+#include "core/fs_error.hpp"
+
+namespace renamer {
+
+void ConsoleLog::line(std::string_view text) {
+    buffer_.assign(text);
+    buffer_.push_back('\n');
+    const char* data = buffer_.data();
+    size_t left = buffer_.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd_, data, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            throw_fs_error(errno, "<standardowe wyjście>");
+        }
+        data += n;
+        left -= static_cast<size_t>(n);
+    }
+}
+
+}  // namespace renamer

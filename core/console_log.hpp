@@ -1,0 +1,22 @@
+#pragma once
+// The run log: one line per event, UTF-8, written straight to its descriptor
+// (no buffer that could hold back a line or repeat it after an error), since
+// it is the only record of what was renamed.
+#include <string>
+#include <string_view>
+
+namespace renamer {
+
+class ConsoleLog {
+public:
+    explicit ConsoleLog(int fd) : fd_(fd) {}
+    // Writes `text` and a line feed; throws FsError when the line did not reach
+    // its destination, so that the caller can treat it as a failed step.
+    void line(std::string_view text);
+
+private:
+    int fd_;
+    std::string buffer_;
+};
+
+}  // namespace renamer

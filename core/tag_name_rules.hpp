@@ -1,0 +1,17 @@
+#pragma once
+// Rules that build a new name from an MP3 file's ID3 performer and title.
+#include <string>
+#include <string_view>
+#include <unicode/unistr.h>
+
+namespace renamer {
+
+// Spaces and "/" become "_", then the whole text goes to upper case.
+icu::UnicodeString performer_part(const icu::UnicodeString& wykonawca);
+// Spaces and "/" become "_"; everything but ASCII letters, digits and "_" goes.
+icu::UnicodeString title_part(const icu::UnicodeString& tytul);
+// The name under which a companion image is looked for: the final extension
+// replaced by ".png" ("utwór 01.mp3" -> "utwór 01.png", ".mp3" -> ".mp3.png").
+std::string companion_image_name(std::string_view nazwa_pliku);
+
+}  // namespace renamer

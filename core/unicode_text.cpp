@@ -1,0 +1,48 @@
+#include "core/unicode_text.hpp"
+
+#include <unicode/uchar.h>
+
+namespace renamer {
+
+bool is_white_space(UChar32 c) {
+    return (c >= 0x1C && c <= 0x1F) || u_hasBinaryProperty(c, UCHAR_WHITE_SPACE);
+}
+
+icu::UnicodeString strip_white_space(const icu::UnicodeString& text) {
+    int32_t start = 0;
+    int32_t end = text.length();
+    while (start < end && is_white_space(text.char32At(start))) start = text.moveIndex32(start, 1);
+    while (end > start) {
+        const int32_t previous = text.moveIndex32(end, -1);
+        if (!is_white_space(text.char32At(previous))) break;
+        end = previous;
+    }
+    return icu::UnicodeString(text, start, end - start);
+}
+
+bool is_digit_character(UChar32 c) {
+    const auto type = u_getIntPropertyValue(c, UCHAR_NUMERIC_TYPE);
+    return type == U_NT_DECIMAL || type == U_NT_DIGIT;
+}
+
+void replace_every(icu::UnicodeString& text, char16_t from, char16_t to) {
+    char16_t* units = text.getBuffer(text.length());
+    if (units == nullptr) return;
+    const int32_t length = text.length();
+    for (int32_t i = 0; i < length; ++i) {
+        if (units[i] == from) units[i] = to;
+    }
+    text.releaseBuffer(length);
+}
+
+void remove_every(icu::UnicodeString& text, char16_t c) {
+    int32_t i = text.indexOf(c);
+    if (i < 0) return;
+    icu::UnicodeString kept(text, 0, i);
+    for (++i; i < text.length(); ++i) {
+        if (text.charAt(i) != c) kept.append(text.charAt(i));
+    }
+    text = std::move(kept);
+}
+
+}  // namespace renamer

@@ -1,0 +1,23 @@
+#pragma once
+// Character classes and text operations shared by the name rules.
+#include <unicode/unistr.h>
+
+namespace renamer {
+
+// Unicode White_Space plus the information separators U+001C..U+001F: the set
+// that stripping and the patterns' white-space class use.
+bool is_white_space(UChar32 c);
+// The same set as an ICU regular-expression class.
+inline constexpr const char16_t* kWhiteSpaceClass = u"[\\p{White_Space}\\u001C-\\u001F]";
+
+icu::UnicodeString strip_white_space(const icu::UnicodeString& text);
+
+// Numeric_Type Decimal or Digit: 0-9, other scripts' digits, and also
+// superscript, subscript and circled digits.
+bool is_digit_character(UChar32 c);
+
+// Every occurrence of one character replaced by another, or removed.
+void replace_every(icu::UnicodeString& text, char16_t from, char16_t to);
+void remove_every(icu::UnicodeString& text, char16_t c);
+
+}  // namespace renamer

@@ -1,0 +1,48 @@
+// Every entry of the directory to lower or to upper case. The two modes are
+// twins that differ only in their texts and mapping; the first failure ends
+// the whole run with the error box.
+#include <exception>
+
+#include "app/file_renamer_app.hpp"
+#include "core/case_mapping.hpp"
+#include "core/rename_entry.hpp"
+
+struct FileRenamerApp::CaseModeTexts {
+    std::string_view opening_line;
+    QString in_progress;
+    renamer::LetterCase mapping;
+    std::string_view skip_line_suffix;
+};
+
+void FileRenamerApp::zmien_na_male_litery(const QString& katalog) {
+    run_case_conversion(katalog, {"Rozpoczynam zmianę wszystkich nazw na małe litery w katalogu: ",
+                                  QStringLiteral("Status: Trwa zmiana na małe litery..."),
+                                  renamer::LetterCase::lower, ": nazwa już jest w małych literach."});
+}
+
+void FileRenamerApp::zmien_na_wielkie_litery(const QString& katalog) {
+    run_case_conversion(katalog, {"Rozpoczynam zmianę wszystkich nazw na wielkie litery w katalogu: ",
+                                  QStringLiteral("Status: Trwa zmiana na wielkie litery..."),
+                                  renamer::LetterCase::upper, ": nazwa już jest w wielkich literach."});
+}
+
+void FileRenamerApp::run_case_conversion(const QString& katalog, const CaseModeTexts& texts) {
+    begin_run(katalog, texts.opening_line, texts.in_progress);
+    long long zmieniono_plikow = 0;
+    const std::string sciezka = directory_bytes(katalog);
+    try {
+        for (const std::string& nazwa_pliku : take_snapshot(sciezka)) {
+            const std::string nowa_nazwa = renamer::name_in_case(nazwa_pliku, texts.mapping);
+            if (nowa_nazwa == nazwa_pliku) {
+                log_line("Pominięto plik " + nazwa_pliku + std::string(texts.skip_line_suffix));
+                continue;
+            }
+            renamer::rename_entry(sciezka, nazwa_pliku, nowa_nazwa);
+            log_line("Zmieniono: " + nazwa_pliku + " -> " + nowa_nazwa);
+            ++zmieniono_plikow;
+        }
+        complete_run(zmieniono_plikow);
+    } catch (const std::exception& e) {
+        fail_run(e.what());
+    }
+}

@@ -1,0 +1,34 @@
+// "087 [Zespół Testowy] Pierwsza piosenka.mp3" -> "ZESPÓŁ_TESTOWY__Pierwsza_piosenka.mp3".
+// Works on names alone; a failure is handled per rename and the run goes on.
+#include <exception>
+
+#include "app/file_renamer_app.hpp"
+#include "core/artist_pattern.hpp"
+#include "core/entry_name.hpp"
+#include "core/rename_entry.hpp"
+
+void FileRenamerApp::zmien_na_wzorzec_wykonawcy(const QString& katalog) {
+    begin_run(katalog, "Rozpoczynam zmianę nazw w katalogu: ", QStringLiteral("Status: Trwa zmiana nazw..."));
+    long long zmieniono_plikow = 0;
+    const std::string sciezka = directory_bytes(katalog);
+    const std::vector<std::string> snapshot = take_snapshot(sciezka);
+
+    renamer::ArtistPattern wzorzec;
+    for (const std::string& nazwa_pliku : snapshot) {
+        if (!renamer::has_mp3_suffix(nazwa_pliku)) continue;
+        const auto nowa = wzorzec.new_name(renamer::decode_name(nazwa_pliku));
+        if (!nowa) {
+            log_line("Pominięto plik, ponieważ jego nazwa nie pasuje do wzorca: " + nazwa_pliku);
+            continue;
+        }
+        const std::string nowa_nazwa = renamer::encode_name(*nowa);
+        try {
+            renamer::rename_entry(sciezka, nazwa_pliku, nowa_nazwa);
+            log_line("Zmieniono: " + nazwa_pliku + " -> " + nowa_nazwa);
+            ++zmieniono_plikow;
+        } catch (const std::exception& e) {
+            log_line("Błąd podczas zmiany nazwy pliku " + nazwa_pliku + ": " + e.what());
+        }
+    }
+    complete_run(zmieniono_plikow);
+}
