@@ -26,9 +26,9 @@ bool is_digit_character(UChar32 c) {
 }
 
 void replace_every(icu::UnicodeString& text, char16_t from, char16_t to) {
-    char16_t* units = text.getBuffer(text.length());
-    if (units == nullptr) return;
     const int32_t length = text.length();
+    char16_t* units = text.getBuffer(length);
+    if (units == nullptr) return;
     for (int32_t i = 0; i < length; ++i) {
         if (units[i] == from) units[i] = to;
     }
