@@ -1,0 +1,154 @@
+// The window: its widgets, the directory choice and the start command.
+#include <gtest/gtest.h>
+
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include "run_fixture.hpp"
+
+using Kind = ShownDialog::Kind;
+
+class Window : public RunFixture {
+protected:
+    QFrame* frame(const char* name) const { return window->findChild<QFrame*>(QString::fromLatin1(name)); }
+    QLabel* label(const char* name) const { return window->findChild<QLabel*>(QString::fromLatin1(name)); }
+    QStringList texts_in(QWidget* parent) const {
+        QStringList texts;
+        for (QWidget* child : parent->findChildren<QWidget*>()) {
+            if (auto* l = qobject_cast<QLabel*>(child)) texts << l->text();
+            if (auto* b = qobject_cast<QAbstractButton*>(child)) texts << b->text();
+        }
+        return texts;
+    }
+};
+
+TEST_F(Window, HasItsTitleSizeAndWidgetsInOrder) {
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Menedżer nazw plików - Kolvendar"));
+    EXPECT_EQ(window->size(), QSize(800, 600));
+
+    EXPECT_EQ(texts_in(frame("path_frame")),
+              (QStringList{"Wybierz katalog do zmiany nazw:", "Wybierz katalog", ""}));
+    EXPECT_EQ(texts_in(frame("options_frame")),
+              (QStringList{"Wybierz opcję zmiany nazw:", "Zmień na wzorzec: NAZWA_WYKONAWCY__TYTUL.mp3",
+                           "Zmień na wzorzec z tagów ID3 MP3", "Zmień wszystkie nazwy na małe litery",
+                           "Zmień wszystkie nazwy na wielkie litery"}));
+    EXPECT_EQ(texts_in(frame("control_frame")), QStringList{"Rozpocznij zmianę nazw"});
+
+    // Top to bottom: directory row, options, start button, status line.
+    const int path_y = frame("path_frame")->geometry().top();
+    const int options_y = frame("options_frame")->geometry().top();
+    const int control_y = frame("control_frame")->geometry().top();
+    const int status_y = label("status_label")->geometry().top();
+    EXPECT_LT(path_y, options_y);
+    EXPECT_LT(options_y, control_y);
+    EXPECT_LT(control_y, status_y);
+
+    EXPECT_EQ(app->status_text(), QStringLiteral("Status: Oczekiwanie na wybór katalogu..."));
+    EXPECT_EQ(app->status_colour(), QStringLiteral("blue"));
+    EXPECT_EQ(label("status_label")->palette().color(QPalette::WindowText), QColor("blue"));
+    EXPECT_EQ(app->selected_option(), QStringLiteral("wzorzec_wykonawcy"));
+    EXPECT_TRUE(window->findChildren<QRadioButton*>().front()->isChecked());
+}
+
+TEST_F(Window, HeadingAndStartButtonUseBoldHelvetica) {
+    QFont heading_font;
+    for (QLabel* l : frame("options_frame")->findChildren<QLabel*>()) heading_font = l->font();
+    EXPECT_EQ(heading_font.family(), QStringLiteral("Helvetica"));
+    EXPECT_EQ(heading_font.pointSize(), 14);
+    EXPECT_TRUE(heading_font.bold());
+    const QFont start_font = frame("control_frame")->findChild<QPushButton*>()->font();
+    EXPECT_EQ(start_font.family(), QStringLiteral("Helvetica"));
+    EXPECT_EQ(start_font.pointSize(), 12);
+    EXPECT_TRUE(start_font.bold());
+}
+
+TEST_F(Window, PickingAnOptionOnlySetsTheOption) {
+    const char* values[] = {"wzorzec_z_tagow", "male_litery", "wielkie_litery", "wzorzec_wykonawcy"};
+    for (const char* value : values) {
+        pick_option(value);
+        EXPECT_EQ(app->selected_option(), QLatin1String(value));
+    }
+    EXPECT_TRUE(log.lines().empty());
+    EXPECT_TRUE(dialogs.shown.empty());
+}
+
+TEST_F(Window, StartWithoutADirectoryWarnsAndChangesNothing) {
+    dir.add_file("[Zespół] Piosenka.mp3");
+    press_start();
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(last_dialog(), (ShownDialog{Kind::warning, QStringLiteral("Błąd"),
+                                          QStringLiteral("Najpierw wybierz katalog do zmiany nazw.")}));
+    EXPECT_EQ(app->status_colour(), QStringLiteral("blue"));
+    EXPECT_TRUE(log.lines().empty());
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"[Zespół] Piosenka.mp3"});
+}
+
+TEST_F(Window, CancelledChooserKeepsTheEarlierChoice) {
+    press_choose();  // cancelled on first use
+    EXPECT_EQ(last_dialog().title, QStringLiteral("Wybierz katalog z plikami"));
+    EXPECT_TRUE(app->selected_path().isEmpty());
+    EXPECT_EQ(app->status_colour(), QStringLiteral("blue"));
+
+    choose_directory(dir.path());
+    EXPECT_EQ(app->selected_path(), QString::fromStdString(dir.path()));
+    EXPECT_EQ(label("path_label")->text(), QString::fromStdString(dir.path()));
+    EXPECT_EQ(app->status_text(), QStringLiteral("Status: Katalog wybrany. Gotowy do zmiany nazw."));
+    EXPECT_EQ(app->status_colour(), QStringLiteral("green"));
+
+    press_choose();  // cancelled again
+    EXPECT_EQ(app->selected_path(), QString::fromStdString(dir.path()));
+    EXPECT_EQ(app->status_colour(), QStringLiteral("green"));
+}
+
+TEST_F(Window, ChoosingAgainAfterARunTurnsTheStatusGreen) {
+    run_mode("wzorzec_wykonawcy");
+    EXPECT_EQ(app->status_text(), QStringLiteral("Status: Zakończono! Zmieniono 0 plików."));
+    TempDir other;
+    choose_directory(other.path());
+    EXPECT_EQ(app->status_text(), QStringLiteral("Status: Katalog wybrany. Gotowy do zmiany nazw."));
+    EXPECT_EQ(label("path_label")->text(), QString::fromStdString(other.path()));
+}
+
+TEST_F(Window, SecondStartRunsAgainOnTheSameDirectory) {
+    dir.add_file("[Zespół] Piosenka.mp3");
+    run_mode("wzorzec_wykonawcy");
+    press_start();
+    EXPECT_EQ(entry_lines(), (std::vector<std::string>{
+                                 "Zmieniono: [Zespół] Piosenka.mp3 -> ZESPÓŁ__Piosenka.mp3",
+                                 "Pominięto plik, ponieważ jego nazwa nie pasuje do wzorca: ZESPÓŁ__Piosenka.mp3"}));
+    EXPECT_EQ(dialogs.shown.back().text, QStringLiteral("Zakończono zmianę nazw. Zmieniono 0 plików."));
+}
+
+TEST_F(Window, LongPathWithoutBlanksWrapsAndOnlyTheOptionsAreaGivesUpHeight) {
+    const int options_height = frame("options_frame")->height();
+    const int path_height = frame("path_frame")->height();
+    const int control_height = frame("control_frame")->height();
+    const std::string long_path = "/" + std::string(300, 'x') + "/" + std::string(200, 'y');
+    dialogs.directory_answers.push_back(QString::fromStdString(long_path));
+    press_choose();
+    QApplication::processEvents();
+
+    QLabel* path = label("path_label");
+    EXPECT_GE(path->text().count(QLatin1Char('\n')), 2);
+    EXPECT_LE(path->sizeHint().width(), 400 + 2 * path->margin() + 4);
+    EXPECT_EQ(path->text().remove(QLatin1Char('\n')), QString::fromStdString(long_path));
+    const int grown = frame("path_frame")->height() - path_height;
+    EXPECT_GT(grown, 0);
+    EXPECT_EQ(frame("options_frame")->height(), options_height - grown);
+    EXPECT_EQ(frame("control_frame")->height(), control_height);
+}
+
+TEST_F(Window, EnlargingTheWindowGrowsOnlyTheOptionsArea) {
+    const int path_height = frame("path_frame")->height();
+    const int options_height = frame("options_frame")->height();
+    const int control_height = frame("control_frame")->height();
+    window->resize(1000, 900);
+    QApplication::processEvents();
+    EXPECT_EQ(frame("path_frame")->height(), path_height);
+    EXPECT_EQ(frame("control_frame")->height(), control_height);
+    EXPECT_EQ(frame("options_frame")->height(), options_height + 300);
+    EXPECT_EQ(label("status_label")->geometry().bottom() + 10, window->height() - 1);
+}
