@@ -1,5 +1,6 @@
 // Entry point: one window, its event loop, nothing else.
 #include <QApplication>
+#include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
@@ -18,6 +19,11 @@ int main(int argc, char* argv[]) {
     std::signal(SIGPIPE, SIG_IGN);
 
     QApplication application(argc, argv);
+    // One id names the desktop entry and the icon; the icon is compiled in, the theme's is the fallback.
+    const QString app_id = QStringLiteral("io.github.kolvendar.Renamer");
+    const QIcon icon(QStringLiteral(":/icons/%1.png").arg(app_id));
+    QApplication::setWindowIcon(icon.availableSizes().isEmpty() ? QIcon::fromTheme(app_id) : icon);
+    QGuiApplication::setDesktopFileName(app_id);
     // Qt's own dialogs (the directory chooser, the boxes' buttons) in Polish too.
     QTranslator qt_polish;
     if (qt_polish.load(QLocale(QLocale::Polish, QLocale::Poland), QStringLiteral("qtbase"), QStringLiteral("_"),
