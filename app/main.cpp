@@ -1,15 +1,13 @@
 // Entry point: one window, its event loop, nothing else.
 #include <QApplication>
 #include <QIcon>
-#include <QLibraryInfo>
-#include <QLocale>
-#include <QTranslator>
 #include <QWidget>
 #include <csignal>
 #include <unistd.h>
 
 #include "app/dialogs.hpp"
 #include "app/file_renamer_app.hpp"
+#include "app/polish_translations.hpp"
 #include "core/console_log.hpp"
 #include "core/standard_descriptors.hpp"
 
@@ -24,12 +22,7 @@ int main(int argc, char* argv[]) {
     const QIcon icon(QStringLiteral(":/icons/%1.png").arg(app_id));
     QApplication::setWindowIcon(icon.availableSizes().isEmpty() ? QIcon::fromTheme(app_id) : icon);
     QGuiApplication::setDesktopFileName(app_id);
-    // Qt's own dialogs (the directory chooser, the boxes' buttons) in Polish too.
-    QTranslator qt_polish;
-    if (qt_polish.load(QLocale(QLocale::Polish, QLocale::Poland), QStringLiteral("qtbase"), QStringLiteral("_"),
-                       QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-        QApplication::installTranslator(&qt_polish);
-    }
+    install_polish_qt_translations(application);
 
     QWidget window;
     QtDialogs dialogs;
