@@ -115,14 +115,20 @@ set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
 set(CPACK_PACKAGE_HOMEPAGE_URL "${RENAMER_HOMEPAGE}")
 set(CPACK_PACKAGE_CONTACT "Kolvendar <kolvendar@users.noreply.github.com>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "file renamer for one folder, with a Polish interface")
-set(CPACK_PACKAGE_DESCRIPTION
-  "Menedżer nazw plików - Kolvendar renames the entries of one chosen folder in a single pass: MP3 names holding a bracketed performer, MP3 names from their ID3 performer and title tags (a PNG image of the same name is renamed along), or every name to lower or to upper case. A rename never replaces an existing entry and file contents are never written.")
+# Wrapped by hand: Debian shows the long description as it is written.
+string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
+  "Menedżer nazw plików - Kolvendar renames the entries of one chosen folder"
+  "in a single pass: MP3 names holding a bracketed performer, MP3 names from"
+  "their ID3 performer and title tags (a PNG image of the same name is renamed"
+  "along), or every name to lower or to upper case. A rename never replaces an"
+  "existing entry and file contents are never written.")
 set(CPACK_RESOURCE_FILE_LICENSE "${CMAKE_CURRENT_LIST_DIR}/../LICENSE")
 set(CPACK_GENERATOR "DEB")
 set(CPACK_STRIP_FILES ON)
 # Installed with the final prefix under a staging DESTDIR, so the desktop
 # entry written at install time names /usr/bin, not the staging directory.
 set(CPACK_SET_DESTDIR ON)
+set(CPACK_INSTALL_PREFIX "/usr")
 set(CPACK_PACKAGING_INSTALL_PREFIX "/usr")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_CONTACT}")
 set(CPACK_DEBIAN_PACKAGE_SECTION "utils")
