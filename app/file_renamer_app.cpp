@@ -115,22 +115,21 @@ void FileRenamerApp::setup_gui() {
     window_layout->addSpacing(10);
     set_status(QStringLiteral("Status: Oczekiwanie na wybór katalogu..."), "blue");
 
-    // Qt does not carry exceptions through its event loop: each handler
-    // catches what it did not handle, reports it and keeps the window alive.
-    QObject::connect(choose_button, &QPushButton::clicked, &master, [this] {
-        try {
-            select_directory();
-        } catch (const std::exception& e) {
-            report_unhandled_failure(e.what());
-        }
-    });
-    QObject::connect(start_button, &QPushButton::clicked, &master, [this] {
-        try {
-            start_renaming();
-        } catch (const std::exception& e) {
-            report_unhandled_failure(e.what());
-        }
-    });
+    // Qt does not carry exceptions through its event loop: a failure that
+    // escapes a handler is reported here and the window goes on.
+    QObject::connect(choose_button, &QPushButton::clicked, &master, [this] { guarded([this] { select_directory(); }); });
+    QObject::connect(start_button, &QPushButton::clicked, &master, [this] { guarded([this] { start_renaming(); }); });
+}
+
+template <typename Handler>
+void FileRenamerApp::guarded(Handler handler) {
+    try {
+        handler();
+    } catch (const std::exception& e) {
+        report_unhandled_failure(e.what());
+    } catch (...) {
+        report_unhandled_failure("nieznany błąd");
+    }
 }
 
 void FileRenamerApp::select_directory() {
@@ -147,15 +146,19 @@ void FileRenamerApp::start_renaming() {
         return;
     }
     const QString option = selected_option_;
-    if (option == QLatin1String("wzorzec_wykonawcy")) {
-        zmien_na_wzorzec_wykonawcy(katalog);
-    } else if (option == QLatin1String("wzorzec_z_tagow")) {
-        zmien_na_wzorzec_z_tagow(katalog);
-    } else if (option == QLatin1String("male_litery")) {
-        zmien_na_male_litery(katalog);
-    } else if (option == QLatin1String("wielkie_litery")) {
-        zmien_na_wielkie_litery(katalog);
-    }
+    // A failure the mode leaves unhandled (its listing failed, the log could
+    // not be written) ends the run here and is reported.
+    guarded([&] {
+        if (option == QLatin1String("wzorzec_wykonawcy")) {
+            zmien_na_wzorzec_wykonawcy(katalog);
+        } else if (option == QLatin1String("wzorzec_z_tagow")) {
+            zmien_na_wzorzec_z_tagow(katalog);
+        } else if (option == QLatin1String("male_litery")) {
+            zmien_na_male_litery(katalog);
+        } else if (option == QLatin1String("wielkie_litery")) {
+            zmien_na_wielkie_litery(katalog);
+        }
+    });
 }
 
 QString FileRenamerApp::status_text() const { return status_label->text(); }

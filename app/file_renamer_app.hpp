@@ -46,6 +46,8 @@ private:
     void log_line(std::string_view text);
     void complete_run(long long zmieniono_plikow);
     void fail_run(const std::string& description);
+    template <typename Handler>
+    void guarded(Handler handler);
     void report_unhandled_failure(const std::string& description);
 
     // One run of a case-conversion mode; the two differ only in these texts.
