@@ -1,0 +1,260 @@
+// The ID3 reader over real MP3 files (tests/data/id3, made with lame) and over
+// files that only pretend to be MP3 audio.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "../data/id3/id3_tag_bytes.hpp"
+#include "core/fs_error.hpp"
+#include "core/id3_reader.hpp"
+
+namespace fs = std::filesystem;
+using renamer::Id3Error;
+using renamer::read_id3_tags;
+using Values = std::vector<std::string>;
+
+namespace {
+
+const std::string kFixtures = std::string(TEST_DATA_DIR) + "/id3/";
+
+std::string file_bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+// The audio of the fixtures: one second of silence, no tag.
+const std::string& silence() {
+    static const std::string bytes = file_bytes(kFixtures + "no_tag.mp3");
+    return bytes;
+}
+
+class ScratchDir {
+public:
+    ScratchDir() {
+        std::string pattern = (fs::temp_directory_path() / "id3-reader-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+        path_ = pattern;
+    }
+    ~ScratchDir() {
+        std::error_code ignored;
+        fs::remove_all(path_, ignored);
+    }
+    std::string write(const std::string& name, const std::string& bytes) const {
+        const std::string path = path_ + "/" + name;
+        std::ofstream out(path, std::ios::binary);
+        out << bytes;
+        if (!out) throw std::runtime_error("cannot write " + path);
+        return path;
+    }
+    std::string path_of(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+Values performer_of(const renamer::Id3Tags& tags) { return tags.frame_values("TPE1", {"<none>"}); }
+Values title_of(const renamer::Id3Tags& tags) { return tags.frame_values("TIT2", {"<none>"}); }
+
+// The refusal's text, or a note that there was none.
+std::string refusal_of(const std::string& path) {
+    try {
+        read_id3_tags(path);
+    } catch (const Id3Error& e) {
+        return e.what();
+    } catch (const std::exception& e) {
+        return std::string("other failure: ") + e.what();
+    }
+    return "accepted";
+}
+
+}  // namespace
+
+struct FixtureCase {
+    const char* file;
+    Values performer;
+    Values title;
+};
+
+class Id3FixtureTest : public ::testing::TestWithParam<FixtureCase> {};
+
+TEST_P(Id3FixtureTest, DecodesThePerformerAndTitleFrames) {
+    const FixtureCase& c = GetParam();
+    const renamer::Id3Tags tags = read_id3_tags(kFixtures + c.file);
+    EXPECT_EQ(performer_of(tags), c.performer);
+    EXPECT_EQ(title_of(tags), c.title);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RealMp3Files, Id3FixtureTest,
+    ::testing::Values(
+        FixtureCase{"v23_utf16.mp3", {"Zespół Testowy"}, {"Zielona łąka"}},
+        // Both values of a two-valued frame come back in stored order; the
+        // mode takes the first.
+        FixtureCase{"v24_utf8_two_values.mp3", {"Grupa Żółta Testowa", "Gość Specjalny"}, {"Wieczór", "Wersja druga"}},
+        // TP1 and TT2 of v2.2 are read as TPE1 and TIT2.
+        FixtureCase{"v22_latin1.mp3", {"Trio: Test/Próba"}, {"Razem"}},
+        FixtureCase{"v23_utf16_big_endian_bom.mp3", {"Zespół Weiß Testowy"}, {"Wieczór"}},
+        FixtureCase{"v24_utf16be.mp3", {"Żółw"}, {"Nuta 𝄞"}},
+        FixtureCase{"id3v1_only.mp3", {"Kto?"}, {"Gdzie?"}},
+        // Present without a value: an empty list, not the fallback.
+        FixtureCase{"empty_performer_frame.mp3", {}, {"Cisza"}},
+        FixtureCase{"no_tag.mp3", {"<none>"}, {"<none>"}}),
+    [](const auto& info) {
+        std::string name = info.param.file;
+        return name.substr(0, name.find('.'));
+    });
+
+TEST(Id3Reader, ReadsTagsWrittenOnTheSpot) {
+    const ScratchDir dir;
+    struct Case {
+        const char* what;
+        std::string bytes;
+        Values performer;
+        Values title;
+    };
+    using id3_bytes::Encoding;
+    const std::vector<Case> cases = {
+        {"title only", id3_bytes::utf8_tag({{"TIT2", {"Cisza"}}}) + silence(), {"<none>"}, {"Cisza"}},
+        {"performer only", id3_bytes::utf8_tag({{"TPE1", {"Zespół"}}}) + silence(), {"Zespół"}, {"<none>"}},
+        {"tag without frames", id3_bytes::utf8_tag({{"TALB", {"Album"}}}) + silence(), {"<none>"}, {"<none>"}},
+        {"UTF-16 little-endian BOM in v2.4",
+         id3_bytes::tag(4, id3_bytes::frame(4, "TPE1", id3_bytes::text_body(Encoding::utf16_bom,
+                                                                           {"\xFF\xFE" + id3_bytes::utf16le(u"Łódź")}))) +
+             silence(),
+         {"Łódź"},
+         {"<none>"}},
+        {"white space kept as stored", id3_bytes::utf8_tag({{"TPE1", {"  a\tb  "}}}) + silence(), {"  a\tb  "}, {"<none>"}},
+        // An ID3v2 tag wins over an ID3v1 tag at the end of the same file.
+        {"both tags", id3_bytes::utf8_tag({{"TPE1", {"Nowy"}}}) + silence() + id3_bytes::id3v1_tag("Stary", "Tytul"),
+         {"Nowy"}, {"<none>"}},
+        {"ID3v1 with an empty title", silence() + id3_bytes::id3v1_tag("Kto?", ""), {"Kto?"}, {"<none>"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const renamer::Id3Tags tags = read_id3_tags(dir.write("case.mp3", c.bytes));
+        EXPECT_EQ(performer_of(tags), c.performer);
+        EXPECT_EQ(title_of(tags), c.title);
+    }
+}
+
+TEST(Id3Reader, RefusesFilesWithoutMpegAudio) {
+    const ScratchDir dir;
+    const std::string png = "\x89PNG\r\n\x1A\n" + std::string("\0\0\0\rIHDR\0\0\0\x01\0\0\0\x01\x08\x06\0\0\0", 25);
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* refusal;
+    };
+    const std::vector<Case> cases = {
+        {"empty file", "", "plik jest pusty: '"},
+        {"text", "To nie jest piosenka.\n", "plik nie zawiera dźwięku MPEG: '"},
+        {"PNG image", png + std::string(2000, '\x42'), "plik nie zawiera dźwięku MPEG: '"},
+        {"tag with text after it", id3_bytes::utf8_tag({{"TPE1", {"A"}}, {"TIT2", {"B"}}}) + "tekst\n",
+         "plik nie zawiera dźwięku MPEG: '"},
+        {"tag longer than the file", id3_bytes::utf8_tag({{"TPE1", {"A"}}}).substr(0, 15), "plik nie zawiera dźwięku MPEG: '"},
+        // A lone frame header with nothing after it to confirm it.
+        {"one stray frame header", std::string("abc") + silence().substr(0, 4) + std::string(500, 'x'),
+         "plik nie zawiera dźwięku MPEG: '"},
+        // Audio only after more than the bounded search past the start.
+        {"audio far behind junk", std::string(300 * 1024, 'j') + silence(), "plik nie zawiera dźwięku MPEG: '"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = dir.write("Piosenka.mp3", c.bytes);
+        EXPECT_EQ(refusal_of(path), c.refusal + path + "'");
+    }
+}
+
+TEST(Id3Reader, FindsAudioBehindJunkWithinTheSearch) {
+    const ScratchDir dir;
+    const std::string path =
+        dir.write("a.mp3", id3_bytes::utf8_tag({{"TPE1", {"A"}}}) + std::string(100 * 1024, '\0') + silence());
+    EXPECT_EQ(performer_of(read_id3_tags(path)), Values{"A"});
+}
+
+TEST(Id3Reader, RefusesEntriesThatAreNotRegularFilesWithoutOpeningThem) {
+    const ScratchDir dir;
+    fs::create_directory(dir.path_of("Album.mp3"));
+    // Opening a FIFO for reading waits for a writer: if the reader opened it,
+    // this test would hang.
+    ASSERT_EQ(mkfifo(dir.path_of("Rura.mp3").c_str(), 0644), 0);
+    fs::create_symlink(dir.path_of("Rura.mp3"), dir.path_of("Do rury.mp3"));
+
+    for (const char* name : {"Album.mp3", "Rura.mp3", "Do rury.mp3"}) {
+        SCOPED_TRACE(name);
+        const std::string path = dir.path_of(name);
+        EXPECT_EQ(refusal_of(path), "nie jest zwykłym plikiem: '" + path + "'");
+    }
+}
+
+TEST(Id3Reader, FollowsALinkToAnMp3File) {
+    const ScratchDir dir;
+    fs::create_symlink(kFixtures + "v23_utf16.mp3", dir.path_of("link.mp3"));
+    EXPECT_EQ(performer_of(read_id3_tags(dir.path_of("link.mp3"))), Values{"Zespół Testowy"});
+}
+
+TEST(Id3Reader, ReportsAMissingEntryWithTheSystemTextAndPath) {
+    const ScratchDir dir;
+    const std::string path = dir.path_of("zniknął.mp3");
+    try {
+        read_id3_tags(path);
+        FAIL() << "accepted a missing file";
+    } catch (const renamer::FsError& e) {
+        EXPECT_EQ(e.error_number(), ENOENT);
+        EXPECT_NE(std::string(e.what()).find("'" + path + "'"), std::string::npos) << e.what();
+    }
+}
+
+TEST(Id3Reader, ReportsAnUnreadableFile) {
+    if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
+    const ScratchDir dir;
+    const std::string path = dir.write("tajne.mp3", silence());
+    ASSERT_EQ(chmod(path.c_str(), 0), 0);
+    try {
+        read_id3_tags(path);
+        FAIL() << "read a file without read permission";
+    } catch (const renamer::FsError& e) {
+        EXPECT_EQ(e.error_number(), EACCES);
+    }
+}
+
+// A 300 MB file of nothing but holes: refused after a bounded search. If the
+// reader read it whole this would still pass, but only slowly; what it proves
+// is that a large non-audio file is refused, not accepted or left hanging.
+TEST(Id3Reader, RefusesALargeFileWithoutAudio) {
+    const ScratchDir dir;
+    const std::string path = dir.write("duzy.mp3", "");
+    ASSERT_EQ(truncate(path.c_str(), 300LL * 1024 * 1024), 0);
+    EXPECT_EQ(refusal_of(path), "plik nie zawiera dźwięku MPEG: '" + path + "'");
+}
+
+TEST(Id3Reader, LeavesContentAndModificationTimeAsTheyWere) {
+    const ScratchDir dir;
+    const std::vector<std::string> contents = {
+        file_bytes(kFixtures + "v23_utf16.mp3"), file_bytes(kFixtures + "id3v1_only.mp3"),
+        file_bytes(kFixtures + "no_tag.mp3"), "nie dźwięk"};
+    for (const std::string& content : contents) {
+        const std::string path = dir.write("plik.mp3", content);
+        const timespec old_times[2] = {{1000000000, 0}, {1000000000, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), old_times, 0), 0);
+        try {
+            read_id3_tags(path);
+        } catch (const Id3Error&) {
+        }
+        struct stat info;
+        ASSERT_EQ(stat(path.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mtim.tv_sec, 1000000000);
+        EXPECT_EQ(info.st_mtim.tv_nsec, 0);
+        EXPECT_EQ(file_bytes(path), content);
+    }
+}

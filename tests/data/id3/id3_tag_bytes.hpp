@@ -1,0 +1,79 @@
+#pragma once
+// ID3 tags written byte by byte, for the fixture generator and for tests that
+// build a tagged file on the spot: every header and frame is laid out here
+// exactly as it is stored, so a test can make forms that a tag writer would
+// never produce (an ID3v2.2 tag, a frame with no value, a big-endian BOM).
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace id3_bytes {
+
+// The text encodings of ID3v2 text frames, by their stored byte.
+enum class Encoding : char { latin1 = 0, utf16_bom = 1, utf16be = 2, utf8 = 3 };
+
+inline std::string big_endian(uint32_t n, int width) {
+    std::string bytes;
+    for (int shift = 8 * (width - 1); shift >= 0; shift -= 8) bytes.push_back(static_cast<char>((n >> shift) & 0xFF));
+    return bytes;
+}
+
+// Seven bits per byte, the size form of tag headers and of v2.4 frames.
+inline std::string syncsafe(uint32_t n) {
+    return big_endian(((n & 0x0FE00000u) << 3) | ((n & 0x001FC000u) << 2) | ((n & 0x00003F80u) << 1) | (n & 0x7Fu), 4);
+}
+
+inline std::string utf16be(const std::u16string& text) {
+    std::string bytes;
+    for (char16_t unit : text) bytes += big_endian(unit, 2);
+    return bytes;
+}
+
+inline std::string utf16le(const std::u16string& text) {
+    std::string bytes;
+    for (char16_t unit : text) {
+        bytes.push_back(static_cast<char>(unit & 0xFF));
+        bytes.push_back(static_cast<char>(unit >> 8));
+    }
+    return bytes;
+}
+
+// Each value already in the frame's encoding, byte order mark included where
+// the encoding wants one; values are separated by the encoding's terminator.
+inline std::string text_body(Encoding encoding, const std::vector<std::string>& encoded_values) {
+    const bool wide = encoding == Encoding::utf16_bom || encoding == Encoding::utf16be;
+    const std::string terminator = wide ? std::string(2, '\0') : std::string(1, '\0');
+    std::string body(1, static_cast<char>(encoding));
+    for (size_t i = 0; i < encoded_values.size(); ++i) {
+        if (i != 0) body += terminator;
+        body += encoded_values[i];
+    }
+    return body;
+}
+
+// One frame of an ID3v2.`version` tag (2, 3 or 4).
+inline std::string frame(int version, const std::string& id, const std::string& body) {
+    const auto size = static_cast<uint32_t>(body.size());
+    if (version == 2) return id + big_endian(size, 3) + body;
+    return id + (version == 4 ? syncsafe(size) : big_endian(size, 4)) + std::string(2, '\0') + body;
+}
+
+inline std::string tag(int version, const std::string& frames) {
+    return "ID3" + std::string{static_cast<char>(version), '\0', '\0'} + syncsafe(static_cast<uint32_t>(frames.size())) +
+           frames;
+}
+
+// An ID3v2.4 tag of UTF-8 text frames, each given as (identifier, values).
+inline std::string utf8_tag(const std::vector<std::pair<std::string, std::vector<std::string>>>& frames) {
+    std::string bytes;
+    for (const auto& [id, values] : frames) bytes += frame(4, id, text_body(Encoding::utf8, values));
+    return tag(4, bytes);
+}
+
+// The 128 bytes of an ID3v1 tag at the end of a file (Latin-1 text).
+inline std::string id3v1_tag(const std::string& artist, const std::string& title) {
+    auto field = [](const std::string& text, size_t width) { return (text + std::string(width, '\0')).substr(0, width); };
+    return "TAG" + field(title, 30) + field(artist, 30) + field("", 30) + field("", 4) + field("", 30) + "\xFF";
+}
+
+}  // namespace id3_bytes
