@@ -1,4 +1,116 @@
 // Names from the ID3 performer and title, with a same-named PNG carried along.
-#include "app/file_renamer_app.hpp"
+// A failure is handled per file: it is logged and the run goes on.
+#include <cerrno>
+#include <exception>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <sys/stat.h>
 
-void FileRenamerApp::zmien_na_wzorzec_z_tagow(const QString& katalog) { (void)katalog; }
+#include "app/file_renamer_app.hpp"
+#include "core/artist_pattern.hpp"
+#include "core/directory_listing.hpp"
+#include "core/entry_name.hpp"
+#include "core/fs_error.hpp"
+#include "core/id3_reader.hpp"
+#include "core/rename_entry.hpp"
+#include "core/tag_name_rules.hpp"
+#include "core/unicode_text.hpp"
+
+namespace {
+
+// The first text value of a frame, stripped; empty when the tag has no such
+// frame. A frame that is there but holds no value at all is a failure.
+icu::UnicodeString first_value(const renamer::Id3Tags& tags, const char* frame_id) {
+    const std::vector<std::string> values = tags.frame_values(frame_id, {""});
+    if (values.empty()) throw std::runtime_error(std::string("ramka ") + frame_id + " nie zawiera żadnej wartości");
+    return renamer::strip_white_space(renamer::decode_name(values.front()));
+}
+
+// Whether `name` in `katalog` is held by an entry other than `other_name`
+// (links not followed).
+bool holds_other_entry(const std::string& katalog, const std::string& name, const std::string& other_name) {
+    struct stat held, other;
+    if (lstat(renamer::join_path(katalog, name).c_str(), &held) != 0) return false;
+    if (lstat(renamer::join_path(katalog, other_name).c_str(), &other) != 0) return true;
+    return held.st_dev != other.st_dev || held.st_ino != other.st_ino;
+}
+
+std::string success_line(const std::string& stara_nazwa, const std::string& nowa_nazwa) {
+    return "Zmieniono: " + stara_nazwa + " -> " + nowa_nazwa;
+}
+
+
+using LogLine = std::function<void(std::string_view)>;
+
+// The companion image first, then the MP3 entry; the image goes back to its
+// old name when the MP3 entry cannot follow it.
+void rename_with_image(const std::string& katalog, const std::string& nazwa_pliku, const std::string& nowa_nazwa_mp3,
+                       const std::string& nazwa_pliku_png, const std::string& nowa_nazwa_png, const LogLine& log) {
+    // Fail before the image moves, so that a cover never ends up under the
+    // name of a song whose own rename is bound to fail.
+    if (holds_other_entry(katalog, nowa_nazwa_mp3, nazwa_pliku))
+        renamer::throw_fs_error(EEXIST, renamer::join_path(katalog, nazwa_pliku), renamer::join_path(katalog, nowa_nazwa_mp3));
+    renamer::rename_entry(katalog, nazwa_pliku_png, nowa_nazwa_png);
+    log(success_line(nazwa_pliku_png, nowa_nazwa_png));
+    try {
+        renamer::rename_entry(katalog, nazwa_pliku, nowa_nazwa_mp3);
+    } catch (const std::exception&) {
+        // Should the way back fail too, the log already shows where the
+        // image went; the MP3 entry's failure is the one reported.
+        try {
+            renamer::rename_entry(katalog, nowa_nazwa_png, nazwa_pliku_png);
+            log(success_line(nowa_nazwa_png, nazwa_pliku_png));
+        } catch (const std::exception&) {
+        }
+        throw;
+    }
+}
+
+// The work on one selected entry; true when the MP3 entry was renamed.
+// Throws whatever fails, for the per-file guard.
+bool rename_from_tags(const std::string& katalog, const std::string& nazwa_pliku, const LogLine& log) {
+    const renamer::Id3Tags tagi = renamer::read_id3_tags(renamer::join_path(katalog, nazwa_pliku));
+    const icu::UnicodeString wykonawca = first_value(tagi, "TPE1");
+    const icu::UnicodeString tytul = first_value(tagi, "TIT2");
+    if (wykonawca.isEmpty() || tytul.isEmpty()) {
+        log("Pominięto plik " + nazwa_pliku + ": brak tagów wykonawcy lub tytułu.");
+        return false;
+    }
+    const icu::UnicodeString nowa_nazwa_base = renamer::performer_part(wykonawca) + u"__" + renamer::title_part(tytul);
+    const std::string nowa_nazwa_mp3 = renamer::encode_name(nowa_nazwa_base + u".mp3");
+    const std::string nowa_nazwa_png = renamer::encode_name(nowa_nazwa_base + u".png");
+    const std::string nazwa_pliku_png = renamer::companion_image_name(nazwa_pliku);
+
+    // Asked of the directory now, so that earlier renames of this run count.
+    if (renamer::entry_exists(renamer::join_path(katalog, nazwa_pliku_png)))
+        rename_with_image(katalog, nazwa_pliku, nowa_nazwa_mp3, nazwa_pliku_png, nowa_nazwa_png, log);
+    else
+        renamer::rename_entry(katalog, nazwa_pliku, nowa_nazwa_mp3);
+    log(success_line(nazwa_pliku, nowa_nazwa_mp3));
+    return true;
+}
+
+}  // namespace
+
+void FileRenamerApp::zmien_na_wzorzec_z_tagow(const QString& katalog) {
+    begin_run(katalog, "Rozpoczynam zmianę nazw na podstawie tagów ID3 w katalogu: ",
+              QStringLiteral("Status: Trwa zmiana nazw na podstawie tagów..."));
+    long long zmieniono_plikow = 0;
+    const std::string sciezka = directory_bytes(katalog);
+    // A listing failure leaves the run here; the start button's handler
+    // reports it.
+    const std::vector<std::string> snapshot = take_snapshot(sciezka);
+
+    const LogLine log = [this](std::string_view line) { log_line(line); };
+    for (const std::string& nazwa_pliku : snapshot) {
+        if (!renamer::has_mp3_suffix(nazwa_pliku)) continue;
+        try {
+            if (rename_from_tags(sciezka, nazwa_pliku, log)) ++zmieniono_plikow;
+        } catch (const std::exception& e) {
+            log_line("Błąd podczas przetwarzania pliku " + nazwa_pliku + ": " + e.what());
+        }
+    }
+    complete_run(zmieniono_plikow);
+}
