@@ -1,0 +1,72 @@
+// The ID3 reader on hostile files: it returns tags or refuses with Id3Error or
+// FsError, never crashes or hangs, never changes the file, and every value it
+// returns is UTF-8.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <fcntl.h>
+#include <string>
+#include <unistd.h>
+
+#include "core/fs_error.hpp"
+#include "core/id3_reader.hpp"
+#include "fuzz_checks.hpp"
+
+namespace {
+
+// One MP3-named file in a private directory, rewritten for every input.
+const std::string& scratch_file() {
+    static const std::string path = [] {
+        std::string dir = "/tmp/renamer-fuzz-id3-XXXXXX";
+        fuzz::require(mkdtemp(dir.data()) != nullptr, "a scratch directory can be made");
+        return dir + "/fuzz.mp3";
+    }();
+    return path;
+}
+
+void write_file(const std::string& path, std::string_view bytes) {
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    fuzz::require(fd >= 0, "the scratch file can be written");
+    for (size_t done = 0; done < bytes.size();) {
+        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        fuzz::require(n > 0, "the scratch file takes the input");
+        done += static_cast<size_t>(n);
+    }
+    close(fd);
+}
+
+std::string read_file(const std::string& path) {
+    std::string content;
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    fuzz::require(fd >= 0, "the scratch file can be read back");
+    char buffer[65536];
+    for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) content.append(buffer, static_cast<size_t>(n));
+    close(fd);
+    return content;
+}
+
+void check_values(const renamer::Id3Tags& tags) {
+    for (const char* id : {"TPE1", "TIT2", "TALB", "TRCK", "TCON", "TYER", "TDRC"}) {
+        for (const std::string& value : tags.frame_values(id, {})) {
+            fuzz::require(fuzz::is_valid_utf8(value), "every frame value is UTF-8");
+        }
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string_view bytes = fuzz::bytes_of(data, size);
+    const std::string& path = scratch_file();
+    write_file(path, bytes);
+    try {
+        check_values(renamer::read_id3_tags(path));
+    } catch (const renamer::Id3Error&) {
+    } catch (const renamer::FsError&) {
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "unexpected %s\n", e.what());
+        fuzz::require(false, "the reader refuses only with Id3Error or FsError");
+    }
+    fuzz::require(read_file(path) == bytes, "the reader leaves the file's content as it was");
+    return 0;
+}

@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Each fuzz target for a bounded time, starting from its committed seed corpus
+# (which also holds the inputs that once broke a rule: they are replayed
+# first). New inputs go to a scratch corpus in the build tree; a crash leaves
+# its input there as well, to be added to fuzz/corpus/<target>/ with the fix.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+
+build=build-fuzz
+seconds_each="${RENAMER_FUZZ_SECONDS:-10}"
+CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DRENAMER_BUILD_FUZZ=ON -DRENAMER_BUILD_TESTS=OFF -DRENAMER_BUILD_BENCH=OFF >/dev/null
+cmake --build "$build" --parallel
+
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+
+passed=0
+failed=0
+for seeds in fuzz/corpus/*/; do
+  target=$(basename "$seeds")
+  work="$build/fuzz-work/$target"
+  rm -rf "$work"
+  mkdir -p "$work/corpus"
+  echo "-- fuzz_$target (${seconds_each}s)"
+  if "$build/fuzz/fuzz_$target" -max_total_time="$seconds_each" -timeout=5 -rss_limit_mb=2048 \
+      -print_final_stats=1 -artifact_prefix="$work/" "$work/corpus" "$seeds" >"$work/log" 2>&1; then
+    passed=$((passed + 1))
+    grep -E '^stat::number_of_executed_units' "$work/log" || true
+  else
+    failed=$((failed + 1))
+    tail -n 40 "$work/log"
+    echo "fuzz_$target FAILED; its input is in $work/"
+  fi
+done
+echo "fuzz: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]
