@@ -30,8 +30,14 @@ private:
     Frames frames_;
 };
 
-// Opens the file read-only, never writing to it, and reads its tag. Throws
-// Id3Error or FsError when the entry cannot be read as an MP3 file.
+// Reads the ID3v2 tag at the start of an MP3 file (v2.2 frames under their
+// v2.3/v2.4 identifiers); a file without one is read for an ID3v1 tag, whose
+// artist and title stand for TPE1 and TIT2; a file with neither has no frames.
+// The file is opened read-only and only its head is read (plus its last 128
+// bytes when it has no ID3v2 tag). Throws Id3Error for an entry that is not a
+// regular file after links are followed (never opened), and for a file with
+// no MPEG audio frame within a bounded stretch after the tag; FsError when the
+// entry cannot be opened or read.
 Id3Tags read_id3_tags(const std::string& path);
 
 }  // namespace renamer

@@ -149,7 +149,8 @@ TEST(Id3Reader, ReadsTagsWrittenOnTheSpot) {
 
 TEST(Id3Reader, RefusesFilesWithoutMpegAudio) {
     const ScratchDir dir;
-    const std::string png = "\x89PNG\r\n\x1A\n" + std::string("\0\0\0\rIHDR\0\0\0\x01\0\0\0\x01\x08\x06\0\0\0", 25);
+    static const char png_head[] = "\x89PNG\r\n\x1A\n\0\0\0\rIHDR\0\0\0\x01\0\0\0\x01\x08\x06\0\0\0";
+    const std::string png(png_head, sizeof png_head - 1);
     struct Case {
         const char* what;
         std::string bytes;
@@ -256,5 +257,29 @@ TEST(Id3Reader, LeavesContentAndModificationTimeAsTheyWere) {
         EXPECT_EQ(info.st_mtim.tv_sec, 1000000000);
         EXPECT_EQ(info.st_mtim.tv_nsec, 0);
         EXPECT_EQ(file_bytes(path), content);
+    }
+}
+
+// Damaged tags: every byte of a few small tags set in turn to values that
+// break sizes, flags and encodings. Each file is read or refused, never more.
+TEST(Id3Reader, ReadsOrRefusesDamagedTags) {
+    const ScratchDir dir;
+    for (const char* name : {"v22_latin1.mp3", "v23_utf16_big_endian_bom.mp3", "v24_utf16be.mp3", "empty_performer_frame.mp3"}) {
+        const std::string original = file_bytes(kFixtures + name);
+        const size_t tag_end = original.size() - silence().size();
+        for (size_t i = 0; i < tag_end; ++i) {
+            for (const char value : {'\x00', '\x7F', '\xFF'}) {
+                std::string damaged = original;
+                damaged[i] = value;
+                const std::string path = dir.write("damaged.mp3", damaged);
+                SCOPED_TRACE(std::string(name) + " byte " + std::to_string(i));
+                try {
+                    read_id3_tags(path);
+                } catch (const Id3Error&) {
+                } catch (const std::exception& e) {
+                    ADD_FAILURE() << "unexpected failure: " << e.what();
+                }
+            }
+        }
     }
 }
