@@ -1,0 +1,147 @@
+#include "data_set.hpp"
+
+#include <cstdio>
+
+namespace bench {
+
+namespace {
+
+struct Performer {
+    const char* tag;
+    const char* in_name;  // the performer part of the new name
+};
+
+constexpr Performer kPerformers[] = {
+    {"Zespół Testowy", "ZESPÓŁ_TESTOWY"},
+    {"Grupa Żółta", "GRUPA_ŻÓŁTA"},
+    {"Łukasz i Przyjaciele", "ŁUKASZ_I_PRZYJACIELE"},
+    {"Orkiestra Dęta", "ORKIESTRA_DĘTA"},
+    {"Chór Świętej Cecylii", "CHÓR_ŚWIĘTEJ_CECYLII"},
+};
+
+const Performer& performer_of(std::size_t i) { return kPerformers[i % std::size(kPerformers)]; }
+
+std::string numbered(const char* format, std::size_t i) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, format, i);
+    return buffer;
+}
+
+std::string renamed_line(const std::string& from, const std::string& to) {
+    return "Zmieniono: " + from + " -> " + to;
+}
+
+PlannedEntry renamed(std::string name, std::string new_name) {
+    PlannedEntry entry;
+    entry.line = renamed_line(name, new_name);
+    entry.name = std::move(name);
+    entry.new_name = std::move(new_name);
+    return entry;
+}
+
+PlannedEntry kept(std::string name, std::string line) {
+    PlannedEntry entry;
+    entry.name = std::move(name);
+    entry.line = std::move(line);
+    return entry;
+}
+
+struct CaseForms {
+    std::string mixed, lower, upper;
+};
+
+CaseForms case_forms(std::size_t i) {
+    const std::string n = numbered("%zu", i);
+    return {"Zażółć Gęślą Jaźń " + n + " Łódka Ćma.txt", "zażółć gęślą jaźń " + n + " łódka ćma.txt",
+            "ZAŻÓŁĆ GĘŚLĄ JAŹŃ " + n + " ŁÓDKA ĆMA.TXT"};
+}
+
+}  // namespace
+
+std::size_t DataSet::renames() const {
+    std::size_t count = 0;
+    for (const auto& entry : entries) count += !entry.new_name.empty() + !entry.image_new_name.empty();
+    return count;
+}
+
+std::size_t DataSet::counted() const {
+    std::size_t count = 0;
+    for (const auto& entry : entries) count += !entry.new_name.empty();
+    return count;
+}
+
+DataSet performer_names(std::size_t n) {
+    DataSet set{1, {}};
+    set.entries.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::string number = numbered("%06zu", i);
+        const std::string index = numbered("%zu", i);
+        if (i % 20 == 7) {
+            set.entries.push_back(kept(number + " okładka " + index + ".jpg", ""));
+        } else if (i % 20 == 17) {
+            std::string name = number + " Piosenka bez wykonawcy " + index + ".mp3";
+            std::string line = "Pominięto plik, ponieważ jego nazwa nie pasuje do wzorca: " + name;
+            set.entries.push_back(kept(std::move(name), std::move(line)));
+        } else {
+            const Performer& performer = performer_of(i);
+            set.entries.push_back(renamed(number + " [" + performer.tag + "] Piosenka " + index + ".mp3",
+                                          std::string(performer.in_name) + "__Piosenka_" + index + ".mp3"));
+        }
+    }
+    return set;
+}
+
+DataSet lower_case_names(std::size_t n) {
+    DataSet set{3, {}};
+    set.entries.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        CaseForms forms = case_forms(i);
+        if (i % 10 == 3) {
+            std::string line = "Pominięto plik " + forms.lower + ": nazwa już jest w małych literach.";
+            set.entries.push_back(kept(std::move(forms.lower), std::move(line)));
+        } else {
+            set.entries.push_back(renamed(std::move(forms.mixed), std::move(forms.lower)));
+        }
+    }
+    return set;
+}
+
+DataSet upper_case_names(std::size_t n) {
+    DataSet set{4, {}};
+    set.entries.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        CaseForms forms = case_forms(i);
+        if (i % 10 == 3) {
+            std::string line = "Pominięto plik " + forms.upper + ": nazwa już jest w wielkich literach.";
+            set.entries.push_back(kept(std::move(forms.upper), std::move(line)));
+        } else {
+            set.entries.push_back(renamed(std::move(forms.mixed), std::move(forms.upper)));
+        }
+    }
+    return set;
+}
+
+DataSet tagged_mp3_files(std::size_t n) {
+    DataSet set{2, {}};
+    set.entries.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::string number = numbered("%06zu", i);
+        const std::string index = numbered("%zu", i);
+        const Performer& performer = performer_of(i);
+        // The title rule keeps ASCII letters, digits and "_": "łąka" loses "łą".
+        const std::string base = std::string(performer.in_name) + "__Zielona_ka_" + index;
+        PlannedEntry entry = renamed(number + " utwór " + index + ".mp3", base + ".mp3");
+        entry.kind = Kind::mp3_file;
+        entry.performer = performer.tag;
+        entry.title = "Zielona łąka " + index;
+        if (i % 2 == 0) {
+            entry.image_name = number + " utwór " + index + ".png";
+            entry.image_new_name = base + ".png";
+            entry.image_line = renamed_line(entry.image_name, entry.image_new_name);
+        }
+        set.entries.push_back(std::move(entry));
+    }
+    return set;
+}
+
+}  // namespace bench

@@ -1,0 +1,64 @@
+#include "mp3_bytes.hpp"
+
+#include <cstdint>
+#include <unicode/unistr.h>
+
+namespace bench {
+
+namespace {
+
+void append_big_endian(std::string& out, uint32_t value) {
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<char>((value >> shift) & 0xFF));
+}
+
+// ID3v2 header sizes use seven bits per byte, so that no byte looks like a sync.
+void append_syncsafe(std::string& out, uint32_t value) {
+    for (int shift = 21; shift >= 0; shift -= 7) out.push_back(static_cast<char>((value >> shift) & 0x7F));
+}
+
+std::string utf16_with_bom(std::string_view utf8) {
+    const icu::UnicodeString text = icu::UnicodeString::fromUTF8(icu::StringPiece(utf8.data(), static_cast<int32_t>(utf8.size())));
+    std::string out("\xFF\xFE", 2);
+    for (int32_t i = 0; i < text.length(); ++i) {
+        const char16_t unit = text.charAt(i);
+        out.push_back(static_cast<char>(unit & 0xFF));
+        out.push_back(static_cast<char>(unit >> 8));
+    }
+    return out;
+}
+
+constexpr uint32_t kPadding = 64;
+constexpr int kFrameCount = 4;
+// 144 * 128000 / 44100 bytes, no padding bit.
+constexpr size_t kFrameLength = 417;
+
+}  // namespace
+
+std::string id3v23_tag(std::initializer_list<TextFrame> frames) {
+    std::string body;
+    for (const TextFrame& frame : frames) {
+        const std::string text = utf16_with_bom(frame.value);
+        body.append(frame.id, 4);
+        append_big_endian(body, static_cast<uint32_t>(1 + text.size()));
+        body.append(2, '\0');  // frame flags
+        body.push_back('\x01');  // text encoding: UTF-16 with byte-order mark
+        body += text;
+    }
+    body.append(kPadding, '\0');
+    std::string tag("ID3\x03\x00\x00", 6);
+    append_syncsafe(tag, static_cast<uint32_t>(body.size()));
+    return tag + body;
+}
+
+const std::string& mpeg_frames() {
+    static const std::string frames = [] {
+        std::string frame("\xFF\xFB\x90\x64", 4);
+        frame.resize(kFrameLength, '\0');
+        std::string all;
+        for (int i = 0; i < kFrameCount; ++i) all += frame;
+        return all;
+    }();
+    return frames;
+}
+
+}  // namespace bench

@@ -1,0 +1,308 @@
+// Each mode, run through the window's own code, against the floor of the
+// system calls it cannot avoid, on the same data in the same process.
+//
+//   rename_bench [--modes=1,3,4,2] [--sizes=1000,10000,100000]
+//                [--mp3-sizes=1000,10000] [--reps=7] [--verbose]
+//
+// Prints a Markdown table and the targets; exits 1 when a target is missed.
+#include <QApplication>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <sys/resource.h>
+#include <sys/utsname.h>
+#include <vector>
+
+#include "data_set.hpp"
+#include "floor_run.hpp"
+#include "heap_meter.hpp"
+#include "scratch_dir.hpp"
+#include "window_harness.hpp"
+
+using namespace bench;
+
+namespace {
+
+bool verbose = false;
+
+struct Options {
+    std::vector<int> modes{1, 3, 4, 2};
+    std::vector<std::size_t> sizes{1000, 10000, 100000};
+    std::vector<std::size_t> mp3_sizes{1000, 10000};
+    int reps = 7;
+};
+
+std::vector<std::size_t> parse_list(const std::string& text) {
+    std::vector<std::size_t> values;
+    std::stringstream in(text);
+    for (std::string item; std::getline(in, item, ',');) values.push_back(std::stoul(item));
+    return values;
+}
+
+Options parse_options(int argc, char** argv) {
+    Options options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const auto value = [&](const char* key) -> const char* {
+            const std::string prefix = std::string(key) + "=";
+            return arg.rfind(prefix, 0) == 0 ? argv[i] + prefix.size() : nullptr;
+        };
+        if (const char* v = value("--modes")) {
+            options.modes.clear();
+            for (std::size_t m : parse_list(v)) options.modes.push_back(static_cast<int>(m));
+        } else if (const char* v = value("--sizes")) {
+            options.sizes = parse_list(v);
+        } else if (const char* v = value("--mp3-sizes")) {
+            options.mp3_sizes = parse_list(v);
+        } else if (const char* v = value("--reps")) {
+            options.reps = std::max(5, std::atoi(v));
+        } else if (arg == "--verbose") {
+            verbose = true;
+        } else {
+            std::cerr << "usage: rename_bench [--modes=1,3,4,2] [--sizes=1000,10000,100000]"
+                         " [--mp3-sizes=1000,10000] [--reps=N (at least 5)] [--verbose]\n";
+            std::exit(2);
+        }
+    }
+    return options;
+}
+
+DataSet data_for(int mode, std::size_t n) {
+    switch (mode) {
+    case 1: return performer_names(n);
+    case 2: return tagged_mp3_files(n);
+    case 3: return lower_case_names(n);
+    default: return upper_case_names(n);
+    }
+}
+
+const char* mode_title(int mode) {
+    switch (mode) {
+    case 1: return "1 performer pattern";
+    case 2: return "2 ID3 tags";
+    case 3: return "3 lower case";
+    default: return "4 upper case";
+    }
+}
+
+std::vector<std::string> sorted(std::vector<std::string> lines) {
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+// What a run must leave behind: the names, the log lines, and for the mode
+// its opening lines and completion box. A run that did less is no measurement.
+class RunCheck {
+public:
+    RunCheck(const std::string& dir, const DataSet& set) : dir_(dir), set_(set), after_(names_after(set)) {
+        for (const PlannedEntry& entry : set.entries) {
+            if (!entry.image_line.empty()) lines_.push_back(entry.image_line);
+            if (!entry.line.empty()) lines_.push_back(entry.line);
+        }
+        std::sort(lines_.begin(), lines_.end());
+    }
+
+    void after_mode(const LogFile& log, const AnsweringDialogs& dialogs) const {
+        std::vector<std::string> lines = log.lines();
+        require(lines.size() >= 2 && lines[0] == opening_line(set_.mode, dir_) && lines[1].empty(),
+                "the mode's log does not begin with its opening line");
+        lines.erase(lines.begin(), lines.begin() + 2);
+        require(sorted(std::move(lines)) == lines_, "the mode's log lines differ from the plan");
+        require(dialogs.last_text == completion_text(set_.counted()),
+                "the mode ended with: " + dialogs.last_text.toStdString());
+        require(sorted_names(dir_) == after_, "the mode left other names than planned");
+    }
+
+    void after_floor(const LogFile& log) const {
+        require(sorted(log.lines()) == lines_, "the floor's log lines differ from the plan");
+        require(sorted_names(dir_) == after_, "the floor left other names than planned");
+    }
+
+private:
+    const std::string& dir_;
+    const DataSet& set_;
+    std::vector<std::string> after_;
+    std::vector<std::string> lines_;
+};
+
+double thread_seconds(bool user) {
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    const timeval& t = user ? usage.ru_utime : usage.ru_stime;
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6;
+}
+
+// Wall time; with --verbose also the thread's user and system time on stderr.
+double seconds_of(const char* what, const std::function<void()>& work) {
+    const double user = thread_seconds(true), system = thread_seconds(false);
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (verbose) {
+        std::fprintf(stderr, "  %-5s wall %8.1f ms  user %8.1f ms  system %8.1f ms\n", what, wall * 1e3,
+                     (thread_seconds(true) - user) * 1e3, (thread_seconds(false) - system) * 1e3);
+    }
+    return wall;
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t mid = values.size() / 2;
+    return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
+}
+
+struct Row {
+    int mode;
+    std::size_t n;
+    double mode_s, floor_s;
+    std::size_t extra_heap;
+    double ratio() const { return mode_s / floor_s; }
+    double us_per_entry() const { return mode_s / static_cast<double>(n) * 1e6; }
+    double heap_per_entry() const { return static_cast<double>(extra_heap) / static_cast<double>(n); }
+};
+
+Row measure(int mode, std::size_t n, int reps, WindowHarness& window, LogFile& log) {
+    const DataSet set = data_for(mode, n);
+    ScratchDir scratch("bench" + std::to_string(mode));
+    const std::string& dir = scratch.path();
+    create_entries(dir, set);
+    require(sorted_names(dir) == names_before(set), "the data was not created as planned");
+    const FloorRun floor(dir, set);
+    const RunCheck check(dir, set);
+
+    const auto run_mode = [&] { window.run(mode, dir); };
+    const auto run_floor = [&] { floor.run(log.fd()); };
+    const auto reset = [&] {
+        restore(dir, set);
+        log.clear();
+    };
+
+    // A first, untimed pair warms the caches; the mode's run also measures the
+    // heap it holds above its starting level.
+    std::size_t extra_heap = 0;
+    {
+        HeapPeak heap;
+        run_mode();
+        extra_heap = heap.extra_bytes();
+    }
+    check.after_mode(log, window.dialogs);
+    reset();
+    run_floor();
+    check.after_floor(log);
+    reset();
+
+    std::vector<double> mode_times, floor_times;
+    for (int r = 0; r < reps; ++r) {
+        mode_times.push_back(seconds_of("mode", run_mode));
+        check.after_mode(log, window.dialogs);
+        reset();
+        floor_times.push_back(seconds_of("floor", run_floor));
+        check.after_floor(log);
+        reset();
+    }
+    return {mode, n, median(mode_times), median(floor_times), extra_heap};
+}
+
+std::string fixed(double value, int decimals) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
+    return buffer;
+}
+
+std::string grouped(std::size_t n) {
+    std::string digits = std::to_string(n);
+    for (int i = static_cast<int>(digits.size()) - 3; i > 0; i -= 3) digits.insert(static_cast<std::size_t>(i), ",");
+    return digits;
+}
+
+void print_table(const std::vector<Row>& rows) {
+    std::cout << "| Mode | Entries | Mode (ms) | Floor (ms) | Ratio | Cost per entry (µs) | Extra heap at peak (KiB) | Heap per entry (B) |\n"
+              << "|---|---:|---:|---:|---:|---:|---:|---:|\n";
+    for (const Row& row : rows) {
+        std::cout << "| " << mode_title(row.mode) << " | " << grouped(row.n) << " | " << fixed(row.mode_s * 1e3, 1)
+                  << " | " << fixed(row.floor_s * 1e3, 1) << " | " << fixed(row.ratio(), 2) << " | "
+                  << fixed(row.us_per_entry(), 2) << " | " << fixed(row.extra_heap / 1024.0, 0) << " | "
+                  << fixed(row.heap_per_entry(), 0) << " |\n";
+    }
+}
+
+// The targets, each checked at the largest size of a mode against its middle
+// (for the ID3 mode, with two sizes, against the smaller).
+bool print_targets(const std::vector<Row>& rows, const Options& options) {
+    bool all_met = true;
+    const auto verdict = [&](bool met) {
+        all_met = all_met && met;
+        return met ? "met" : "MISSED";
+    };
+    std::cout << "\nTargets:\n";
+    for (int mode : options.modes) {
+        std::vector<const Row*> of_mode;
+        for (const Row& row : rows)
+            if (row.mode == mode) of_mode.push_back(&row);
+        if (of_mode.empty()) continue;
+        const Row& largest = *of_mode.back();
+        const Row& middle = *of_mode[of_mode.size() >= 3 ? of_mode.size() - 2 : 0];
+        const double ratio_limit = mode == 2 ? 1.5 : 1.2;
+        const double growth = largest.us_per_entry() / middle.us_per_entry();
+        const double heap_growth = largest.heap_per_entry() / middle.heap_per_entry();
+        std::cout << "- " << mode_title(mode) << ": ratio " << fixed(largest.ratio(), 2) << " at "
+                  << grouped(largest.n) << " (limit " << fixed(ratio_limit, 1) << "): "
+                  << verdict(largest.ratio() <= ratio_limit) << "; cost per entry " << grouped(largest.n)
+                  << " vs " << grouped(middle.n) << ": " << fixed(growth, 2) << "x (limit 1.3): "
+                  << verdict(&largest == &middle || growth <= 1.3) << "; heap per entry "
+                  << fixed(heap_growth, 2) << "x (limit 1.3): " << verdict(&largest == &middle || heap_growth <= 1.3)
+                  << "\n";
+    }
+    return all_met;
+}
+
+std::string machine() {
+    std::ifstream cpuinfo("/proc/cpuinfo");
+    std::string cpu = "unknown CPU";
+    for (std::string line; std::getline(cpuinfo, line);) {
+        if (line.rfind("model name", 0) == 0) {
+            cpu = line.substr(line.find(':') + 2);
+            break;
+        }
+    }
+    utsname name{};
+    uname(&name);
+    return cpu + ", " + name.sysname + " " + name.release + ", data on " + tmpfs_root();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const Options options = parse_options(argc, argv);
+    use_offscreen_platform_unless_set();
+    QApplication application(argc, argv);
+    try {
+        LogFile log(tmpfs_root() + "/renamer-bench-" + std::to_string(getpid()) + ".log");
+        WindowHarness window(log.fd());
+        std::cout << "Machine: " << machine() << "\nMedian of " << options.reps
+                  << " runs each, mode and floor alternating.\n\n"
+                  << std::flush;
+        std::vector<Row> rows;
+        for (int mode : options.modes) {
+            for (std::size_t n : mode == 2 ? options.mp3_sizes : options.sizes) {
+                rows.push_back(measure(mode, n, options.reps, window, log));
+                std::cerr << "done: " << mode_title(mode) << ", " << n << " entries\n";
+            }
+        }
+        print_table(rows);
+        const bool met = print_targets(rows, options);
+        std::cout << "\nPeak resident size of the whole benchmark: "
+                  << fixed(peak_resident_bytes() / (1024.0 * 1024.0), 1) << " MiB\n";
+        return met ? 0 : 1;
+    } catch (const std::exception& e) {
+        std::cerr << "rename_bench: " << e.what() << "\n";
+        return 2;
+    }
+}
