@@ -125,9 +125,27 @@ bool is_frame_sync(const TagLib::ByteVector& bytes, unsigned int i) {
     return static_cast<unsigned char>(bytes[i]) == 0xFF && (static_cast<unsigned char>(bytes[i + 1]) & 0xE0) == 0xE0;
 }
 
-// Whether a valid MPEG audio frame starts within kAudioSearchLength bytes of
-// `audio_start`. A frame counts when the header right after it agrees with it,
-// so that two stray bytes that look like a sync do not make a file audio.
+enum class Scan { found, none, needs_more };
+
+// Looks through `region` from `position` on for the first confirmed frame that
+// starts before `search_end`. A frame counts when the header right after it
+// agrees with it, so that two stray bytes that look like a sync do not make a
+// file audio. `complete`: the region holds everything that may be read.
+Scan scan_for_frame(const Region& region, off_t& position, off_t search_end, bool complete) {
+    MemoryFile file(region.bytes);
+    const off_t scan_end = std::min(search_end, region.end() - 1);
+    for (; position < scan_end; ++position) {
+        const auto i = static_cast<unsigned int>(position - region.start);
+        if (!is_frame_sync(region.bytes, i)) continue;
+        if (TagLib::MPEG::Header(&file, static_cast<long>(i), true).isValid()) return Scan::found;
+        // The frame may be fine and only its successor not read yet.
+        if (!complete && position + kLongestFrame > region.end()) return Scan::needs_more;
+    }
+    return complete || position >= search_end ? Scan::none : Scan::needs_more;
+}
+
+// Whether an MPEG audio frame starts within kAudioSearchLength bytes of
+// `audio_start`, read in steps so that most files need no read beyond `first`.
 bool has_mpeg_audio(const Mp3Head& head, const Region& first, off_t audio_start) {
     if (audio_start >= head.size()) return false;
     const off_t search_end = std::min(head.size(), audio_start + kAudioSearchLength);
@@ -137,20 +155,14 @@ bool has_mpeg_audio(const Mp3Head& head, const Region& first, off_t audio_start)
     bool complete = region.end() >= read_end;
     off_t position = audio_start;
     for (;;) {
-        MemoryFile file(region.bytes);
-        const off_t scan_end = std::min(search_end, region.end() - 1);
-        bool confirmation_beyond_region = false;
-        for (; position < scan_end; ++position) {
-            const auto i = static_cast<unsigned int>(position - region.start);
-            if (!is_frame_sync(region.bytes, i)) continue;
-            if (TagLib::MPEG::Header(&file, static_cast<long>(i), true).isValid()) return true;
-            // The frame may be fine and only its successor not read yet.
-            if (!complete && position + kLongestFrame > region.end()) {
-                confirmation_beyond_region = true;
-                break;
-            }
+        switch (scan_for_frame(region, position, search_end, complete)) {
+        case Scan::found:
+            return true;
+        case Scan::none:
+            return false;
+        case Scan::needs_more:
+            break;
         }
-        if (complete || (!confirmation_beyond_region && position >= search_end)) return false;
         const off_t wanted = std::min(kAudioReadStep, read_end - region.end());
         const TagLib::ByteVector more = head.read(region.end(), wanted);
         region.bytes.append(more);

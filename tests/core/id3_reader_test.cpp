@@ -186,8 +186,8 @@ TEST(Id3Reader, FindsAudioBehindJunkWithinTheSearch) {
 TEST(Id3Reader, RefusesEntriesThatAreNotRegularFilesWithoutOpeningThem) {
     const ScratchDir dir;
     fs::create_directory(dir.path_of("Album.mp3"));
-    // Opening a FIFO for reading waits for a writer: if the reader opened it,
-    // this test would hang.
+    // A plain open of a FIFO for reading waits for a writer, so a reader that
+    // opened it would hang here.
     ASSERT_EQ(mkfifo(dir.path_of("Rura.mp3").c_str(), 0644), 0);
     fs::create_symlink(dir.path_of("Rura.mp3"), dir.path_of("Do rury.mp3"));
 
