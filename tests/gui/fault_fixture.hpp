@@ -1,0 +1,96 @@
+#pragma once
+// What the fault tests share: the four modes as table rows, real MP3 content,
+// a window whose log goes to a descriptor of the test's choosing, and the two
+// ways a run ends.
+#include <gtest/gtest.h>
+
+#include <QString>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "../data/id3/id3_tag_bytes.hpp"
+#include "run_fixture.hpp"
+
+enum class Mode { artist, tags, lower, upper };
+
+inline const char* option_of(Mode mode) {
+    switch (mode) {
+    case Mode::artist: return "wzorzec_wykonawcy";
+    case Mode::tags: return "wzorzec_z_tagow";
+    case Mode::lower: return "male_litery";
+    case Mode::upper: return "wielkie_litery";
+    }
+    return "";
+}
+
+inline std::string name_of(Mode mode) {
+    switch (mode) {
+    case Mode::artist: return "ArtistMode";
+    case Mode::tags: return "TagMode";
+    case Mode::lower: return "LowerCaseMode";
+    case Mode::upper: return "UpperCaseMode";
+    }
+    return "";
+}
+
+inline const std::vector<Mode> kEveryMode = {Mode::artist, Mode::tags, Mode::lower, Mode::upper};
+
+inline bool is_case_mode(Mode mode) { return mode == Mode::lower || mode == Mode::upper; }
+
+inline std::string system_text(int error_number) { return std::generic_category().message(error_number); }
+
+// A real MP3 file (one second of silence) whose ID3v2.4 tag holds these values.
+inline std::string mp3_with_tags(const std::string& performer, const std::string& title) {
+    std::ifstream in(std::string(TEST_DATA_DIR) + "/id3/no_tag.mp3", std::ios::binary);
+    std::stringstream silence;
+    silence << in.rdbuf();
+    return id3_bytes::utf8_tag({{"TPE1", {performer}}, {"TIT2", {title}}}) + silence.str();
+}
+
+class FaultRun : public RunFixture {
+protected:
+    ~FaultRun() override {
+        app.reset();
+        window.reset();
+    }
+
+    // A fresh window whose log goes to `fd` instead of the captured file.
+    void log_to(int fd) {
+        app.reset();
+        window = std::make_unique<QWidget>();
+        other_log_ = std::make_unique<renamer::ConsoleLog>(fd);
+        app = std::make_unique<FileRenamerApp>(*window, dialogs, *other_log_);
+        window->show();
+    }
+
+    // The run ended with the red status and the error box showing this text.
+    void expect_failed_run(const std::string& description_start) const {
+        EXPECT_EQ(app->status_text(), QStringLiteral("Status: Wystąpił błąd."));
+        EXPECT_EQ(app->status_colour(), QStringLiteral("red"));
+        ASSERT_FALSE(dialogs.shown.empty());
+        const ShownDialog& box = dialogs.shown.back();
+        EXPECT_EQ(box.kind, ShownDialog::Kind::error);
+        EXPECT_EQ(box.title, QStringLiteral("Błąd"));
+        EXPECT_TRUE(box.text.startsWith(QStringLiteral("Wystąpił błąd podczas zmiany nazw: ") +
+                                        QString::fromStdString(description_start)))
+            << box.text.toStdString();
+    }
+
+    // The run went to its end and reported this count.
+    void expect_completed_run(int count) const {
+        const QString n = QString::number(count);
+        EXPECT_EQ(app->status_text(), QStringLiteral("Status: Zakończono! Zmieniono %1 plików.").arg(n));
+        EXPECT_EQ(app->status_colour(), QStringLiteral("green"));
+        ASSERT_FALSE(dialogs.shown.empty());
+        EXPECT_EQ(dialogs.shown.back(),
+                  (ShownDialog{ShownDialog::Kind::information, QStringLiteral("Zakończono"),
+                               QStringLiteral("Zakończono zmianę nazw. Zmieniono %1 plików.").arg(n)}));
+    }
+
+private:
+    std::unique_ptr<renamer::ConsoleLog> other_log_;
+};

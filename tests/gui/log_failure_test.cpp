@@ -1,0 +1,77 @@
+// The log cannot be written: a full device, or a pipe whose reader has gone
+// (SIGPIPE ignored, as the program does). The run then fails at its opening
+// line, before it renames anything, and the window reports the failure.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "fault_fixture.hpp"
+
+namespace {
+
+enum class Sink { full_device, broken_pipe };
+
+struct LogFailureCase {
+    Sink sink;
+    Mode mode;
+};
+
+class LogFailure : public FaultRun, public ::testing::WithParamInterface<LogFailureCase> {
+protected:
+    ~LogFailure() override {
+        if (log_fd_ >= 0) close(log_fd_);
+    }
+
+    // The descriptor the log writes to, and the failure its writes get.
+    int open_sink(Sink sink) {
+        if (sink == Sink::full_device) {
+            log_fd_ = open("/dev/full", O_WRONLY | O_CLOEXEC);
+            return ENOSPC;
+        }
+        int ends[2];
+        if (pipe2(ends, O_CLOEXEC) != 0) return 0;
+        close(ends[0]);
+        log_fd_ = ends[1];
+        return EPIPE;
+    }
+
+    int log_fd_ = -1;
+};
+
+TEST_P(LogFailure, ChangesNothingAndReportsTheFailure) {
+    const LogFailureCase c = GetParam();
+    dir.add_file("087 [Zespół Testowy] Pierwsza piosenka.mp3", mp3_with_tags("Zespół", "Tytuł"));
+    dir.add_file("Notatki.TXT", "notatki");
+    const auto before = dir.names();
+    const int expected_error = open_sink(c.sink);
+    ASSERT_GE(log_fd_, 0);
+    log_to(log_fd_);
+
+    run_mode(option_of(c.mode));
+
+    EXPECT_EQ(dir.names(), before);
+    EXPECT_EQ(dir.content_of("Notatki.TXT"), "notatki");
+    expect_failed_run(system_text(expected_error));
+    // The one failure is reported once: no second box follows the first.
+    EXPECT_EQ(std::count_if(dialogs.shown.begin(), dialogs.shown.end(),
+                            [](const ShownDialog& d) { return d.kind != ShownDialog::Kind::choose_directory; }),
+              1);
+}
+
+std::vector<LogFailureCase> every_sink_and_mode() {
+    std::vector<LogFailureCase> cases;
+    for (Sink sink : {Sink::full_device, Sink::broken_pipe})
+        for (Mode mode : kEveryMode) cases.push_back({sink, mode});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(, LogFailure, ::testing::ValuesIn(every_sink_and_mode()),
+                         [](const ::testing::TestParamInfo<LogFailureCase>& info) {
+                             return std::string(info.param.sink == Sink::full_device ? "FullDevice" : "BrokenPipe") +
+                                    "_" + name_of(info.param.mode);
+                         });
+
+}  // namespace
