@@ -7,6 +7,7 @@
 #include <QString>
 #include <fstream>
 #include <memory>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <system_error>
@@ -36,6 +37,9 @@ inline std::string name_of(Mode mode) {
     }
     return "";
 }
+
+// Test parameters print as their names, in gtest's output and in ctest's.
+inline void PrintTo(Mode mode, std::ostream* out) { *out << name_of(mode); }
 
 inline const std::vector<Mode> kEveryMode = {Mode::artist, Mode::tags, Mode::lower, Mode::upper};
 

@@ -19,6 +19,10 @@ struct LogFailureCase {
     Mode mode;
 };
 
+void PrintTo(const LogFailureCase& c, std::ostream* out) {
+    *out << (c.sink == Sink::full_device ? "/dev/full" : "broken pipe") << ", " << name_of(c.mode);
+}
+
 class LogFailure : public FaultRun, public ::testing::WithParamInterface<LogFailureCase> {
 protected:
     ~LogFailure() override {

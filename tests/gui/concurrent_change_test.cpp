@@ -1,0 +1,229 @@
+// Another program removes or renames an entry after the listing and before
+// its turn. To catch the run at exactly that point, without sleeping, the log
+// is a pipe in packet mode with room for one packet: each line waits until a
+// reader thread has taken the one before. The reader takes the opening line,
+// so the run lists the directory and renames its first entry, and then has to
+// wait at that entry's success line. The reader waits (inotify) for that
+// rename, disturbs the other entry, and only then lets the run go on.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <map>
+#include <poll.h>
+#include <sys/inotify.h>
+#include <thread>
+#include <unistd.h>
+
+#include "fault_fixture.hpp"
+
+namespace {
+
+enum class Disturbance { removed, renamed };
+
+struct ConcurrentCase {
+    Mode mode;
+    Disturbance disturbance;
+};
+
+void PrintTo(const ConcurrentCase& c, std::ostream* out) {
+    *out << name_of(c.mode) << (c.disturbance == Disturbance::removed ? ", entry removed" : ", entry renamed");
+}
+
+constexpr const char* kMovedAwayName = "przeniesiony.bin";
+
+struct Entry {
+    std::string name;
+    std::string content;
+    std::string new_name;
+};
+
+// Two entries the mode renames and one it leaves as it is.
+struct Layout {
+    std::vector<Entry> targets;
+    Entry bystander;
+};
+
+Layout layout_for(Mode mode) {
+    switch (mode) {
+    case Mode::artist:
+        return {{{"[A] pierwszy.mp3", "jeden", "A__pierwszy.mp3"}, {"[B] drugi.mp3", "dwa", "B__drugi.mp3"}},
+                {"notatki.txt", "notatki", "notatki.txt"}};
+    case Mode::tags:
+        return {{{"pierwszy.mp3", mp3_with_tags("Pierwszy Zespół", "Raz"), "PIERWSZY_ZESPÓŁ__Raz.mp3"},
+                 {"drugi.mp3", mp3_with_tags("Drugi", "Dwa"), "DRUGI__Dwa.mp3"}},
+                {"notatki.txt", "notatki", "notatki.txt"}};
+    case Mode::lower:
+        return {{{"PIERWSZY.TXT", "jeden", "pierwszy.txt"}, {"DRUGI.TXT", "dwa", "drugi.txt"}},
+                {"1234", "liczby", "1234"}};
+    case Mode::upper:
+        return {{{"pierwszy.txt", "jeden", "PIERWSZY.TXT"}, {"drugi.txt", "dwa", "DRUGI.TXT"}},
+                {"1234", "liczby", "1234"}};
+    }
+    return {};
+}
+
+// What the reader thread saw and did.
+struct ReaderRecord {
+    std::vector<std::string> lines;
+    std::string first_renamed;  // its new name, as inotify reported it
+    std::string fault;
+};
+
+class OneLineAtATimeLog {
+public:
+    OneLineAtATimeLog() {
+        int ends[2];
+        if (pipe2(ends, O_DIRECT | O_CLOEXEC) != 0) return;
+        read_fd_ = ends[0];
+        write_fd_ = ends[1];
+        room_ = fcntl(write_fd_, F_SETPIPE_SZ, static_cast<int>(sysconf(_SC_PAGESIZE)));
+    }
+    ~OneLineAtATimeLog() {
+        close_writer();
+        if (read_fd_ >= 0) close(read_fd_);
+    }
+    bool ready() const { return write_fd_ >= 0 && room_ == sysconf(_SC_PAGESIZE); }
+    int write_fd() const { return write_fd_; }
+    // Ends the reader's last read once the run is over.
+    void close_writer() {
+        if (write_fd_ >= 0) close(write_fd_);
+        write_fd_ = -1;
+    }
+    // One line, as the log wrote it; false at the end.
+    bool take_line(std::string& line) const {
+        char packet[65536];
+        const ssize_t n = read(read_fd_, packet, sizeof packet);
+        if (n <= 0) return false;
+        line.assign(packet, static_cast<size_t>(n));
+        if (!line.empty() && line.back() == '\n') line.pop_back();
+        return true;
+    }
+
+private:
+    int read_fd_ = -1;
+    int write_fd_ = -1;
+    long room_ = -1;
+};
+
+// Blocks until an entry of `names` appears in the watched directory under a
+// rename; returns it, or an empty text when none came (a broken run).
+std::string wait_for_rename_to(int inotify_fd, const std::vector<std::string>& names) {
+    alignas(inotify_event) char events[4096];
+    for (;;) {
+        // Only a guard against a run that never gets there; the test does
+        // not depend on time.
+        pollfd ready{inotify_fd, POLLIN, 0};
+        if (poll(&ready, 1, 60000) <= 0) return "";
+        const ssize_t n = read(inotify_fd, events, sizeof events);
+        if (n <= 0) return "";
+        for (ssize_t at = 0; at < n;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+            const std::string name = event->len > 0 ? std::string(event->name) : std::string();
+            if (std::find(names.begin(), names.end(), name) != names.end()) return name;
+            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        }
+    }
+}
+
+class ConcurrentChange : public FaultRun, public ::testing::WithParamInterface<ConcurrentCase> {};
+
+TEST_P(ConcurrentChange, EntryGoneBeforeItsTurnFailsAloneOrEndsTheRunAsTheModeDoes) {
+    const ConcurrentCase c = GetParam();
+    const Layout layout = layout_for(c.mode);
+    for (const Entry& e : layout.targets) dir.add_file(e.name, e.content);
+    dir.add_file(layout.bystander.name, layout.bystander.content);
+
+    OneLineAtATimeLog stepped;
+    ASSERT_TRUE(stepped.ready()) << "a one-packet pipe is needed";
+    const int inotify_fd = inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(inotify_fd, 0);
+    ASSERT_GE(inotify_add_watch(inotify_fd, dir.path().c_str(), IN_MOVED_TO), 0);
+    log_to(stepped.write_fd());
+
+    std::vector<std::string> new_names;
+    for (const Entry& e : layout.targets) new_names.push_back(e.new_name);
+    ReaderRecord record;
+    std::thread reader([&] {
+        std::string line;
+        if (stepped.take_line(line)) record.lines.push_back(line);  // the opening line
+        record.first_renamed = wait_for_rename_to(inotify_fd, new_names);
+        if (record.first_renamed.empty()) {
+            record.fault = "the run renamed nothing";
+        } else {
+            const Entry& other = layout.targets[record.first_renamed == layout.targets[0].new_name ? 1 : 0];
+            const std::string path = dir.path_of(other.name);
+            const int done = c.disturbance == Disturbance::removed
+                                 ? unlink(path.c_str())
+                                 : std::rename(path.c_str(), dir.path_of(kMovedAwayName).c_str());
+            if (done != 0) record.fault = "the other entry could not be disturbed";
+        }
+        while (stepped.take_line(line)) record.lines.push_back(line);
+    });
+    run_mode(option_of(c.mode));
+    stepped.close_writer();
+    reader.join();
+    close(inotify_fd);
+
+    ASSERT_EQ(record.fault, "");
+    const bool first_is_0 = record.first_renamed == layout.targets[0].new_name;
+    const Entry& first = layout.targets[first_is_0 ? 0 : 1];
+    const Entry& gone = layout.targets[first_is_0 ? 1 : 0];
+
+    std::vector<std::string> expected_names = {first.new_name, layout.bystander.name};
+    if (c.disturbance == Disturbance::renamed) expected_names.push_back(kMovedAwayName);
+    std::sort(expected_names.begin(), expected_names.end());
+    EXPECT_EQ(dir.names(), expected_names);
+    EXPECT_EQ(dir.content_of(first.new_name), first.content);
+    EXPECT_EQ(dir.content_of(layout.bystander.name), layout.bystander.content);
+    if (c.disturbance == Disturbance::renamed) EXPECT_EQ(dir.content_of(kMovedAwayName), gone.content);
+
+    // The entry lines: past the opening line and the empty line, and without
+    // the bystander's skip line, whose place depends on the listing order.
+    std::vector<std::string> entry_lines;
+    for (size_t i = 2; i < record.lines.size(); ++i) {
+        if (record.lines[i].rfind("Pominięto plik " + layout.bystander.name + ":", 0) != 0)
+            entry_lines.push_back(record.lines[i]);
+    }
+    const std::string success = "Zmieniono: " + first.name + " -> " + first.new_name;
+    const std::string rename_failure = system_text(ENOENT) + ": '" + dir.path_of(gone.name) + "' -> '" +
+                                       dir.path_of(gone.new_name) + "'";
+    switch (c.mode) {
+    case Mode::artist:
+        EXPECT_EQ(entry_lines, (std::vector<std::string>{
+                                   success, "Błąd podczas zmiany nazwy pliku " + gone.name + ": " + rename_failure}))
+            << join_lines(record.lines);
+        expect_completed_run(1);
+        break;
+    case Mode::tags:
+        // The tag reader is the first to find the entry missing.
+        EXPECT_EQ(entry_lines,
+                  (std::vector<std::string>{success, "Błąd podczas przetwarzania pliku " + gone.name + ": " +
+                                                         system_text(ENOENT) + ": '" + dir.path_of(gone.name) + "'"}))
+            << join_lines(record.lines);
+        expect_completed_run(1);
+        break;
+    case Mode::lower:
+    case Mode::upper:
+        EXPECT_EQ(entry_lines, std::vector<std::string>{success}) << join_lines(record.lines);
+        expect_failed_run(rename_failure);
+        break;
+    }
+}
+
+std::vector<ConcurrentCase> every_mode_and_disturbance() {
+    std::vector<ConcurrentCase> cases;
+    for (Mode mode : kEveryMode)
+        for (Disturbance d : {Disturbance::removed, Disturbance::renamed}) cases.push_back({mode, d});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(, ConcurrentChange, ::testing::ValuesIn(every_mode_and_disturbance()),
+                         [](const ::testing::TestParamInfo<ConcurrentCase>& info) {
+                             return name_of(info.param.mode) +
+                                    (info.param.disturbance == Disturbance::removed ? "_EntryRemoved" : "_EntryRenamed");
+                         });
+
+}  // namespace
