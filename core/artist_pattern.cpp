@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "core/case_mapping.hpp"
 #include "core/unicode_text.hpp"
@@ -46,8 +47,11 @@ std::optional<icu::UnicodeString> ArtistPattern::new_name(const icu::UnicodeStri
     UErrorCode status = U_ZERO_ERROR;
     name_pattern_->reset(nazwa_pliku);
     if (!name_pattern_->find(status) || U_FAILURE(status)) return std::nullopt;
-    const icu::UnicodeString wykonawca = strip_white_space(name_pattern_->group(1, status));
-    const icu::UnicodeString tytul = strip_white_space(name_pattern_->group(2, status));
+    // Each group stripped straight out of the name, without a copy of its own.
+    const icu::UnicodeString wykonawca =
+        strip_white_space(nazwa_pliku, name_pattern_->start(1, status), name_pattern_->end(1, status));
+    const icu::UnicodeString tytul =
+        strip_white_space(nazwa_pliku, name_pattern_->start(2, status), name_pattern_->end(2, status));
     if (U_FAILURE(status)) return std::nullopt;
 
     icu::UnicodeString sformatowany_wykonawca = to_upper_case(wykonawca);
@@ -58,7 +62,9 @@ std::optional<icu::UnicodeString> ArtistPattern::new_name(const icu::UnicodeStri
     remove_every(sformatowany_tytul, u'.');
     sformatowany_tytul = title_without_leading_number(std::move(sformatowany_tytul));
 
-    return sformatowany_wykonawca + u"__" + sformatowany_tytul + u".mp3";
+    icu::UnicodeString& nowa_nazwa = sformatowany_wykonawca;
+    nowa_nazwa.append(u"__", 2).append(sformatowany_tytul).append(u".mp3", 4);
+    return std::move(nowa_nazwa);
 }
 
 // A title that starts with a digit loses its leading decimal digits and then

@@ -9,8 +9,10 @@ bool is_white_space(UChar32 c) {
 }
 
 icu::UnicodeString strip_white_space(const icu::UnicodeString& text) {
-    int32_t start = 0;
-    int32_t end = text.length();
+    return strip_white_space(text, 0, text.length());
+}
+
+icu::UnicodeString strip_white_space(const icu::UnicodeString& text, int32_t start, int32_t end) {
     while (start < end && is_white_space(text.char32At(start))) start = text.moveIndex32(start, 1);
     while (end > start) {
         const int32_t previous = text.moveIndex32(end, -1);

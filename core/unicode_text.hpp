@@ -11,6 +11,8 @@ bool is_white_space(UChar32 c);
 inline constexpr const char16_t* kWhiteSpaceClass = u"[\\p{White_Space}\\u001C-\\u001F]";
 
 icu::UnicodeString strip_white_space(const icu::UnicodeString& text);
+// The same for the part [start, end) of `text`, copied once.
+icu::UnicodeString strip_white_space(const icu::UnicodeString& text, int32_t start, int32_t end);
 
 // Numeric_Type Decimal or Digit: 0-9, other scripts' digits, and also
 // superscript, subscript and circled digits.
