@@ -10,14 +10,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <fcntl.h>
 #include <map>
-#include <poll.h>
-#include <sys/inotify.h>
 #include <thread>
 #include <unistd.h>
 
 #include "fault_fixture.hpp"
+#include "one_line_at_a_time_log.hpp"
 
 namespace {
 
@@ -34,99 +32,12 @@ void PrintTo(const ConcurrentCase& c, std::ostream* out) {
 
 constexpr const char* kMovedAwayName = "przeniesiony.bin";
 
-struct Entry {
-    std::string name;
-    std::string content;
-    std::string new_name;
-};
-
-// Two entries the mode renames and one it leaves as it is.
-struct Layout {
-    std::vector<Entry> targets;
-    Entry bystander;
-};
-
-Layout layout_for(Mode mode) {
-    switch (mode) {
-    case Mode::artist:
-        return {{{"[A] pierwszy.mp3", "jeden", "A__pierwszy.mp3"}, {"[B] drugi.mp3", "dwa", "B__drugi.mp3"}},
-                {"notatki.txt", "notatki", "notatki.txt"}};
-    case Mode::tags:
-        return {{{"pierwszy.mp3", mp3_with_tags("Pierwszy Zespół", "Raz"), "PIERWSZY_ZESPÓŁ__Raz.mp3"},
-                 {"drugi.mp3", mp3_with_tags("Drugi", "Dwa"), "DRUGI__Dwa.mp3"}},
-                {"notatki.txt", "notatki", "notatki.txt"}};
-    case Mode::lower:
-        return {{{"PIERWSZY.TXT", "jeden", "pierwszy.txt"}, {"DRUGI.TXT", "dwa", "drugi.txt"}},
-                {"1234", "liczby", "1234"}};
-    case Mode::upper:
-        return {{{"pierwszy.txt", "jeden", "PIERWSZY.TXT"}, {"drugi.txt", "dwa", "DRUGI.TXT"}},
-                {"1234", "liczby", "1234"}};
-    }
-    return {};
-}
-
 // What the reader thread saw and did.
 struct ReaderRecord {
     std::vector<std::string> lines;
     std::string first_renamed;  // its new name, as inotify reported it
     std::string fault;
 };
-
-class OneLineAtATimeLog {
-public:
-    OneLineAtATimeLog() {
-        int ends[2];
-        if (pipe2(ends, O_DIRECT | O_CLOEXEC) != 0) return;
-        read_fd_ = ends[0];
-        write_fd_ = ends[1];
-        room_ = fcntl(write_fd_, F_SETPIPE_SZ, static_cast<int>(sysconf(_SC_PAGESIZE)));
-    }
-    ~OneLineAtATimeLog() {
-        close_writer();
-        if (read_fd_ >= 0) close(read_fd_);
-    }
-    bool ready() const { return write_fd_ >= 0 && room_ == sysconf(_SC_PAGESIZE); }
-    int write_fd() const { return write_fd_; }
-    // Ends the reader's last read once the run is over.
-    void close_writer() {
-        if (write_fd_ >= 0) close(write_fd_);
-        write_fd_ = -1;
-    }
-    // One line, as the log wrote it; false at the end.
-    bool take_line(std::string& line) const {
-        char packet[65536];
-        const ssize_t n = read(read_fd_, packet, sizeof packet);
-        if (n <= 0) return false;
-        line.assign(packet, static_cast<size_t>(n));
-        if (!line.empty() && line.back() == '\n') line.pop_back();
-        return true;
-    }
-
-private:
-    int read_fd_ = -1;
-    int write_fd_ = -1;
-    long room_ = -1;
-};
-
-// Blocks until an entry of `names` appears in the watched directory under a
-// rename; returns it, or an empty text when none came (a broken run).
-std::string wait_for_rename_to(int inotify_fd, const std::vector<std::string>& names) {
-    alignas(inotify_event) char events[4096];
-    for (;;) {
-        // Only a guard against a run that never gets there; the test does
-        // not depend on time.
-        pollfd ready{inotify_fd, POLLIN, 0};
-        if (poll(&ready, 1, 60000) <= 0) return "";
-        const ssize_t n = read(inotify_fd, events, sizeof events);
-        if (n <= 0) return "";
-        for (ssize_t at = 0; at < n;) {
-            const auto* event = reinterpret_cast<const inotify_event*>(events + at);
-            const std::string name = event->len > 0 ? std::string(event->name) : std::string();
-            if (std::find(names.begin(), names.end(), name) != names.end()) return name;
-            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
-        }
-    }
-}
 
 class ConcurrentChange : public FaultRun, public ::testing::WithParamInterface<ConcurrentCase> {};
 

@@ -55,6 +55,37 @@ inline std::string mp3_with_tags(const std::string& performer, const std::string
     return id3_bytes::utf8_tag({{"TPE1", {performer}}, {"TIT2", {title}}}) + silence.str();
 }
 
+struct Entry {
+    std::string name;
+    std::string content;
+    std::string new_name;
+};
+
+// Two entries the mode renames and one it leaves as it is.
+struct Layout {
+    std::vector<Entry> targets;
+    Entry bystander;
+};
+
+inline Layout layout_for(Mode mode) {
+    switch (mode) {
+    case Mode::artist:
+        return {{{"[A] pierwszy.mp3", "jeden", "A__pierwszy.mp3"}, {"[B] drugi.mp3", "dwa", "B__drugi.mp3"}},
+                {"notatki.txt", "notatki", "notatki.txt"}};
+    case Mode::tags:
+        return {{{"pierwszy.mp3", mp3_with_tags("Pierwszy Zespół", "Raz"), "PIERWSZY_ZESPÓŁ__Raz.mp3"},
+                 {"drugi.mp3", mp3_with_tags("Drugi", "Dwa"), "DRUGI__Dwa.mp3"}},
+                {"notatki.txt", "notatki", "notatki.txt"}};
+    case Mode::lower:
+        return {{{"PIERWSZY.TXT", "jeden", "pierwszy.txt"}, {"DRUGI.TXT", "dwa", "drugi.txt"}},
+                {"1234", "liczby", "1234"}};
+    case Mode::upper:
+        return {{{"pierwszy.txt", "jeden", "PIERWSZY.TXT"}, {"drugi.txt", "dwa", "DRUGI.TXT"}},
+                {"1234", "liczby", "1234"}};
+    }
+    return {};
+}
+
 class FaultRun : public RunFixture {
 protected:
     ~FaultRun() override {

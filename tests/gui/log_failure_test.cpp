@@ -1,14 +1,18 @@
 // The log cannot be written: a full device, or a pipe whose reader has gone
-// (SIGPIPE ignored, as the program does). The run then fails at its opening
-// line, before it renames anything, and the window reports the failure.
+// (SIGPIPE ignored, as the program does). A run then fails at its opening
+// line, before it renames anything, and the window reports the failure. A log
+// that breaks in the middle of a run ends the run at the line that failed.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/inotify.h>
+#include <thread>
 #include <unistd.h>
 
 #include "fault_fixture.hpp"
+#include "one_line_at_a_time_log.hpp"
 
 namespace {
 
@@ -77,5 +81,49 @@ INSTANTIATE_TEST_SUITE_P(, LogFailure, ::testing::ValuesIn(every_sink_and_mode()
                              return std::string(info.param.sink == Sink::full_device ? "FullDevice" : "BrokenPipe") +
                                     "_" + name_of(info.param.mode);
                          });
+
+class LogBreaksMidRun : public FaultRun, public ::testing::WithParamInterface<Mode> {};
+
+// The log's reader goes away right after the first rename, while the run
+// waits to write that rename's success line.
+TEST_P(LogBreaksMidRun, RunEndsAtTheFailedLineAndRenamesNothingMore) {
+    const Layout layout = layout_for(GetParam());
+    for (const Entry& e : layout.targets) dir.add_file(e.name, e.content);
+    dir.add_file(layout.bystander.name, layout.bystander.content);
+    OneLineAtATimeLog stepped;
+    ASSERT_TRUE(stepped.ready()) << "a one-packet pipe is needed";
+    const int inotify_fd = inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(inotify_fd, 0);
+    ASSERT_GE(inotify_add_watch(inotify_fd, dir.path().c_str(), IN_MOVED_TO), 0);
+    log_to(stepped.write_fd());
+
+    std::vector<std::string> new_names;
+    for (const Entry& e : layout.targets) new_names.push_back(e.new_name);
+    std::string first_renamed;
+    std::thread reader([&] {
+        std::string opening_line;
+        stepped.take_line(opening_line);
+        first_renamed = wait_for_rename_to(inotify_fd, new_names);
+        stepped.close_reader();
+    });
+    run_mode(option_of(GetParam()));
+    stepped.close_writer();
+    reader.join();
+    close(inotify_fd);
+
+    ASSERT_NE(first_renamed, "") << "the run renamed nothing";
+    const bool first_is_0 = first_renamed == layout.targets[0].new_name;
+    const Entry& first = layout.targets[first_is_0 ? 0 : 1];
+    const Entry& second = layout.targets[first_is_0 ? 1 : 0];
+    std::vector<std::string> expected = {first.new_name, second.name, layout.bystander.name};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(dir.names(), expected);
+    EXPECT_EQ(dir.content_of(first.new_name), first.content);
+    EXPECT_EQ(dir.content_of(second.name), second.content);
+    expect_failed_run(system_text(EPIPE));
+}
+
+INSTANTIATE_TEST_SUITE_P(, LogBreaksMidRun, ::testing::ValuesIn(kEveryMode),
+                         [](const auto& info) { return name_of(info.param); });
 
 }  // namespace
