@@ -9,10 +9,9 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DRENAMER_SANITIZE=ON -DRENAMER_BUILD_BENCH=OFF >/dev/null
 cmake --build "$build" --parallel
 
-# Leaks are checked too (detect_leaks); the suppressions name only leaks inside
-# Qt's and fontconfig's own caches that live until exit.
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1"
+# Leaks are checked too, at the end of every test process; Qt and fontconfig
+# on the offscreen platform report none, so nothing is suppressed.
+export ASAN_OPTIONS="detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-export LSAN_OPTIONS="suppressions=$PWD/scripts/test.d/20-sanitize.lsan.supp:print_suppressions=0"
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)"
