@@ -184,8 +184,15 @@ Row measure(int mode, std::size_t n, int reps, WindowHarness& window, LogFile& l
         log.clear();
     };
 
-    // A first, untimed pair warms the caches; the mode's run also measures the
-    // heap it holds above its starting level.
+    // A first, untimed pair warms the caches and lets the libraries load
+    // their data; a second run of the mode measures the heap it holds above
+    // its starting level.
+    run_mode();
+    check.after_mode(log, window.dialogs);
+    reset();
+    run_floor();
+    check.after_floor(log);
+    reset();
     std::size_t extra_heap = 0;
     {
         HeapPeak heap;
@@ -193,9 +200,6 @@ Row measure(int mode, std::size_t n, int reps, WindowHarness& window, LogFile& l
         extra_heap = heap.extra_bytes();
     }
     check.after_mode(log, window.dialogs);
-    reset();
-    run_floor();
-    check.after_floor(log);
     reset();
 
     std::vector<double> mode_times, floor_times;
