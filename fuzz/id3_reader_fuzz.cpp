@@ -14,14 +14,24 @@
 
 namespace {
 
-// One MP3-named file in a private directory, rewritten for every input.
+std::string scratch_directory;
+std::string scratch_path;
+
+void remove_scratch() {
+    unlink(scratch_path.c_str());
+    rmdir(scratch_directory.c_str());
+}
+
+// One MP3-named file in a private directory, rewritten for every input and
+// removed when the fuzzer exits.
 const std::string& scratch_file() {
-    static const std::string path = [] {
-        std::string dir = "/tmp/renamer-fuzz-id3-XXXXXX";
-        fuzz::require(mkdtemp(dir.data()) != nullptr, "a scratch directory can be made");
-        return dir + "/fuzz.mp3";
-    }();
-    return path;
+    if (scratch_path.empty()) {
+        scratch_directory = "/tmp/renamer-fuzz-id3-XXXXXX";
+        fuzz::require(mkdtemp(scratch_directory.data()) != nullptr, "a scratch directory can be made");
+        scratch_path = scratch_directory + "/fuzz.mp3";
+        std::atexit(remove_scratch);
+    }
+    return scratch_path;
 }
 
 void write_file(const std::string& path, std::string_view bytes) {
