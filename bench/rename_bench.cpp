@@ -14,6 +14,7 @@
 #include <functional>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <sys/resource.h>
@@ -168,50 +169,86 @@ struct Row {
     double heap_per_entry() const { return static_cast<double>(extra_heap) / static_cast<double>(n); }
 };
 
-Row measure(int mode, std::size_t n, int reps, WindowHarness& window, LogFile& log) {
-    const DataSet set = data_for(mode, n);
-    ScratchDir scratch("bench" + std::to_string(mode));
-    const std::string& dir = scratch.path();
-    create_entries(dir, set);
-    require(sorted_names(dir) == names_before(set), "the data was not created as planned");
-    const FloorRun floor(dir, set);
-    const RunCheck check(dir, set);
-
-    const auto run_mode = [&] { window.run(mode, dir); };
-    const auto run_floor = [&] { floor.run(log.fd()); };
-    const auto reset = [&] {
-        restore(dir, set);
-        log.clear();
-    };
+// One size of one mode: its data, its floor, and the times measured so far.
+class SizeRun {
+public:
+    SizeRun(int mode, std::size_t n, WindowHarness& window, LogFile& log)
+        : mode_(mode), n_(n), set_(data_for(mode, n)), scratch_("bench" + std::to_string(mode)),
+          window_(window), log_(log) {
+        create_entries(dir(), set_);
+        require(sorted_names(dir()) == names_before(set_), "the data was not created as planned");
+        floor_ = std::make_unique<FloorRun>(dir(), set_);
+        check_ = std::make_unique<RunCheck>(dir(), set_);
+    }
 
     // A first, untimed pair warms the caches and lets the libraries load
     // their data; a second run of the mode measures the heap it holds above
     // its starting level.
-    run_mode();
-    check.after_mode(log, window.dialogs);
-    reset();
-    run_floor();
-    check.after_floor(log);
-    reset();
-    std::size_t extra_heap = 0;
-    {
-        HeapPeak heap;
+    void prepare() {
         run_mode();
-        extra_heap = heap.extra_bytes();
+        run_floor();
+        {
+            HeapPeak heap;
+            window_.run(mode_, dir());
+            extra_heap_ = heap.extra_bytes();
+        }
+        check_->after_mode(log_, window_.dialogs);
+        reset();
     }
-    check.after_mode(log, window.dialogs);
-    reset();
 
-    std::vector<double> mode_times, floor_times;
-    for (int r = 0; r < reps; ++r) {
-        mode_times.push_back(seconds_of("mode", run_mode));
-        check.after_mode(log, window.dialogs);
+    void time_once() {
+        mode_times_.push_back(seconds_of("mode", [&] { window_.run(mode_, dir()); }));
+        check_->after_mode(log_, window_.dialogs);
         reset();
-        floor_times.push_back(seconds_of("floor", run_floor));
-        check.after_floor(log);
+        floor_times_.push_back(seconds_of("floor", [&] { floor_->run(log_.fd()); }));
+        check_->after_floor(log_);
         reset();
     }
-    return {mode, n, median(mode_times), median(floor_times), extra_heap};
+
+    Row row() const { return {mode_, n_, median(mode_times_), median(floor_times_), extra_heap_}; }
+
+private:
+    const std::string& dir() const { return scratch_.path(); }
+    void run_mode() {
+        window_.run(mode_, dir());
+        check_->after_mode(log_, window_.dialogs);
+        reset();
+    }
+    void run_floor() {
+        floor_->run(log_.fd());
+        check_->after_floor(log_);
+        reset();
+    }
+    void reset() {
+        restore(dir(), set_);
+        log_.clear();
+    }
+
+    int mode_;
+    std::size_t n_;
+    DataSet set_;
+    ScratchDir scratch_;
+    WindowHarness& window_;
+    LogFile& log_;
+    std::unique_ptr<FloorRun> floor_;
+    std::unique_ptr<RunCheck> check_;
+    std::size_t extra_heap_ = 0;
+    std::vector<double> mode_times_, floor_times_;
+};
+
+// All sizes of one mode, their repetitions interleaved, so that a change in
+// the machine's load over the minutes of a run touches every size alike.
+std::vector<Row> measure(int mode, const std::vector<std::size_t>& sizes, int reps, WindowHarness& window,
+                         LogFile& log) {
+    std::vector<std::unique_ptr<SizeRun>> runs;
+    for (std::size_t n : sizes) runs.push_back(std::make_unique<SizeRun>(mode, n, window, log));
+    for (auto& run : runs) run->prepare();
+    for (int r = 0; r < reps; ++r) {
+        for (auto& run : runs) run->time_once();
+    }
+    std::vector<Row> rows;
+    for (const auto& run : runs) rows.push_back(run->row());
+    return rows;
 }
 
 std::string fixed(double value, int decimals) {
@@ -255,11 +292,14 @@ bool print_targets(const std::vector<Row>& rows, const Options& options) {
         const Row& middle = *of_mode[of_mode.size() >= 3 ? of_mode.size() - 2 : 0];
         const double ratio_limit = mode == 2 ? 1.5 : 1.2;
         const double growth = largest.us_per_entry() / middle.us_per_entry();
+        const double floor_growth = (largest.floor_s / static_cast<double>(largest.n)) /
+                                    (middle.floor_s / static_cast<double>(middle.n));
         const double heap_growth = largest.heap_per_entry() / middle.heap_per_entry();
         std::cout << "- " << mode_title(mode) << ": ratio " << fixed(largest.ratio(), 2) << " at "
                   << grouped(largest.n) << " (limit " << fixed(ratio_limit, 1) << "): "
                   << verdict(largest.ratio() <= ratio_limit) << "; cost per entry " << grouped(largest.n)
-                  << " vs " << grouped(middle.n) << ": " << fixed(growth, 2) << "x (limit 1.3): "
+                  << " vs " << grouped(middle.n) << ": " << fixed(growth, 2) << "x (floor " << fixed(floor_growth, 2)
+                  << "x; limit 1.3): "
                   << verdict(&largest == &middle || growth <= 1.3) << "; heap per entry "
                   << fixed(heap_growth, 2) << "x (limit 1.3): " << verdict(&largest == &middle || heap_growth <= 1.3)
                   << "\n";
@@ -295,10 +335,9 @@ int main(int argc, char** argv) {
                   << std::flush;
         std::vector<Row> rows;
         for (int mode : options.modes) {
-            for (std::size_t n : mode == 2 ? options.mp3_sizes : options.sizes) {
-                rows.push_back(measure(mode, n, options.reps, window, log));
-                std::cerr << "done: " << mode_title(mode) << ", " << n << " entries\n";
-            }
+            for (const Row& row : measure(mode, mode == 2 ? options.mp3_sizes : options.sizes, options.reps, window, log))
+                rows.push_back(row);
+            std::cerr << "done: " << mode_title(mode) << "\n";
         }
         print_table(rows);
         const bool met = print_targets(rows, options);
