@@ -38,35 +38,30 @@ icu::UnicodeString decode_name(std::string_view bytes) {
 }
 
 std::string encode_name(const icu::UnicodeString& text) {
-    std::string bytes;
-    // No UTF-16 unit takes more than three bytes: one allocation per name.
-    bytes.reserve(static_cast<size_t>(text.length()) * 3);
     const char16_t* units = text.getBuffer();
     const int32_t length = text.length();
+    // No UTF-16 unit takes more than three bytes, so the bytes are written
+    // straight into one buffer of that size and cut to length at the end.
+    std::string bytes(static_cast<size_t>(length) * 3, '\0');
+    auto* out = reinterpret_cast<uint8_t*>(bytes.data());
+    int32_t n = 0;
     int32_t i = 0;
     while (i < length) {
         UChar32 c;
         U16_NEXT(units, i, length, c);
         if (c < 0x80) {
-            bytes.push_back(static_cast<char>(c));
-            continue;
-        }
-        if (is_escaped_byte(c)) {
-            bytes.push_back(static_cast<char>(c - kEscapeBase));
-            continue;
-        }
-        uint8_t buffer[U8_MAX_LENGTH];
-        int32_t n = 0;
-        UBool error = false;
-        U8_APPEND(buffer, n, U8_MAX_LENGTH, c, error);
-        if (error) {
+            out[n++] = static_cast<uint8_t>(c);
+        } else if (is_escaped_byte(c)) {
+            out[n++] = static_cast<uint8_t>(c - kEscapeBase);
+        } else if (U_IS_SURROGATE(c)) {
             // Only a lone surrogate outside the escape range gets here; decode_name
             // never makes one, but keep the text well-formed all the same.
-            n = 0;
-            U8_APPEND_UNSAFE(buffer, n, 0xFFFD);
+            U8_APPEND_UNSAFE(out, n, 0xFFFD);
+        } else {
+            U8_APPEND_UNSAFE(out, n, c);
         }
-        bytes.append(reinterpret_cast<const char*>(buffer), static_cast<size_t>(n));
     }
+    bytes.resize(static_cast<size_t>(n));
     return bytes;
 }
 
