@@ -8,8 +8,7 @@ cd "$(dirname "$0")/../.."
 
 build=build-fuzz
 seconds_each="${RENAMER_FUZZ_SECONDS:-10}"
-CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
   -DRENAMER_BUILD_FUZZ=ON -DRENAMER_BUILD_TESTS=OFF -DRENAMER_BUILD_BENCH=OFF >/dev/null
 cmake --build "$build" --parallel
 
