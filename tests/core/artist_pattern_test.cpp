@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include "core/artist_pattern.hpp"
+#include "printable_name.hpp"
 #include "core/entry_name.hpp"
 
 namespace {
@@ -21,6 +23,9 @@ struct NameCase {
     const char* name;
     std::optional<std::string> expected;  // nothing: the skip line
 };
+
+// Readable test names and failure messages instead of the struct's bytes.
+void PrintTo(const NameCase& row, std::ostream* out) { *out << printable_name(row.name); }
 
 class ArtistPatternRule : public ::testing::TestWithParam<NameCase> {};
 

@@ -1,9 +1,11 @@
 // Full Unicode case mapping of whole entry names, root locale.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "core/case_mapping.hpp"
+#include "printable_name.hpp"
 
 namespace {
 
@@ -15,6 +17,9 @@ struct CaseRow {
     const char* lower;
     const char* upper;
 };
+
+// Readable test names and failure messages instead of the struct's bytes.
+void PrintTo(const CaseRow& row, std::ostream* out) { *out << printable_name(row.name); }
 
 class NameInCase : public ::testing::TestWithParam<CaseRow> {};
 
