@@ -2,9 +2,11 @@
 // system calls it cannot avoid, on the same data in the same process.
 //
 //   rename_bench [--modes=1,3,4,2] [--sizes=1000,10000,100000]
-//                [--mp3-sizes=1000,10000] [--reps=7] [--verbose]
+//                [--mp3-sizes=1000,10000] [--reps=9] [--verbose]
 //
 // Prints a Markdown table and the targets; exits 1 when a target is missed.
+// The ratio is the median of the ratios of mode and floor runs made next to
+// each other, so that a burst of load on the machine lifts both of a pair.
 #include <QApplication>
 #include <algorithm>
 #include <chrono>
@@ -37,7 +39,7 @@ struct Options {
     std::vector<int> modes{1, 3, 4, 2};
     std::vector<std::size_t> sizes{1000, 10000, 100000};
     std::vector<std::size_t> mp3_sizes{1000, 10000};
-    int reps = 7;
+    int reps = 9;
 };
 
 std::vector<std::size_t> parse_list(const std::string& text) {
@@ -163,8 +165,10 @@ struct Row {
     int mode;
     std::size_t n;
     double mode_s, floor_s;
+    // The median of the ratios of runs made next to each other: a burst of
+    // load on the machine then lifts both runs of a pair.
+    double ratio;
     std::size_t extra_heap;
-    double ratio() const { return mode_s / floor_s; }
     double us_per_entry() const { return mode_s / static_cast<double>(n) * 1e6; }
     double heap_per_entry() const { return static_cast<double>(extra_heap) / static_cast<double>(n); }
 };
@@ -196,19 +200,35 @@ public:
         reset();
     }
 
-    void time_once() {
+    // One mode run and one floor run next to each other, the mode first on
+    // even repetitions and second on odd ones.
+    void time_pair(int repetition) {
+        if (repetition % 2 == 0) {
+            time_mode();
+            time_floor();
+        } else {
+            time_floor();
+            time_mode();
+        }
+        pair_ratios_.push_back(mode_times_.back() / floor_times_.back());
+    }
+
+    Row row() const {
+        return {mode_, n_, median(mode_times_), median(floor_times_), median(pair_ratios_), extra_heap_};
+    }
+
+private:
+    const std::string& dir() const { return scratch_.path(); }
+    void time_mode() {
         mode_times_.push_back(seconds_of("mode", [&] { window_.run(mode_, dir()); }));
         check_->after_mode(log_, window_.dialogs);
         reset();
+    }
+    void time_floor() {
         floor_times_.push_back(seconds_of("floor", [&] { floor_->run(log_.fd()); }));
         check_->after_floor(log_);
         reset();
     }
-
-    Row row() const { return {mode_, n_, median(mode_times_), median(floor_times_), extra_heap_}; }
-
-private:
-    const std::string& dir() const { return scratch_.path(); }
     void run_mode() {
         window_.run(mode_, dir());
         check_->after_mode(log_, window_.dialogs);
@@ -233,7 +253,7 @@ private:
     std::unique_ptr<FloorRun> floor_;
     std::unique_ptr<RunCheck> check_;
     std::size_t extra_heap_ = 0;
-    std::vector<double> mode_times_, floor_times_;
+    std::vector<double> mode_times_, floor_times_, pair_ratios_;
 };
 
 // All sizes of one mode, their repetitions interleaved, so that a change in
@@ -244,7 +264,7 @@ std::vector<Row> measure(int mode, const std::vector<std::size_t>& sizes, int re
     for (std::size_t n : sizes) runs.push_back(std::make_unique<SizeRun>(mode, n, window, log));
     for (auto& run : runs) run->prepare();
     for (int r = 0; r < reps; ++r) {
-        for (auto& run : runs) run->time_once();
+        for (auto& run : runs) run->time_pair(r);
     }
     std::vector<Row> rows;
     for (const auto& run : runs) rows.push_back(run->row());
@@ -268,7 +288,7 @@ void print_table(const std::vector<Row>& rows) {
               << "|---|---:|---:|---:|---:|---:|---:|---:|\n";
     for (const Row& row : rows) {
         std::cout << "| " << mode_title(row.mode) << " | " << grouped(row.n) << " | " << fixed(row.mode_s * 1e3, 1)
-                  << " | " << fixed(row.floor_s * 1e3, 1) << " | " << fixed(row.ratio(), 2) << " | "
+                  << " | " << fixed(row.floor_s * 1e3, 1) << " | " << fixed(row.ratio, 2) << " | "
                   << fixed(row.us_per_entry(), 2) << " | " << fixed(row.extra_heap / 1024.0, 0) << " | "
                   << fixed(row.heap_per_entry(), 0) << " |\n";
     }
@@ -295,9 +315,9 @@ bool print_targets(const std::vector<Row>& rows, const Options& options) {
         const double floor_growth = (largest.floor_s / static_cast<double>(largest.n)) /
                                     (middle.floor_s / static_cast<double>(middle.n));
         const double heap_growth = largest.heap_per_entry() / middle.heap_per_entry();
-        std::cout << "- " << mode_title(mode) << ": ratio " << fixed(largest.ratio(), 2) << " at "
+        std::cout << "- " << mode_title(mode) << ": ratio " << fixed(largest.ratio, 2) << " at "
                   << grouped(largest.n) << " (limit " << fixed(ratio_limit, 1) << "): "
-                  << verdict(largest.ratio() <= ratio_limit) << "; cost per entry " << grouped(largest.n)
+                  << verdict(largest.ratio <= ratio_limit) << "; cost per entry " << grouped(largest.n)
                   << " vs " << grouped(middle.n) << ": " << fixed(growth, 2) << "x (floor " << fixed(floor_growth, 2)
                   << "x; limit 1.3): "
                   << verdict(&largest == &middle || growth <= 1.3) << "; heap per entry "
@@ -331,7 +351,8 @@ int main(int argc, char** argv) {
         LogFile log(tmpfs_root() + "/renamer-bench-" + std::to_string(getpid()) + ".log");
         WindowHarness window(log.fd());
         std::cout << "Machine: " << machine() << "\nMedian of " << options.reps
-                  << " runs each, mode and floor alternating.\n\n"
+                  << " runs each, mode and floor alternating; the ratio is the median of the\n"
+                     "ratios of the runs made next to each other.\n\n"
                   << std::flush;
         std::vector<Row> rows;
         for (int mode : options.modes) {
