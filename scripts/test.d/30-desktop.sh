@@ -126,7 +126,9 @@ probe_window() {
 window_shows_its_title_and_icon() {
   # xvfb-run is a POSIX shell script, which drops exported bash functions.
   { declare -f probe_window; echo probe_window; } >"$tmp/probe.sh"
-  PROBE_PROGRAM=$root/usr/bin/kolvendar-renamer PROBE_TITLE=$title PROBE_LOG=$tmp/probe.log \
+  # The test command runs everything else on the offscreen platform; this
+  # check needs a real X window.
+  QT_QPA_PLATFORM=xcb PROBE_PROGRAM=$root/usr/bin/kolvendar-renamer PROBE_TITLE=$title PROBE_LOG=$tmp/probe.log \
     timeout 60 xvfb-run -a bash "$tmp/probe.sh"
 }
 
