@@ -1,29 +1,29 @@
 #include "core/id3_reader.hpp"
 
 #include <algorithm>
-#include <memory>
 #include <cerrno>
+#include <memory>
+#include <optional>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <taglib/id3v1tag.h>
+#include <taglib/id3v2extendedheader.h>
+#include <taglib/id3v2footer.h>
 #include <taglib/id3v2frame.h>
+#include <taglib/id3v2framefactory.h>
 #include <taglib/id3v2header.h>
-#include <taglib/id3v2tag.h>
+#include <taglib/id3v2synchdata.h>
 #include <taglib/mpegheader.h>
 #include <taglib/tbytevectorstream.h>
 #include <taglib/textidentificationframe.h>
 #include <taglib/tfile.h>
 
+#include "core/entry_name.hpp"
 #include "core/fs_error.hpp"
 
 namespace renamer {
-
-std::vector<std::string> Id3Tags::frame_values(std::string_view id, std::vector<std::string> fallback) const {
-    const auto found = frames_.find(id);
-    return found == frames_.end() ? fallback : found->second;
-}
 
 namespace {
 
@@ -41,6 +41,8 @@ constexpr off_t kLongestFrame = 4096;
 constexpr off_t kFirstRead = 16 * 1024;
 constexpr off_t kAudioReadStep = 32 * 1024;
 constexpr off_t kId3v1Length = 128;
+// The longest read that needs no buffer of its own.
+constexpr off_t kStackRead = kAudioReadStep;
 
 // A TagLib file over bytes held in memory, for the parsers that want a File.
 class MemoryFile : public TagLib::File {
@@ -79,19 +81,18 @@ class Mp3Head {
 public:
     Mp3Head(const std::string& path, int fd, off_t size) : path_(path), fd_(fd), size_(size) {}
 
-    // Bytes [offset, offset + length) as far as the file reaches.
+    // Bytes [offset, offset + length) as far as the file reaches. A short
+    // stretch goes through a buffer on the stack, so that the vector is not
+    // filled with zeros first and is made at the size actually read.
     TagLib::ByteVector read(off_t offset, off_t length) const {
         length = std::max<off_t>(0, std::min(length, size_ - offset));
-        TagLib::ByteVector bytes(static_cast<unsigned int>(length), '\0');
-        off_t done = 0;
-        while (done < length) {
-            const ssize_t n = pread(fd_, bytes.data() + done, static_cast<size_t>(length - done), offset + done);
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) throw_fs_error(errno, path_);
-            if (n == 0) break;  // the file has shrunk since it was measured
-            done += n;
+        if (length <= kStackRead) {
+            char buffer[kStackRead];
+            const off_t done = read_into(buffer, offset, length);
+            return TagLib::ByteVector(buffer, static_cast<unsigned int>(done));
         }
-        bytes.resize(static_cast<unsigned int>(done));
+        TagLib::ByteVector bytes(static_cast<unsigned int>(length), '\0');
+        bytes.resize(static_cast<unsigned int>(read_into(bytes.data(), offset, length)));
         return bytes;
     }
 
@@ -105,6 +106,18 @@ public:
     off_t size() const { return size_; }
 
 private:
+    off_t read_into(char* buffer, off_t offset, off_t length) const {
+        off_t done = 0;
+        while (done < length) {
+            const ssize_t n = pread(fd_, buffer + done, static_cast<size_t>(length - done), offset + done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) throw_fs_error(errno, path_);
+            if (n == 0) break;  // the file has shrunk since it was measured
+            done += n;
+        }
+        return done;
+    }
+
     const std::string& path_;
     int fd_;
     off_t size_;
@@ -112,10 +125,10 @@ private:
 
 // The length of the ID3v2 tag at the start of the file, header and footer
 // included; 0 when the file does not start with one.
-off_t id3v2_tag_length(const TagLib::ByteVector& head) {
+off_t id3v2_tag_length(const TagLib::ByteVector& head, TagLib::ID3v2::Header& header) {
     if (head.size() < TagLib::ID3v2::Header::size() || !head.startsWith(TagLib::ID3v2::Header::fileIdentifier()))
         return 0;
-    const TagLib::ID3v2::Header header(head.mid(0, TagLib::ID3v2::Header::size()));
+    header.setData(head.mid(0, TagLib::ID3v2::Header::size()));
     const unsigned version = header.majorVersion();
     if (version < 2 || version > 4 || header.tagSize() == 0) return 0;
     return header.completeTagSize();
@@ -170,32 +183,141 @@ bool has_mpeg_audio(const Mp3Head& head, const Region& first, off_t audio_start)
     }
 }
 
-Id3Tags::Frames text_frames(const TagLib::ID3v2::Tag& tag) {
-    Id3Tags::Frames frames;
-    for (const TagLib::ID3v2::Frame* frame : tag.frameList()) {
-        const auto* text = dynamic_cast<const TagLib::ID3v2::TextIdentificationFrame*>(frame);
-        // A user-defined text frame carries its description as its first field.
-        if (text == nullptr || dynamic_cast<const TagLib::ID3v2::UserTextIdentificationFrame*>(frame) != nullptr)
+// TagLib keeps text as UTF-16 units, one to a wchar_t; well-formed text is
+// taken over unit for unit. Ill-formed text takes the way through UTF-8 that
+// TagLib offers, so that no lone surrogate reaches a name.
+icu::UnicodeString utf16_of(const TagLib::String& text) {
+    const wchar_t* units = text.toCWString();
+    const auto length = static_cast<int32_t>(text.size());
+    icu::UnicodeString out;
+    char16_t* buffer = out.getBuffer(length);
+    if (buffer == nullptr) return out;
+    bool well_formed = true;
+    for (int32_t i = 0; i < length; ++i) {
+        const auto unit = static_cast<uint32_t>(units[i]);
+        buffer[i] = static_cast<char16_t>(unit);
+        if (unit > 0xFFFF) well_formed = false;
+        if (!U16_IS_SURROGATE(unit)) continue;
+        if (U16_IS_SURROGATE_LEAD(unit) && i + 1 < length && U16_IS_TRAIL(static_cast<uint32_t>(units[i + 1]))) {
+            buffer[i + 1] = static_cast<char16_t>(units[i + 1]);
+            ++i;
             continue;
-        const std::string id(text->frameID().data(), text->frameID().size());
-        if (frames.count(id) != 0) continue;  // the first of two frames with one identifier counts
-        std::vector<std::string> values;
-        for (const TagLib::String& value : text->fieldList()) values.push_back(value.to8Bit(true));
-        frames.emplace(id, std::move(values));
+        }
+        well_formed = false;
     }
-    return frames;
+    out.releaseBuffer(length);
+    if (!well_formed) return decode_name(text.to8Bit(true));
+    return out;
 }
 
-Id3Tags::Frames id3v1_frames(const TagLib::ByteVector& last_bytes) {
-    Id3Tags::Frames frames;
+Id3Tags::Values values_of(const TagLib::StringList& fields) {
+    Id3Tags::Values values;
+    values.reserve(fields.size());
+    for (const TagLib::String& field : fields) values.push_back(utf16_of(field));
+    return values;
+}
+
+// Frame::Header is reachable only from a frame class, and a text frame is
+// made from its bytes and a parsed header only by TagLib's factory or a
+// subclass: this one, which parses the fields exactly as the factory's frame.
+class TextFrame : public TagLib::ID3v2::TextIdentificationFrame {
+public:
+    using TagLib::ID3v2::Frame::Header;
+    // Takes `header` over.
+    TextFrame(const TagLib::ByteVector& data, Header* header) : TextIdentificationFrame(data, header) {}
+};
+using FrameHeader = TextFrame::Header;
+
+bool is_id_character(char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
+
+// The frame identifier as TagLib names it before conversion, or empty where
+// TagLib's factory would refuse the frame and end the tag there: an identifier
+// of the wrong length or with other characters, or a size the data cannot
+// hold. A v2.3 identifier ending in a zero byte is a v2.2 one (as iTunes
+// writes them).
+TagLib::ByteVector accepted_frame_id(const FrameHeader& frame, unsigned int version, unsigned int available) {
+    TagLib::ByteVector id = frame.frameID();
+    if (id.size() != (version < 3 ? 3u : 4u) || frame.frameSize() <= (frame.dataLengthIndicator() ? 4u : 0u) ||
+        frame.frameSize() > available)
+        return {};
+    if (version == 3 && id.at(3) == '\0') id = id.mid(0, 3);
+    const TagLib::ByteVector& checked = id;  // const: no copy of the bytes
+    for (const char c : checked)
+        if (!is_id_character(c)) return {};
+    return id;
+}
+
+// The values of a performer or title frame; none when it is no text frame
+// (encrypted, say), so that a later one may count.
+std::optional<Id3Tags::Values> text_values(const TagLib::ID3v2::Header& tag_header, const TagLib::ByteVector& frame_data,
+                                           std::unique_ptr<FrameHeader> frame) {
+    // A plain frame is parsed straight away; one that is unsynchronised on its
+    // own, compressed or encrypted is left to the factory to decide about.
+    const bool plain = !frame->compression() && !frame->encryption() &&
+                       !(tag_header.majorVersion() > 3 && (tag_header.unsynchronisation() || frame->unsynchronisation()));
+    if (plain) return values_of(TextFrame(frame_data, frame.release()).fieldList());
+    const std::unique_ptr<TagLib::ID3v2::Frame> parsed(
+        TagLib::ID3v2::FrameFactory::instance()->createFrame(frame_data, &tag_header));
+    if (const auto* text = dynamic_cast<const TagLib::ID3v2::TextIdentificationFrame*>(parsed.get()))
+        return values_of(text->fieldList());
+    return std::nullopt;
+}
+
+enum class Wanted { none, performer, title };
+
+Wanted wanted_frame(const TagLib::ByteVector& id) {
+    if (id == "TPE1" || id == "TP1") return Wanted::performer;
+    if (id == "TIT2" || id == "TT2") return Wanted::title;
+    return Wanted::none;
+}
+
+// The tag's frames are walked as TagLib's ID3v2::Tag walks them (same
+// unsynchronisation, extended header, footer, padding and stopping rules), but
+// only the performer and title frames are parsed, by TagLib's frame factory,
+// which also decides about compressed and encrypted frames.
+Id3Tags id3v2_frames(const TagLib::ID3v2::Header& header, TagLib::ByteVector data) {
+    const unsigned int version = header.majorVersion();
+    if (header.unsynchronisation() && version <= 3) data = TagLib::ID3v2::SynchData::decode(data);
+    unsigned int position = 0;
+    unsigned int length = data.size();
+    if (header.extendedHeader()) {
+        TagLib::ID3v2::ExtendedHeader extended;
+        extended.setData(data);
+        if (extended.size() <= data.size()) {
+            position += extended.size();
+            length -= extended.size();
+        }
+    }
+    if (header.footerPresent() && TagLib::ID3v2::Footer::size() <= length) length -= TagLib::ID3v2::Footer::size();
+
+    std::optional<Id3Tags::Values> performer, title;
+    const unsigned int header_size = TagLib::ID3v2::Frame::headerSize(version);
+    // Unsigned as in TagLib: a tag shorter than a frame header still gets one look.
+    while (position < length - header_size && !(performer && title)) {
+        if (data.at(position) == 0) break;  // the padding
+        const TagLib::ByteVector frame_data = data.mid(position);
+        auto frame = std::make_unique<FrameHeader>(frame_data, version);
+        const TagLib::ByteVector id = accepted_frame_id(*frame, version, frame_data.size());
+        if (id.isEmpty()) break;
+        const unsigned int frame_size = frame->frameSize();
+        const Wanted wanted = wanted_frame(id);
+        std::optional<Id3Tags::Values>& slot = wanted == Wanted::performer ? performer : title;
+        if (wanted != Wanted::none && !slot) slot = text_values(header, frame_data, std::move(frame));
+        position += frame_size + header_size;
+    }
+    return Id3Tags(std::move(performer), std::move(title));
+}
+
+Id3Tags id3v1_frames(const TagLib::ByteVector& last_bytes) {
     if (last_bytes.size() != kId3v1Length || !last_bytes.startsWith(TagLib::ID3v1::Tag::fileIdentifier()))
-        return frames;
+        return {};
     MemoryFile file(last_bytes);
     const TagLib::ID3v1::Tag tag(&file, 0);
     // Fixed-width fields are always there; an empty one stands for no frame.
-    if (!tag.artist().isEmpty()) frames.emplace("TPE1", std::vector<std::string>{tag.artist().to8Bit(true)});
-    if (!tag.title().isEmpty()) frames.emplace("TIT2", std::vector<std::string>{tag.title().to8Bit(true)});
-    return frames;
+    std::optional<Id3Tags::Values> performer, title;
+    if (!tag.artist().isEmpty()) performer = Id3Tags::Values{utf16_of(tag.artist())};
+    if (!tag.title().isEmpty()) title = Id3Tags::Values{utf16_of(tag.title())};
+    return Id3Tags(std::move(performer), std::move(title));
 }
 
 std::string quoted(const std::string& path) { return ": '" + path + "'"; }
@@ -220,18 +342,17 @@ Id3Tags read_id3_tags(const std::string& path) {
 
     const Mp3Head head(path, fd, info.st_size);
     const Region first{0, head.read(0, kFirstRead)};
-    const off_t tag_length = id3v2_tag_length(first.bytes);
+    TagLib::ID3v2::Header header;
+    const off_t tag_length = id3v2_tag_length(first.bytes, header);
     if (!has_mpeg_audio(head, first, tag_length)) throw Id3Error("plik nie zawiera dźwięku MPEG" + quoted(path));
 
     if (tag_length == 0) {
         // Only a file without an ID3v2 tag is looked at from its end.
         if (head.size() < kId3v1Length) return Id3Tags();
-        return Id3Tags(id3v1_frames(head.bytes(first, head.size() - kId3v1Length, kId3v1Length)));
+        return id3v1_frames(head.bytes(first, head.size() - kId3v1Length, kId3v1Length));
     }
-
-    MemoryFile tag_file(head.bytes(first, 0, tag_length));
-    const TagLib::ID3v2::Tag tag(&tag_file, 0);
-    return Id3Tags(text_frames(tag));
+    const auto header_size = static_cast<off_t>(TagLib::ID3v2::Header::size());
+    return id3v2_frames(header, head.bytes(first, header_size, header.tagSize()));
 }
 
 }  // namespace renamer

@@ -1,10 +1,11 @@
 #pragma once
 // Reads the ID3 tag of an MP3 file. The only file that includes TagLib.
-#include <map>
+#include <optional>
 #include <stdexcept>
 #include <string>
-#include <string_view>
 #include <vector>
+
+#include <unicode/unistr.h>
 
 namespace renamer {
 
@@ -15,24 +16,31 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The two frames a name is made of, as UTF-16 text: the performer (TPE1) and
+// the title (TIT2).
 class Id3Tags {
 public:
-    Id3Tags() = default;
-    using Frames = std::map<std::string, std::vector<std::string>, std::less<>>;
-    explicit Id3Tags(Frames frames) : frames_(std::move(frames)) {}
+    // The text values of one frame, in stored order.
+    using Values = std::vector<icu::UnicodeString>;
 
-    // The text values of the frame with this four-character ID3v2 identifier,
-    // UTF-8, in stored order; `fallback` when the tag holds no such frame. A
-    // frame present without a text value gives an empty list.
-    std::vector<std::string> frame_values(std::string_view id, std::vector<std::string> fallback) const;
+    Id3Tags() = default;
+    Id3Tags(std::optional<Values> performer, std::optional<Values> title)
+        : performer_(std::move(performer)), title_(std::move(title)) {}
+
+    // Null when the tag holds no such frame; a frame present without a text
+    // value gives an empty list.
+    const Values* performer() const { return performer_ ? &*performer_ : nullptr; }
+    const Values* title() const { return title_ ? &*title_ : nullptr; }
 
 private:
-    Frames frames_;
+    std::optional<Values> performer_;
+    std::optional<Values> title_;
 };
 
-// Reads the ID3v2 tag at the start of an MP3 file (v2.2 frames under their
-// v2.3/v2.4 identifiers); a file without one is read for an ID3v1 tag, whose
-// artist and title stand for TPE1 and TIT2; a file with neither has no frames.
+// Reads the ID3v2 tag at the start of an MP3 file (TP1 and TT2 of v2.2 stand
+// for TPE1 and TIT2; the first of two frames with one identifier counts); a
+// file without one is read for an ID3v1 tag, whose artist and title stand for
+// TPE1 and TIT2; a file with neither has no frames.
 // The file is opened read-only and only its head is read (plus its last 128
 // bytes when it has no ID3v2 tag). Throws Id3Error for an entry that is not a
 // regular file after links are followed (never opened), and for a file with

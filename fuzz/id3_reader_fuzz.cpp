@@ -1,6 +1,6 @@
 // The ID3 reader on hostile files: it returns tags or refuses with Id3Error or
 // FsError, never crashes or hangs, never changes the file, and every value it
-// returns is UTF-8.
+// returns is well-formed text.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -55,10 +55,19 @@ std::string read_file(const std::string& path) {
     return content;
 }
 
+// Well-formed UTF-16: ICU's strict conversion to UTF-8 refuses a lone surrogate.
+bool is_well_formed(const icu::UnicodeString& text) {
+    UErrorCode status = U_ZERO_ERROR;
+    int32_t length = 0;
+    u_strToUTF8(nullptr, 0, &length, text.getBuffer(), text.length(), &status);
+    return status == U_BUFFER_OVERFLOW_ERROR || U_SUCCESS(status);
+}
+
 void check_values(const renamer::Id3Tags& tags) {
-    for (const char* id : {"TPE1", "TIT2", "TALB", "TRCK", "TCON", "TYER", "TDRC"}) {
-        for (const std::string& value : tags.frame_values(id, {})) {
-            fuzz::require(fuzz::is_valid_utf8(value), "every frame value is UTF-8");
+    for (const renamer::Id3Tags::Values* values : {tags.performer(), tags.title()}) {
+        if (values == nullptr) continue;
+        for (const icu::UnicodeString& value : *values) {
+            fuzz::require(is_well_formed(value), "every frame value is well-formed text");
         }
     }
 }

@@ -22,10 +22,10 @@ namespace {
 
 // The first text value of a frame, stripped; empty when the tag has no such
 // frame. A frame that is there but holds no value at all is a failure.
-icu::UnicodeString first_value(const renamer::Id3Tags& tags, const char* frame_id) {
-    const std::vector<std::string> values = tags.frame_values(frame_id, {""});
-    if (values.empty()) throw std::runtime_error(std::string("ramka ") + frame_id + " nie zawiera żadnej wartości");
-    return renamer::strip_white_space(renamer::decode_name(values.front()));
+icu::UnicodeString first_value(const renamer::Id3Tags::Values* values, const char* frame_id) {
+    if (values == nullptr) return {};
+    if (values->empty()) throw std::runtime_error(std::string("ramka ") + frame_id + " nie zawiera żadnej wartości");
+    return renamer::strip_white_space(values->front());
 }
 
 // Whether `name` in `katalog` is held by an entry other than `other_name`
@@ -72,8 +72,8 @@ void rename_with_image(const std::string& katalog, const std::string& nazwa_plik
 // Throws whatever fails, for the per-file guard.
 bool rename_from_tags(const std::string& katalog, const std::string& nazwa_pliku, const LogLine& log) {
     const renamer::Id3Tags tagi = renamer::read_id3_tags(renamer::join_path(katalog, nazwa_pliku));
-    const icu::UnicodeString wykonawca = first_value(tagi, "TPE1");
-    const icu::UnicodeString tytul = first_value(tagi, "TIT2");
+    const icu::UnicodeString wykonawca = first_value(tagi.performer(), "TPE1");
+    const icu::UnicodeString tytul = first_value(tagi.title(), "TIT2");
     if (wykonawca.isEmpty() || tytul.isEmpty()) {
         log("Pominięto plik " + nazwa_pliku + ": brak tagów wykonawcy lub tytułu.");
         return false;

@@ -62,8 +62,18 @@ private:
     std::string path_;
 };
 
-Values performer_of(const renamer::Id3Tags& tags) { return tags.frame_values("TPE1", {"<none>"}); }
-Values title_of(const renamer::Id3Tags& tags) { return tags.frame_values("TIT2", {"<none>"}); }
+// A frame's values in UTF-8, or "<none>" when the tag has no such frame.
+Values utf8_of(const renamer::Id3Tags::Values* values) {
+    if (values == nullptr) return {"<none>"};
+    Values utf8;
+    for (const icu::UnicodeString& value : *values) {
+        std::string bytes;
+        utf8.push_back(value.toUTF8String(bytes));
+    }
+    return utf8;
+}
+Values performer_of(const renamer::Id3Tags& tags) { return utf8_of(tags.performer()); }
+Values title_of(const renamer::Id3Tags& tags) { return utf8_of(tags.title()); }
 
 // The refusal's text, or a note that there was none.
 std::string refusal_of(const std::string& path) {
