@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <fcntl.h>
@@ -126,8 +127,8 @@ private:
 // The length of the ID3v2 tag at the start of the file, header and footer
 // included; 0 when the file does not start with one.
 off_t id3v2_tag_length(const TagLib::ByteVector& head, TagLib::ID3v2::Header& header) {
-    if (head.size() < TagLib::ID3v2::Header::size() || !head.startsWith(TagLib::ID3v2::Header::fileIdentifier()))
-        return 0;
+    // "ID3" compared in place: TagLib's fileIdentifier() makes a vector per call.
+    if (head.size() < TagLib::ID3v2::Header::size() || std::memcmp(head.data(), "ID3", 3) != 0) return 0;
     header.setData(head.mid(0, TagLib::ID3v2::Header::size()));
     const unsigned version = header.majorVersion();
     if (version < 2 || version > 4 || header.tagSize() == 0) return 0;
