@@ -78,9 +78,12 @@ bool rename_from_tags(const std::string& katalog, const std::string& nazwa_pliku
         log("Pominięto plik " + nazwa_pliku + ": brak tagów wykonawcy lub tytułu.");
         return false;
     }
-    const icu::UnicodeString nowa_nazwa_base = renamer::performer_part(wykonawca) + u"__" + renamer::title_part(tytul);
-    const std::string nowa_nazwa_mp3 = renamer::encode_name(nowa_nazwa_base + u".mp3");
-    const std::string nowa_nazwa_png = renamer::encode_name(nowa_nazwa_base + u".png");
+    icu::UnicodeString nowa_nazwa_base = renamer::performer_part(wykonawca);
+    nowa_nazwa_base.append(u"__", 2).append(renamer::title_part(tytul));
+    // Encoded once: the suffixes are ASCII, and encoding goes unit by unit.
+    const std::string nowa_nazwa = renamer::encode_name(nowa_nazwa_base);
+    const std::string nowa_nazwa_mp3 = nowa_nazwa + ".mp3";
+    const std::string nowa_nazwa_png = nowa_nazwa + ".png";
     const std::string nazwa_pliku_png = renamer::companion_image_name(nazwa_pliku);
 
     // Asked of the directory now, so that earlier renames of this run count.
