@@ -97,6 +97,18 @@ public:
         return bytes;
     }
 
+    // The first `length` bytes, read into one vector kept for the thread: a
+    // block of this size, allocated and freed for every file, would make the
+    // allocator sort its free lists each time. The vector is shared with the
+    // caller only until the caller is done with the file.
+    TagLib::ByteVector read_head(off_t length) const {
+        static thread_local TagLib::ByteVector kept;
+        length = std::max<off_t>(0, std::min(length, size_));
+        kept.resize(static_cast<unsigned int>(length));
+        kept.resize(static_cast<unsigned int>(read_into(kept.data(), 0, length)));
+        return kept;
+    }
+
     // [offset, offset + length) out of `region` where it holds it, else read.
     TagLib::ByteVector bytes(const Region& region, off_t offset, off_t length) const {
         if (offset >= region.start && offset + length <= region.end())
@@ -164,8 +176,9 @@ bool has_mpeg_audio(const Mp3Head& head, const Region& first, off_t audio_start)
     if (audio_start >= head.size()) return false;
     const off_t search_end = std::min(head.size(), audio_start + kAudioSearchLength);
     const off_t read_end = std::min(head.size(), search_end + kLongestFrame);
-    Region region{audio_start, {}};
-    if (audio_start < first.end()) region.bytes = first.bytes.mid(static_cast<unsigned int>(audio_start - first.start));
+    Region region{audio_start, audio_start < first.end()
+                                   ? first.bytes.mid(static_cast<unsigned int>(audio_start - first.start))
+                                   : TagLib::ByteVector()};
     bool complete = region.end() >= read_end;
     off_t position = audio_start;
     for (;;) {
@@ -342,7 +355,7 @@ Id3Tags read_id3_tags(const std::string& path) {
     if (info.st_size == 0) throw Id3Error("plik jest pusty" + quoted(path));
 
     const Mp3Head head(path, fd, info.st_size);
-    const Region first{0, head.read(0, kFirstRead)};
+    const Region first{0, head.read_head(kFirstRead)};
     TagLib::ID3v2::Header header;
     const off_t tag_length = id3v2_tag_length(first.bytes, header);
     if (!has_mpeg_audio(head, first, tag_length)) throw Id3Error("plik nie zawiera dźwięku MPEG" + quoted(path));
