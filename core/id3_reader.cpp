@@ -338,16 +338,18 @@ std::string quoted(const std::string& path) { return ": '" + path + "'"; }
 
 }  // namespace
 
-Id3Tags read_id3_tags(const std::string& path) {
+Id3Tags read_id3_tags(const std::string& path) { return read_id3_tags(AT_FDCWD, path, path); }
+
+Id3Tags read_id3_tags(int directory, const std::string& name, const std::string& path) {
     // Only a regular file is opened: opening a FIFO would wait for a writer
     // and freeze the window, and opening a device may act on the device.
     struct stat info;
-    if (stat(path.c_str(), &info) != 0) throw_fs_error(errno, path);
+    if (fstatat(directory, name.c_str(), &info, 0) != 0) throw_fs_error(errno, path);
     if (!S_ISREG(info.st_mode)) throw Id3Error("nie jest zwykłym plikiem" + quoted(path));
 
     // O_NONBLOCK: an entry replaced by a FIFO after the test above must not
     // block the open either.
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    const int fd = openat(directory, name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) throw_fs_error(errno, path);
     const Descriptor descriptor(fd);
     if (fstat(fd, &info) != 0) throw_fs_error(errno, path);

@@ -47,5 +47,10 @@ private:
 // no MPEG audio frame within a bounded stretch after the tag; FsError when the
 // entry cannot be opened or read.
 Id3Tags read_id3_tags(const std::string& path);
+// The same for the entry `name` of the directory open as `directory` (an
+// O_PATH descriptor will do; AT_FDCWD for a name relative to the working
+// directory), which `path` names in messages. The lookups then start at the
+// directory instead of walking the whole path for every file.
+Id3Tags read_id3_tags(int directory, const std::string& name, const std::string& path);
 
 }  // namespace renamer

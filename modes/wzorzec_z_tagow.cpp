@@ -6,7 +6,9 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "app/file_renamer_app.hpp"
 #include "core/artist_pattern.hpp"
@@ -28,12 +30,47 @@ icu::UnicodeString first_value(const renamer::Id3Tags::Values* values, const cha
     return renamer::strip_white_space(values->front());
 }
 
+// The run's directory, open for the lookups of its entries' names: each then
+// starts at the directory instead of walking the whole path. Where it cannot
+// be opened, the names are looked up by their full paths.
+class Katalog {
+public:
+    explicit Katalog(std::string sciezka)
+        : sciezka_(std::move(sciezka)), fd_(open(sciezka_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)) {}
+    ~Katalog() {
+        if (fd_ >= 0) close(fd_);
+    }
+    Katalog(const Katalog&) = delete;
+    Katalog& operator=(const Katalog&) = delete;
+
+    const std::string& sciezka() const { return sciezka_; }
+    std::string path_of(const std::string& name) const { return renamer::join_path(sciezka_, name); }
+
+    // fstatat of `name`; `flags` as for fstatat.
+    bool status(const std::string& name, struct stat& info, int flags) const {
+        if (fd_ < 0) return fstatat(AT_FDCWD, path_of(name).c_str(), &info, flags) == 0;
+        return fstatat(fd_, name.c_str(), &info, flags) == 0;
+    }
+    bool holds(const std::string& name) const {
+        struct stat info;
+        return status(name, info, 0);
+    }
+    renamer::Id3Tags tags_of(const std::string& name) const {
+        if (fd_ < 0) return renamer::read_id3_tags(path_of(name));
+        return renamer::read_id3_tags(fd_, name, path_of(name));
+    }
+
+private:
+    std::string sciezka_;
+    int fd_;
+};
+
 // Whether `name` in `katalog` is held by an entry other than `other_name`
 // (links not followed).
-bool holds_other_entry(const std::string& katalog, const std::string& name, const std::string& other_name) {
+bool holds_other_entry(const Katalog& katalog, const std::string& name, const std::string& other_name) {
     struct stat held, other;
-    if (lstat(renamer::join_path(katalog, name).c_str(), &held) != 0) return false;
-    if (lstat(renamer::join_path(katalog, other_name).c_str(), &other) != 0) return true;
+    if (!katalog.status(name, held, AT_SYMLINK_NOFOLLOW)) return false;
+    if (!katalog.status(other_name, other, AT_SYMLINK_NOFOLLOW)) return true;
     return held.st_dev != other.st_dev || held.st_ino != other.st_ino;
 }
 
@@ -46,21 +83,21 @@ using LogLine = std::function<void(std::string_view)>;
 
 // The companion image first, then the MP3 entry; the image goes back to its
 // old name when the MP3 entry cannot follow it.
-void rename_with_image(const std::string& katalog, const std::string& nazwa_pliku, const std::string& nowa_nazwa_mp3,
+void rename_with_image(const Katalog& katalog, const std::string& nazwa_pliku, const std::string& nowa_nazwa_mp3,
                        const std::string& nazwa_pliku_png, const std::string& nowa_nazwa_png, const LogLine& log) {
     // Fail before the image moves, so that a cover never ends up under the
     // name of a song whose own rename is bound to fail.
     if (holds_other_entry(katalog, nowa_nazwa_mp3, nazwa_pliku))
-        renamer::throw_fs_error(EEXIST, renamer::join_path(katalog, nazwa_pliku), renamer::join_path(katalog, nowa_nazwa_mp3));
-    renamer::rename_entry(katalog, nazwa_pliku_png, nowa_nazwa_png);
+        renamer::throw_fs_error(EEXIST, katalog.path_of(nazwa_pliku), katalog.path_of(nowa_nazwa_mp3));
+    renamer::rename_entry(katalog.sciezka(), nazwa_pliku_png, nowa_nazwa_png);
     log(success_line(nazwa_pliku_png, nowa_nazwa_png));
     try {
-        renamer::rename_entry(katalog, nazwa_pliku, nowa_nazwa_mp3);
+        renamer::rename_entry(katalog.sciezka(), nazwa_pliku, nowa_nazwa_mp3);
     } catch (const std::exception&) {
         // Should the way back fail too, the log already shows where the
         // image went; the MP3 entry's failure is the one reported.
         try {
-            renamer::rename_entry(katalog, nowa_nazwa_png, nazwa_pliku_png);
+            renamer::rename_entry(katalog.sciezka(), nowa_nazwa_png, nazwa_pliku_png);
             log(success_line(nowa_nazwa_png, nazwa_pliku_png));
         } catch (const std::exception&) {
         }
@@ -70,8 +107,8 @@ void rename_with_image(const std::string& katalog, const std::string& nazwa_plik
 
 // The work on one selected entry; true when the MP3 entry was renamed.
 // Throws whatever fails, for the per-file guard.
-bool rename_from_tags(const std::string& katalog, const std::string& nazwa_pliku, const LogLine& log) {
-    const renamer::Id3Tags tagi = renamer::read_id3_tags(renamer::join_path(katalog, nazwa_pliku));
+bool rename_from_tags(const Katalog& katalog, const std::string& nazwa_pliku, const LogLine& log) {
+    const renamer::Id3Tags tagi = katalog.tags_of(nazwa_pliku);
     const icu::UnicodeString wykonawca = first_value(tagi.performer(), "TPE1");
     const icu::UnicodeString tytul = first_value(tagi.title(), "TIT2");
     if (wykonawca.isEmpty() || tytul.isEmpty()) {
@@ -87,10 +124,10 @@ bool rename_from_tags(const std::string& katalog, const std::string& nazwa_pliku
     const std::string nazwa_pliku_png = renamer::companion_image_name(nazwa_pliku);
 
     // Asked of the directory now, so that earlier renames of this run count.
-    if (renamer::entry_exists(renamer::join_path(katalog, nazwa_pliku_png)))
+    if (katalog.holds(nazwa_pliku_png))
         rename_with_image(katalog, nazwa_pliku, nowa_nazwa_mp3, nazwa_pliku_png, nowa_nazwa_png, log);
     else
-        renamer::rename_entry(katalog, nazwa_pliku, nowa_nazwa_mp3);
+        renamer::rename_entry(katalog.sciezka(), nazwa_pliku, nowa_nazwa_mp3);
     log(success_line(nazwa_pliku, nowa_nazwa_mp3));
     return true;
 }
@@ -106,11 +143,12 @@ void FileRenamerApp::zmien_na_wzorzec_z_tagow(const QString& katalog) {
     // reports it.
     const std::vector<std::string> snapshot = take_snapshot(sciezka);
 
+    const Katalog katalog_wpisow(sciezka);
     const LogLine log = [this](std::string_view line) { log_line(line); };
     for (const std::string& nazwa_pliku : snapshot) {
         if (!renamer::has_mp3_suffix(nazwa_pliku)) continue;
         try {
-            if (rename_from_tags(sciezka, nazwa_pliku, log)) ++zmieniono_plikow;
+            if (rename_from_tags(katalog_wpisow, nazwa_pliku, log)) ++zmieniono_plikow;
         } catch (const std::exception& e) {
             log_line("Błąd podczas przetwarzania pliku " + nazwa_pliku + ": " + e.what());
         }
