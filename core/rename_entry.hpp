@@ -11,5 +11,9 @@ namespace renamer {
 // leaving both entries as they were. Names are plain names, no separator.
 void rename_entry(const std::string& katalog, const std::string& stara_nazwa,
                   const std::string& nowa_nazwa);
+// The same, with the names looked up from `katalog_fd`, a descriptor of
+// `katalog` (O_PATH is enough); `katalog` only names the paths in failures.
+void rename_entry_at(int katalog_fd, const std::string& katalog, const std::string& stara_nazwa,
+                     const std::string& nowa_nazwa);
 
 }  // namespace renamer

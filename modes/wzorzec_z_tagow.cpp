@@ -43,7 +43,6 @@ public:
     Katalog(const Katalog&) = delete;
     Katalog& operator=(const Katalog&) = delete;
 
-    const std::string& sciezka() const { return sciezka_; }
     std::string path_of(const std::string& name) const { return renamer::join_path(sciezka_, name); }
 
     // fstatat of `name`; `flags` as for fstatat.
@@ -58,6 +57,10 @@ public:
     renamer::Id3Tags tags_of(const std::string& name) const {
         if (fd_ < 0) return renamer::read_id3_tags(path_of(name));
         return renamer::read_id3_tags(fd_, name, path_of(name));
+    }
+    void rename(const std::string& stara_nazwa, const std::string& nowa_nazwa) const {
+        if (fd_ < 0) return renamer::rename_entry(sciezka_, stara_nazwa, nowa_nazwa);
+        renamer::rename_entry_at(fd_, sciezka_, stara_nazwa, nowa_nazwa);
     }
 
 private:
@@ -89,15 +92,15 @@ void rename_with_image(const Katalog& katalog, const std::string& nazwa_pliku, c
     // name of a song whose own rename is bound to fail.
     if (holds_other_entry(katalog, nowa_nazwa_mp3, nazwa_pliku))
         renamer::throw_fs_error(EEXIST, katalog.path_of(nazwa_pliku), katalog.path_of(nowa_nazwa_mp3));
-    renamer::rename_entry(katalog.sciezka(), nazwa_pliku_png, nowa_nazwa_png);
+    katalog.rename(nazwa_pliku_png, nowa_nazwa_png);
     log(success_line(nazwa_pliku_png, nowa_nazwa_png));
     try {
-        renamer::rename_entry(katalog.sciezka(), nazwa_pliku, nowa_nazwa_mp3);
+        katalog.rename(nazwa_pliku, nowa_nazwa_mp3);
     } catch (const std::exception&) {
         // Should the way back fail too, the log already shows where the
         // image went; the MP3 entry's failure is the one reported.
         try {
-            renamer::rename_entry(katalog.sciezka(), nowa_nazwa_png, nazwa_pliku_png);
+            katalog.rename(nowa_nazwa_png, nazwa_pliku_png);
             log(success_line(nowa_nazwa_png, nazwa_pliku_png));
         } catch (const std::exception&) {
         }
@@ -127,7 +130,7 @@ bool rename_from_tags(const Katalog& katalog, const std::string& nazwa_pliku, co
     if (katalog.holds(nazwa_pliku_png))
         rename_with_image(katalog, nazwa_pliku, nowa_nazwa_mp3, nazwa_pliku_png, nowa_nazwa_png, log);
     else
-        renamer::rename_entry(katalog.sciezka(), nazwa_pliku, nowa_nazwa_mp3);
+        katalog.rename(nazwa_pliku, nowa_nazwa_mp3);
     log(success_line(nazwa_pliku, nowa_nazwa_mp3));
     return true;
 }

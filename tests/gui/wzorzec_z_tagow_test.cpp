@@ -12,6 +12,7 @@
 #include <sstream>
 #include <sys/stat.h>
 #include <system_error>
+#include <unistd.h>
 
 #include "../data/id3/id3_tag_bytes.hpp"
 #include "core/directory_listing.hpp"
@@ -28,11 +29,21 @@ std::string refused_rename_source;
 }  // namespace
 
 #if defined(__linux__)
+// The full path of `path` as looked up from `dir`, which may be a directory's
+// descriptor.
+static std::string path_from(int dir, const char* path) {
+    if (dir == AT_FDCWD || path[0] == '/') return path;
+    char target[4096];
+    const ssize_t n = readlink(("/proc/self/fd/" + std::to_string(dir)).c_str(), target, sizeof target);
+    if (n <= 0) return path;
+    return std::string(target, static_cast<size_t>(n)) + "/" + path;
+}
+
 // Stands in front of the C library's renameat2 in this test program, so that a
 // test can make one rename fail at the moment it is made.
 extern "C" int renameat2(int old_dir, const char* old_path, int new_dir, const char* new_path,
                          unsigned int flags) noexcept {
-    if (!refused_rename_source.empty() && refused_rename_source == old_path) {
+    if (!refused_rename_source.empty() && refused_rename_source == path_from(old_dir, old_path)) {
         errno = EIO;
         return -1;
     }
