@@ -8,9 +8,11 @@ namespace renamer {
 
 icu::UnicodeString to_upper_case(const icu::UnicodeString& text) {
     icu::UnicodeString mapped(text);
-    mapped.toUpper(icu::Locale::getRoot());
+    map_to_upper_case(mapped);
     return mapped;
 }
+
+void map_to_upper_case(icu::UnicodeString& text) { text.toUpper(icu::Locale::getRoot()); }
 
 icu::UnicodeString to_lower_case(const icu::UnicodeString& text) {
     icu::UnicodeString mapped(text);

@@ -12,6 +12,8 @@ enum class LetterCase { lower, upper };
 
 icu::UnicodeString to_upper_case(const icu::UnicodeString& text);
 icu::UnicodeString to_lower_case(const icu::UnicodeString& text);
+// to_upper_case without a copy, for a text that is built to be mapped.
+void map_to_upper_case(icu::UnicodeString& text);
 
 // An entry name mapped whole into one case. Bytes that are not valid UTF-8
 // come back exactly as they were; only the valid text is mapped.

@@ -19,6 +19,8 @@ icu::UnicodeString strip_white_space(const icu::UnicodeString& text, int32_t sta
         if (!is_white_space(text.char32At(previous))) break;
         end = previous;
     }
+    // Nothing to strip, the common case: a copy shares a long text's buffer.
+    if (start == 0 && end == text.length()) return text;
     return icu::UnicodeString(text, start, end - start);
 }
 

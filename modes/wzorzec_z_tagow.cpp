@@ -78,7 +78,17 @@ bool holds_other_entry(const Katalog& katalog, const std::string& name, const st
 }
 
 std::string success_line(const std::string& stara_nazwa, const std::string& nowa_nazwa) {
-    return "Zmieniono: " + stara_nazwa + " -> " + nowa_nazwa;
+    constexpr std::string_view kPrefix = "Zmieniono: ", kArrow = " -> ";
+    std::string line;
+    line.reserve(kPrefix.size() + stara_nazwa.size() + kArrow.size() + nowa_nazwa.size());
+    return line.append(kPrefix).append(stara_nazwa).append(kArrow).append(nowa_nazwa);
+}
+
+// `stem` with `suffix` appended, made at its final size.
+std::string with_suffix(const std::string& stem, std::string_view suffix) {
+    std::string name;
+    name.reserve(stem.size() + suffix.size());
+    return name.append(stem).append(suffix);
 }
 
 
@@ -86,12 +96,13 @@ using LogLine = std::function<void(std::string_view)>;
 
 // The companion image first, then the MP3 entry; the image goes back to its
 // old name when the MP3 entry cannot follow it.
-void rename_with_image(const Katalog& katalog, const std::string& nazwa_pliku, const std::string& nowa_nazwa_mp3,
-                       const std::string& nazwa_pliku_png, const std::string& nowa_nazwa_png, const LogLine& log) {
+void rename_with_image(const Katalog& katalog, const std::string& nazwa_pliku, const std::string& nowa_nazwa,
+                       const std::string& nowa_nazwa_mp3, const std::string& nazwa_pliku_png, const LogLine& log) {
     // Fail before the image moves, so that a cover never ends up under the
     // name of a song whose own rename is bound to fail.
     if (holds_other_entry(katalog, nowa_nazwa_mp3, nazwa_pliku))
         renamer::throw_fs_error(EEXIST, katalog.path_of(nazwa_pliku), katalog.path_of(nowa_nazwa_mp3));
+    const std::string nowa_nazwa_png = with_suffix(nowa_nazwa, ".png");
     katalog.rename(nazwa_pliku_png, nowa_nazwa_png);
     log(success_line(nazwa_pliku_png, nowa_nazwa_png));
     try {
@@ -122,13 +133,12 @@ bool rename_from_tags(const Katalog& katalog, const std::string& nazwa_pliku, co
     nowa_nazwa_base.append(u"__", 2).append(renamer::title_part(tytul));
     // Encoded once: the suffixes are ASCII, and encoding goes unit by unit.
     const std::string nowa_nazwa = renamer::encode_name(nowa_nazwa_base);
-    const std::string nowa_nazwa_mp3 = nowa_nazwa + ".mp3";
-    const std::string nowa_nazwa_png = nowa_nazwa + ".png";
+    const std::string nowa_nazwa_mp3 = with_suffix(nowa_nazwa, ".mp3");
     const std::string nazwa_pliku_png = renamer::companion_image_name(nazwa_pliku);
 
     // Asked of the directory now, so that earlier renames of this run count.
     if (katalog.holds(nazwa_pliku_png))
-        rename_with_image(katalog, nazwa_pliku, nowa_nazwa_mp3, nazwa_pliku_png, nowa_nazwa_png, log);
+        rename_with_image(katalog, nazwa_pliku, nowa_nazwa, nowa_nazwa_mp3, nazwa_pliku_png, log);
     else
         katalog.rename(nazwa_pliku, nowa_nazwa_mp3);
     log(success_line(nazwa_pliku, nowa_nazwa_mp3));
