@@ -21,6 +21,7 @@
 #include <taglib/textidentificationframe.h>
 #include <taglib/tfile.h>
 
+#include "core/directory_listing.hpp"
 #include "core/entry_name.hpp"
 #include "core/fs_error.hpp"
 
@@ -59,6 +60,15 @@ private:
     std::unique_ptr<TagLib::ByteVectorStream> stream_;
 };
 
+// Where the file is, for the texts of failures; the whole path is built only
+// when one is thrown.
+struct FilePath {
+    std::string_view katalog;  // empty: `name` is the whole path
+    const std::string& name;
+    std::string full() const { return katalog.empty() ? name : join_path(katalog, name); }
+    [[noreturn]] void fail(int error_number) const { throw_fs_error(error_number, full()); }
+};
+
 class Descriptor {
 public:
     explicit Descriptor(int fd) : fd_(fd) {}
@@ -80,7 +90,7 @@ struct Region {
 
 class Mp3Head {
 public:
-    Mp3Head(const std::string& path, int fd, off_t size) : path_(path), fd_(fd), size_(size) {}
+    Mp3Head(const FilePath& path, int fd, off_t size) : path_(path), fd_(fd), size_(size) {}
 
     // Bytes [offset, offset + length) as far as the file reaches. A short
     // stretch goes through a buffer on the stack, so that the vector is not
@@ -124,14 +134,14 @@ private:
         while (done < length) {
             const ssize_t n = pread(fd_, buffer + done, static_cast<size_t>(length - done), offset + done);
             if (n < 0 && errno == EINTR) continue;
-            if (n < 0) throw_fs_error(errno, path_);
+            if (n < 0) path_.fail(errno);
             if (n == 0) break;  // the file has shrunk since it was measured
             done += n;
         }
         return done;
     }
 
-    const std::string& path_;
+    const FilePath& path_;
     int fd_;
     off_t size_;
 };
@@ -334,25 +344,22 @@ Id3Tags id3v1_frames(const TagLib::ByteVector& last_bytes) {
     return Id3Tags(std::move(performer), std::move(title));
 }
 
-std::string quoted(const std::string& path) { return ": '" + path + "'"; }
+std::string quoted(const FilePath& path) { return ": '" + path.full() + "'"; }
 
-}  // namespace
-
-Id3Tags read_id3_tags(const std::string& path) { return read_id3_tags(AT_FDCWD, path, path); }
-
-Id3Tags read_id3_tags(int directory, const std::string& name, const std::string& path) {
+Id3Tags read_tags(int directory, const FilePath& path) {
+    const std::string& name = path.name;
     // Only a regular file is opened: opening a FIFO would wait for a writer
     // and freeze the window, and opening a device may act on the device.
     struct stat info;
-    if (fstatat(directory, name.c_str(), &info, 0) != 0) throw_fs_error(errno, path);
+    if (fstatat(directory, name.c_str(), &info, 0) != 0) path.fail(errno);
     if (!S_ISREG(info.st_mode)) throw Id3Error("nie jest zwykłym plikiem" + quoted(path));
 
     // O_NONBLOCK: an entry replaced by a FIFO after the test above must not
     // block the open either.
     const int fd = openat(directory, name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) throw_fs_error(errno, path);
+    if (fd < 0) path.fail(errno);
     const Descriptor descriptor(fd);
-    if (fstat(fd, &info) != 0) throw_fs_error(errno, path);
+    if (fstat(fd, &info) != 0) path.fail(errno);
     if (!S_ISREG(info.st_mode)) throw Id3Error("nie jest zwykłym plikiem" + quoted(path));
     if (info.st_size == 0) throw Id3Error("plik jest pusty" + quoted(path));
 
@@ -369,6 +376,14 @@ Id3Tags read_id3_tags(int directory, const std::string& name, const std::string&
     }
     const auto header_size = static_cast<off_t>(TagLib::ID3v2::Header::size());
     return id3v2_frames(header, head.bytes(first, header_size, header.tagSize()));
+}
+
+}  // namespace
+
+Id3Tags read_id3_tags(const std::string& path) { return read_tags(AT_FDCWD, FilePath{{}, path}); }
+
+Id3Tags read_id3_tags(int directory, const std::string& name, std::string_view katalog) {
+    return read_tags(directory, FilePath{katalog, name});
 }
 
 }  // namespace renamer

@@ -3,6 +3,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <unicode/unistr.h>
@@ -49,8 +50,9 @@ private:
 Id3Tags read_id3_tags(const std::string& path);
 // The same for the entry `name` of the directory open as `directory` (an
 // O_PATH descriptor will do; AT_FDCWD for a name relative to the working
-// directory), which `path` names in messages. The lookups then start at the
-// directory instead of walking the whole path for every file.
-Id3Tags read_id3_tags(int directory, const std::string& name, const std::string& path);
+// directory), whose path `katalog` is (it names the file in messages). The
+// lookups then start at the directory instead of walking the whole path for
+// every file.
+Id3Tags read_id3_tags(int directory, const std::string& name, std::string_view katalog);
 
 }  // namespace renamer

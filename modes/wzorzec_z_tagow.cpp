@@ -56,7 +56,7 @@ public:
     }
     renamer::Id3Tags tags_of(const std::string& name) const {
         if (fd_ < 0) return renamer::read_id3_tags(path_of(name));
-        return renamer::read_id3_tags(fd_, name, path_of(name));
+        return renamer::read_id3_tags(fd_, name, sciezka_);
     }
     void rename(const std::string& stara_nazwa, const std::string& nowa_nazwa) const {
         if (fd_ < 0) return renamer::rename_entry(sciezka_, stara_nazwa, nowa_nazwa);
