@@ -38,11 +38,17 @@ icu::UnicodeString decode_name(std::string_view bytes) {
 }
 
 std::string encode_name(const icu::UnicodeString& text) {
+    std::string bytes;
+    encode_name(text, bytes);
+    return bytes;
+}
+
+void encode_name(const icu::UnicodeString& text, std::string& bytes) {
     const char16_t* units = text.getBuffer();
     const int32_t length = text.length();
     // No UTF-16 unit takes more than three bytes, so the bytes are written
     // straight into one buffer of that size and cut to length at the end.
-    std::string bytes(static_cast<size_t>(length) * 3, '\0');
+    bytes.resize(static_cast<size_t>(length) * 3);
     auto* out = reinterpret_cast<uint8_t*>(bytes.data());
     int32_t n = 0;
     int32_t i = 0;
@@ -62,7 +68,6 @@ std::string encode_name(const icu::UnicodeString& text) {
         }
     }
     bytes.resize(static_cast<size_t>(n));
-    return bytes;
 }
 
 }  // namespace renamer

@@ -46,13 +46,16 @@ icu::UnicodeString title_part(const icu::UnicodeString& tytul) {
 }
 
 std::string companion_image_name(std::string_view nazwa_pliku) {
+    std::string name;
+    companion_image_name(nazwa_pliku, name);
+    return name;
+}
+
+void companion_image_name(std::string_view nazwa_pliku, std::string& name) {
     const size_t last_dot = nazwa_pliku.rfind('.');
     const bool has_extension = last_dot != std::string_view::npos &&
         nazwa_pliku.substr(0, last_dot).find_first_not_of('.') != std::string_view::npos;
-    const std::string_view stem = has_extension ? nazwa_pliku.substr(0, last_dot) : nazwa_pliku;
-    std::string name;
-    name.reserve(stem.size() + 4);
-    return name.append(stem).append(".png");
+    name.assign(has_extension ? nazwa_pliku.substr(0, last_dot) : nazwa_pliku).append(".png");
 }
 
 }  // namespace renamer

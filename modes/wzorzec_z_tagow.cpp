@@ -77,34 +77,31 @@ bool holds_other_entry(const Katalog& katalog, const std::string& name, const st
     return held.st_dev != other.st_dev || held.st_ino != other.st_ino;
 }
 
-std::string success_line(const std::string& stara_nazwa, const std::string& nowa_nazwa) {
-    constexpr std::string_view kPrefix = "Zmieniono: ", kArrow = " -> ";
-    std::string line;
-    line.reserve(kPrefix.size() + stara_nazwa.size() + kArrow.size() + nowa_nazwa.size());
-    return line.append(kPrefix).append(stara_nazwa).append(kArrow).append(nowa_nazwa);
-}
+// The names and the log line of the file at hand, in strings kept from file
+// to file: their storage is reused instead of being allocated for every file.
+struct Nazwy {
+    std::string nowa_nazwa_mp3, nowa_nazwa_png, nazwa_pliku_png, linia;
 
-// `stem` with `suffix` appended, made at its final size.
-std::string with_suffix(const std::string& stem, std::string_view suffix) {
-    std::string name;
-    name.reserve(stem.size() + suffix.size());
-    return name.append(stem).append(suffix);
-}
-
+    std::string_view success_line(const std::string& stara_nazwa, const std::string& nowa_nazwa) {
+        return linia.assign("Zmieniono: ").append(stara_nazwa).append(" -> ").append(nowa_nazwa);
+    }
+};
 
 using LogLine = std::function<void(std::string_view)>;
 
 // The companion image first, then the MP3 entry; the image goes back to its
 // old name when the MP3 entry cannot follow it.
-void rename_with_image(const Katalog& katalog, const std::string& nazwa_pliku, const std::string& nowa_nazwa,
-                       const std::string& nowa_nazwa_mp3, const std::string& nazwa_pliku_png, const LogLine& log) {
+void rename_with_image(const Katalog& katalog, const std::string& nazwa_pliku, Nazwy& nazwy, const LogLine& log) {
+    const std::string& nowa_nazwa_mp3 = nazwy.nowa_nazwa_mp3;
+    const std::string& nazwa_pliku_png = nazwy.nazwa_pliku_png;
     // Fail before the image moves, so that a cover never ends up under the
     // name of a song whose own rename is bound to fail.
     if (holds_other_entry(katalog, nowa_nazwa_mp3, nazwa_pliku))
         renamer::throw_fs_error(EEXIST, katalog.path_of(nazwa_pliku), katalog.path_of(nowa_nazwa_mp3));
-    const std::string nowa_nazwa_png = with_suffix(nowa_nazwa, ".png");
+    const std::string& nowa_nazwa_png =
+        nazwy.nowa_nazwa_png.assign(nowa_nazwa_mp3, 0, nowa_nazwa_mp3.size() - 4).append(".png");
     katalog.rename(nazwa_pliku_png, nowa_nazwa_png);
-    log(success_line(nazwa_pliku_png, nowa_nazwa_png));
+    log(nazwy.success_line(nazwa_pliku_png, nowa_nazwa_png));
     try {
         katalog.rename(nazwa_pliku, nowa_nazwa_mp3);
     } catch (const std::exception&) {
@@ -112,7 +109,7 @@ void rename_with_image(const Katalog& katalog, const std::string& nazwa_pliku, c
         // image went; the MP3 entry's failure is the one reported.
         try {
             katalog.rename(nowa_nazwa_png, nazwa_pliku_png);
-            log(success_line(nowa_nazwa_png, nazwa_pliku_png));
+            log(nazwy.success_line(nowa_nazwa_png, nazwa_pliku_png));
         } catch (const std::exception&) {
         }
         throw;
@@ -121,7 +118,7 @@ void rename_with_image(const Katalog& katalog, const std::string& nazwa_pliku, c
 
 // The work on one selected entry; true when the MP3 entry was renamed.
 // Throws whatever fails, for the per-file guard.
-bool rename_from_tags(const Katalog& katalog, const std::string& nazwa_pliku, const LogLine& log) {
+bool rename_from_tags(const Katalog& katalog, const std::string& nazwa_pliku, Nazwy& nazwy, const LogLine& log) {
     const renamer::Id3Tags tagi = katalog.tags_of(nazwa_pliku);
     const icu::UnicodeString wykonawca = first_value(tagi.performer(), "TPE1");
     const icu::UnicodeString tytul = first_value(tagi.title(), "TIT2");
@@ -132,16 +129,16 @@ bool rename_from_tags(const Katalog& katalog, const std::string& nazwa_pliku, co
     icu::UnicodeString nowa_nazwa_base = renamer::performer_part(wykonawca);
     nowa_nazwa_base.append(u"__", 2).append(renamer::title_part(tytul));
     // Encoded once: the suffixes are ASCII, and encoding goes unit by unit.
-    const std::string nowa_nazwa = renamer::encode_name(nowa_nazwa_base);
-    const std::string nowa_nazwa_mp3 = with_suffix(nowa_nazwa, ".mp3");
-    const std::string nazwa_pliku_png = renamer::companion_image_name(nazwa_pliku);
+    renamer::encode_name(nowa_nazwa_base, nazwy.nowa_nazwa_mp3);
+    nazwy.nowa_nazwa_mp3.append(".mp3");
+    renamer::companion_image_name(nazwa_pliku, nazwy.nazwa_pliku_png);
 
     // Asked of the directory now, so that earlier renames of this run count.
-    if (katalog.holds(nazwa_pliku_png))
-        rename_with_image(katalog, nazwa_pliku, nowa_nazwa, nowa_nazwa_mp3, nazwa_pliku_png, log);
+    if (katalog.holds(nazwy.nazwa_pliku_png))
+        rename_with_image(katalog, nazwa_pliku, nazwy, log);
     else
-        katalog.rename(nazwa_pliku, nowa_nazwa_mp3);
-    log(success_line(nazwa_pliku, nowa_nazwa_mp3));
+        katalog.rename(nazwa_pliku, nazwy.nowa_nazwa_mp3);
+    log(nazwy.success_line(nazwa_pliku, nazwy.nowa_nazwa_mp3));
     return true;
 }
 
@@ -158,10 +155,11 @@ void FileRenamerApp::zmien_na_wzorzec_z_tagow(const QString& katalog) {
 
     const Katalog katalog_wpisow(sciezka);
     const LogLine log = [this](std::string_view line) { log_line(line); };
+    Nazwy nazwy;
     for (const std::string& nazwa_pliku : snapshot) {
         if (!renamer::has_mp3_suffix(nazwa_pliku)) continue;
         try {
-            if (rename_from_tags(katalog_wpisow, nazwa_pliku, log)) ++zmieniono_plikow;
+            if (rename_from_tags(katalog_wpisow, nazwa_pliku, nazwy, log)) ++zmieniono_plikow;
         } catch (const std::exception& e) {
             log_line("Błąd podczas przetwarzania pliku " + nazwa_pliku + ": " + e.what());
         }
