@@ -80,6 +80,7 @@ bool holds_other_entry(const Katalog& katalog, const std::string& name, const st
 // The names and the log line of the file at hand, in strings kept from file
 // to file: their storage is reused instead of being allocated for every file.
 struct Nazwy {
+    icu::UnicodeString nowa_nazwa_base;
     std::string nowa_nazwa_mp3, nowa_nazwa_png, nazwa_pliku_png, linia;
 
     std::string_view success_line(const std::string& stara_nazwa, const std::string& nowa_nazwa) {
@@ -126,8 +127,9 @@ bool rename_from_tags(const Katalog& katalog, const std::string& nazwa_pliku, Na
         log("Pominięto plik " + nazwa_pliku + ": brak tagów wykonawcy lub tytułu.");
         return false;
     }
-    icu::UnicodeString nowa_nazwa_base = renamer::performer_part(wykonawca);
-    nowa_nazwa_base.append(u"__", 2).append(renamer::title_part(tytul));
+    icu::UnicodeString& nowa_nazwa_base = nazwy.nowa_nazwa_base;
+    nowa_nazwa_base.remove();
+    nowa_nazwa_base.append(renamer::performer_part(wykonawca)).append(u"__", 2).append(renamer::title_part(tytul));
     // Encoded once: the suffixes are ASCII, and encoding goes unit by unit.
     renamer::encode_name(nowa_nazwa_base, nazwy.nowa_nazwa_mp3);
     nazwy.nowa_nazwa_mp3.append(".mp3");
