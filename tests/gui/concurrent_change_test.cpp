@@ -44,23 +44,18 @@ class ConcurrentChange : public FaultRun, public ::testing::WithParamInterface<C
 TEST_P(ConcurrentChange, EntryGoneBeforeItsTurnFailsAloneOrEndsTheRunAsTheModeDoes) {
     const ConcurrentCase c = GetParam();
     const Layout layout = layout_for(c.mode);
-    for (const Entry& e : layout.targets) dir.add_file(e.name, e.content);
-    dir.add_file(layout.bystander.name, layout.bystander.content);
-
+    add_entries(layout);
     OneLineAtATimeLog stepped;
     ASSERT_TRUE(stepped.ready()) << "a one-packet pipe is needed";
-    const int inotify_fd = inotify_init1(IN_CLOEXEC);
-    ASSERT_GE(inotify_fd, 0);
-    ASSERT_GE(inotify_add_watch(inotify_fd, dir.path().c_str(), IN_MOVED_TO), 0);
+    const RenameWatch renames(dir.path());
+    ASSERT_TRUE(renames.ready());
     log_to(stepped.write_fd());
-
-    std::vector<std::string> new_names;
-    for (const Entry& e : layout.targets) new_names.push_back(e.new_name);
+    const std::vector<std::string> new_names = new_names_of(layout);
     ReaderRecord record;
     std::thread reader([&] {
         std::string line;
         if (stepped.take_line(line)) record.lines.push_back(line);  // the opening line
-        record.first_renamed = wait_for_rename_to(inotify_fd, new_names);
+        record.first_renamed = renames.wait_for_rename_to(new_names);
         if (record.first_renamed.empty()) {
             record.fault = "the run renamed nothing";
         } else {
@@ -76,7 +71,6 @@ TEST_P(ConcurrentChange, EntryGoneBeforeItsTurnFailsAloneOrEndsTheRunAsTheModeDo
     run_mode(option_of(c.mode));
     stepped.close_writer();
     reader.join();
-    close(inotify_fd);
 
     ASSERT_EQ(record.fault, "");
     const bool first_is_0 = record.first_renamed == layout.targets[0].new_name;

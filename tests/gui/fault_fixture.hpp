@@ -86,8 +86,19 @@ inline Layout layout_for(Mode mode) {
     return {};
 }
 
+inline std::vector<std::string> new_names_of(const Layout& layout) {
+    std::vector<std::string> names;
+    for (const Entry& e : layout.targets) names.push_back(e.new_name);
+    return names;
+}
+
 class FaultRun : public RunFixture {
 protected:
+    void add_entries(const Layout& layout) {
+        for (const Entry& e : layout.targets) dir.add_file(e.name, e.content);
+        dir.add_file(layout.bystander.name, layout.bystander.content);
+    }
+
     ~FaultRun() override {
         app.reset();
         window.reset();

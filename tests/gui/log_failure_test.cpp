@@ -88,28 +88,23 @@ class LogBreaksMidRun : public FaultRun, public ::testing::WithParamInterface<Mo
 // waits to write that rename's success line.
 TEST_P(LogBreaksMidRun, RunEndsAtTheFailedLineAndRenamesNothingMore) {
     const Layout layout = layout_for(GetParam());
-    for (const Entry& e : layout.targets) dir.add_file(e.name, e.content);
-    dir.add_file(layout.bystander.name, layout.bystander.content);
+    add_entries(layout);
     OneLineAtATimeLog stepped;
     ASSERT_TRUE(stepped.ready()) << "a one-packet pipe is needed";
-    const int inotify_fd = inotify_init1(IN_CLOEXEC);
-    ASSERT_GE(inotify_fd, 0);
-    ASSERT_GE(inotify_add_watch(inotify_fd, dir.path().c_str(), IN_MOVED_TO), 0);
+    const RenameWatch renames(dir.path());
+    ASSERT_TRUE(renames.ready());
     log_to(stepped.write_fd());
-
-    std::vector<std::string> new_names;
-    for (const Entry& e : layout.targets) new_names.push_back(e.new_name);
+    const std::vector<std::string> new_names = new_names_of(layout);
     std::string first_renamed;
     std::thread reader([&] {
         std::string opening_line;
         stepped.take_line(opening_line);
-        first_renamed = wait_for_rename_to(inotify_fd, new_names);
+        first_renamed = renames.wait_for_rename_to(new_names);
         stepped.close_reader();
     });
     run_mode(option_of(GetParam()));
     stepped.close_writer();
     reader.join();
-    close(inotify_fd);
 
     ASSERT_NE(first_renamed, "") << "the run renamed nothing";
     const bool first_is_0 = first_renamed == layout.targets[0].new_name;

@@ -72,3 +72,26 @@ inline std::string wait_for_rename_to(int inotify_fd, const std::vector<std::str
     }
 }
 
+// Renames into one directory, seen through inotify from the moment it is made.
+class RenameWatch {
+public:
+    explicit RenameWatch(const std::string& dir) : fd_(inotify_init1(IN_CLOEXEC)) {
+        if (fd_ >= 0 && inotify_add_watch(fd_, dir.c_str(), IN_MOVED_TO) < 0) {
+            close(fd_);
+            fd_ = -1;
+        }
+    }
+    ~RenameWatch() {
+        if (fd_ >= 0) close(fd_);
+    }
+    RenameWatch(const RenameWatch&) = delete;
+    RenameWatch& operator=(const RenameWatch&) = delete;
+
+    bool ready() const { return fd_ >= 0; }
+    std::string wait_for_rename_to(const std::vector<std::string>& names) const {
+        return ::wait_for_rename_to(fd_, names);
+    }
+
+private:
+    int fd_;
+};
