@@ -30,13 +30,20 @@ icu::UnicodeString first_value(const renamer::Id3Tags::Values* values, const cha
     return renamer::strip_white_space(values->front());
 }
 
+// Opened for lookups only where the system allows (O_PATH is Linux's).
+#ifdef O_PATH
+constexpr int kLookupOnly = O_PATH;
+#else
+constexpr int kLookupOnly = O_RDONLY;
+#endif
+
 // The run's directory, open for the lookups of its entries' names: each then
 // starts at the directory instead of walking the whole path. Where it cannot
 // be opened, the names are looked up by their full paths.
 class Katalog {
 public:
     explicit Katalog(std::string sciezka)
-        : sciezka_(std::move(sciezka)), fd_(open(sciezka_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)) {}
+        : sciezka_(std::move(sciezka)), fd_(open(sciezka_.c_str(), kLookupOnly | O_DIRECTORY | O_CLOEXEC)) {}
     ~Katalog() {
         if (fd_ >= 0) close(fd_);
     }
