@@ -241,14 +241,40 @@ Id3Tags::Values values_of(const TagLib::StringList& fields) {
     return values;
 }
 
-// Frame::Header is reachable only from a frame class, and a text frame is
-// made from its bytes and a parsed header only by TagLib's factory or a
-// subclass: this one, which parses the fields exactly as the factory's frame.
+// Frame::Header is reachable only from a frame class, and a text frame parses
+// its fields against a parsed header only inside TagLib's factory or a
+// subclass: this one, which parses them exactly as the factory's frame would.
+// One is kept for the thread and lent each frame's header in turn: a text
+// frame made and destroyed for every performer and title costs a handful of
+// allocations before it has parsed a byte.
 class TextFrame : public TagLib::ID3v2::TextIdentificationFrame {
 public:
     using TagLib::ID3v2::Frame::Header;
-    // Takes `header` over.
-    TextFrame(const TagLib::ByteVector& data, Header* header) : TextIdentificationFrame(data, header) {}
+    TextFrame() : TextIdentificationFrame("TIT2", TagLib::String::Latin1) {}
+
+    // The fields of the frame in `data`, whose header is `header`.
+    TagLib::StringList fields_of(const TagLib::ByteVector& data, Header& header) {
+        const LentHeader lent(*this, header);
+        setText(TagLib::StringList());  // a frame too short to parse has none
+        parseFields(fieldData(data));
+        return fieldList();
+    }
+
+private:
+    // The frame's own header is put back however the parse ends.
+    class LentHeader {
+    public:
+        LentHeader(TextFrame& frame, Header& lent) : frame_(frame), own_(frame.header()) {
+            frame_.setHeader(&lent, false);
+        }
+        ~LentHeader() { frame_.setHeader(own_, false); }
+        LentHeader(const LentHeader&) = delete;
+        LentHeader& operator=(const LentHeader&) = delete;
+
+    private:
+        TextFrame& frame_;
+        Header* own_;
+    };
 };
 using FrameHeader = TextFrame::Header;
 
@@ -274,12 +300,15 @@ TagLib::ByteVector accepted_frame_id(const FrameHeader& frame, unsigned int vers
 // The values of a performer or title frame; none when it is no text frame
 // (encrypted, say), so that a later one may count.
 std::optional<Id3Tags::Values> text_values(const TagLib::ID3v2::Header& tag_header, const TagLib::ByteVector& frame_data,
-                                           std::unique_ptr<FrameHeader> frame) {
+                                           FrameHeader& frame) {
     // A plain frame is parsed straight away; one that is unsynchronised on its
     // own, compressed or encrypted is left to the factory to decide about.
-    const bool plain = !frame->compression() && !frame->encryption() &&
-                       !(tag_header.majorVersion() > 3 && (tag_header.unsynchronisation() || frame->unsynchronisation()));
-    if (plain) return values_of(TextFrame(frame_data, frame.release()).fieldList());
+    const bool plain = !frame.compression() && !frame.encryption() &&
+                       !(tag_header.majorVersion() > 3 && (tag_header.unsynchronisation() || frame.unsynchronisation()));
+    if (plain) {
+        static thread_local TextFrame parser;
+        return values_of(parser.fields_of(frame_data, frame));
+    }
     const std::unique_ptr<TagLib::ID3v2::Frame> parsed(
         TagLib::ID3v2::FrameFactory::instance()->createFrame(frame_data, &tag_header));
     if (const auto* text = dynamic_cast<const TagLib::ID3v2::TextIdentificationFrame*>(parsed.get()))
@@ -320,13 +349,13 @@ Id3Tags id3v2_frames(const TagLib::ID3v2::Header& header, TagLib::ByteVector dat
     while (position < length - header_size && !(performer && title)) {
         if (data.at(position) == 0) break;  // the padding
         const TagLib::ByteVector frame_data = data.mid(position);
-        auto frame = std::make_unique<FrameHeader>(frame_data, version);
-        const TagLib::ByteVector id = accepted_frame_id(*frame, version, frame_data.size());
+        FrameHeader frame(frame_data, version);
+        const TagLib::ByteVector id = accepted_frame_id(frame, version, frame_data.size());
         if (id.isEmpty()) break;
-        const unsigned int frame_size = frame->frameSize();
+        const unsigned int frame_size = frame.frameSize();
         const Wanted wanted = wanted_frame(id);
         std::optional<Id3Tags::Values>& slot = wanted == Wanted::performer ? performer : title;
-        if (wanted != Wanted::none && !slot) slot = text_values(header, frame_data, std::move(frame));
+        if (wanted != Wanted::none && !slot) slot = text_values(header, frame_data, frame);
         position += frame_size + header_size;
     }
     return Id3Tags(std::move(performer), std::move(title));
