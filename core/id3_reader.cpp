@@ -54,6 +54,22 @@ public:
     TagLib::AudioProperties* audioProperties() const override { return nullptr; }
     bool save() override { return false; }
 
+    // Lets the file read `bytes` for as long as the loan lives; the file keeps
+    // no share of them afterwards, so that they stay the caller's to change.
+    class Loan {
+    public:
+        Loan(MemoryFile& file, const TagLib::ByteVector& bytes) : file_(file) { *file_.stream_->data() = bytes; }
+        ~Loan() {
+            static const TagLib::ByteVector none;
+            *file_.stream_->data() = none;
+        }
+        Loan(const Loan&) = delete;
+        Loan& operator=(const Loan&) = delete;
+
+    private:
+        MemoryFile& file_;
+    };
+
 private:
     explicit MemoryFile(std::unique_ptr<TagLib::ByteVectorStream> stream)
         : TagLib::File(stream.get()), stream_(std::move(stream)) {}
@@ -168,7 +184,10 @@ enum class Scan { found, none, needs_more };
 // agrees with it, so that two stray bytes that look like a sync do not make a
 // file audio. `complete`: the region holds everything that may be read.
 Scan scan_for_frame(const Region& region, off_t& position, off_t search_end, bool complete) {
-    MemoryFile file(region.bytes);
+    // One file for the thread: a TagLib file and its stream made for every
+    // MP3 file cost more than the frame check itself.
+    static thread_local MemoryFile file{TagLib::ByteVector()};
+    const MemoryFile::Loan loan(file, region.bytes);
     const off_t scan_end = std::min(search_end, region.end() - 1);
     for (; position < scan_end; ++position) {
         const auto i = static_cast<unsigned int>(position - region.start);
