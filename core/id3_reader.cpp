@@ -415,7 +415,8 @@ Id3Tags read_tags(int directory, const FilePath& path) {
 
     const Mp3Head head(path, fd, info.st_size);
     const Region first{0, head.read_head(kFirstRead)};
-    TagLib::ID3v2::Header header;
+    // Kept for the thread; read only after id3v2_tag_length has set it anew.
+    static thread_local TagLib::ID3v2::Header header;
     const off_t tag_length = id3v2_tag_length(first.bytes, header);
     if (!has_mpeg_audio(head, first, tag_length)) throw Id3Error("plik nie zawiera dźwięku MPEG" + quoted(path));
 
