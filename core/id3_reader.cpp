@@ -276,8 +276,11 @@ public:
     // The fields of the frame in `data`, whose header is `header`.
     TagLib::StringList fields_of(const TagLib::ByteVector& data, Header& header) {
         const LentHeader lent(*this, header);
-        setText(TagLib::StringList());  // a frame too short to parse has none
-        parseFields(fieldData(data));
+        // TagLib leaves the fields of the last frame in place of those of one
+        // too short to parse; a fresh frame would have none.
+        const TagLib::ByteVector fields = fieldData(data);
+        if (fields.size() < 2) return {};
+        parseFields(fields);
         return fieldList();
     }
 
