@@ -169,7 +169,7 @@ private:
 off_t id3v2_tag_length(const TagLib::ByteVector& head, TagLib::ID3v2::Header& header) {
     // "ID3" compared in place: TagLib's fileIdentifier() makes a vector per call.
     if (head.size() < TagLib::ID3v2::Header::size() || std::memcmp(head.data(), "ID3", 3) != 0) return 0;
-    header.setData(head.mid(0, TagLib::ID3v2::Header::size()));
+    header.setData(head);  // reads the first ten bytes only
     const unsigned version = header.majorVersion();
     if (version < 2 || version > 4 || header.tagSize() == 0) return 0;
     return header.completeTagSize();
@@ -372,7 +372,11 @@ Id3Tags id3v2_frames(const TagLib::ID3v2::Header& header, TagLib::ByteVector dat
     // Unsigned as in TagLib: a tag shorter than a frame header still gets one look.
     while (position < length - header_size && !(performer && title)) {
         if (data.at(position) == 0) break;  // the padding
-        const TagLib::ByteVector frame_data = data.mid(position);
+        // From the frame on to the tag's end, where TagLib looks past an
+        // implausible frame size; the first frame needs no vector of its own.
+        std::optional<TagLib::ByteVector> rest;
+        if (position != 0) rest.emplace(data, position, data.size() - position);
+        const TagLib::ByteVector& frame_data = rest ? *rest : data;
         FrameHeader frame(frame_data, version);
         const TagLib::ByteVector id = accepted_frame_id(frame, version, frame_data.size());
         if (id.isEmpty()) break;
