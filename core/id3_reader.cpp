@@ -207,11 +207,17 @@ bool has_mpeg_audio(const Mp3Head& head, const Region& first, off_t audio_start)
     if (audio_start >= head.size()) return false;
     const off_t search_end = std::min(head.size(), audio_start + kAudioSearchLength);
     const off_t read_end = std::min(head.size(), search_end + kLongestFrame);
+    off_t position = audio_start;
+    if (audio_start < first.end()) {
+        // Most files: the first read holds the frame, looked at in place.
+        const bool complete = first.end() >= read_end;
+        const Scan scan = scan_for_frame(first, position, search_end, complete);
+        if (scan != Scan::needs_more) return scan == Scan::found;
+    }
     Region region{audio_start, audio_start < first.end()
                                    ? first.bytes.mid(static_cast<unsigned int>(audio_start - first.start))
                                    : TagLib::ByteVector()};
     bool complete = region.end() >= read_end;
-    off_t position = audio_start;
     for (;;) {
         switch (scan_for_frame(region, position, search_end, complete)) {
         case Scan::found:
