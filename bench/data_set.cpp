@@ -91,34 +91,29 @@ DataSet performer_names(std::size_t n) {
     return set;
 }
 
-DataSet lower_case_names(std::size_t n) {
-    DataSet set{3, {}};
+// The lower- and upper-case data differ only in the target form and its skip line.
+static DataSet case_names(std::size_t n, int mode, std::string CaseForms::*target, const char* skip_suffix) {
+    DataSet set{mode, {}};
     set.entries.reserve(n);
     for (std::size_t i = 0; i < n; ++i) {
         CaseForms forms = case_forms(i);
+        std::string& in_target_case = forms.*target;
         if (i % 10 == 3) {
-            std::string line = "Pominięto plik " + forms.lower + ": nazwa już jest w małych literach.";
-            set.entries.push_back(kept(std::move(forms.lower), std::move(line)));
+            std::string line = "Pominięto plik " + in_target_case + skip_suffix;
+            set.entries.push_back(kept(std::move(in_target_case), std::move(line)));
         } else {
-            set.entries.push_back(renamed(std::move(forms.mixed), std::move(forms.lower)));
+            set.entries.push_back(renamed(std::move(forms.mixed), std::move(in_target_case)));
         }
     }
     return set;
 }
 
+DataSet lower_case_names(std::size_t n) {
+    return case_names(n, 3, &CaseForms::lower, ": nazwa już jest w małych literach.");
+}
+
 DataSet upper_case_names(std::size_t n) {
-    DataSet set{4, {}};
-    set.entries.reserve(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        CaseForms forms = case_forms(i);
-        if (i % 10 == 3) {
-            std::string line = "Pominięto plik " + forms.upper + ": nazwa już jest w wielkich literach.";
-            set.entries.push_back(kept(std::move(forms.upper), std::move(line)));
-        } else {
-            set.entries.push_back(renamed(std::move(forms.mixed), std::move(forms.upper)));
-        }
-    }
-    return set;
+    return case_names(n, 4, &CaseForms::upper, ": nazwa już jest w wielkich literach.");
 }
 
 DataSet tagged_mp3_files(std::size_t n) {
