@@ -17,6 +17,7 @@
 #include "core/fs_error.hpp"
 #include "core/id3_reader.hpp"
 #include "core/rename_entry.hpp"
+#include "core/tag_read_ahead.hpp"
 #include "core/tag_name_rules.hpp"
 #include "core/unicode_text.hpp"
 
@@ -124,10 +125,10 @@ void rename_with_image(const Katalog& katalog, const std::string& nazwa_pliku, N
     }
 }
 
-// The work on one selected entry; true when the MP3 entry was renamed.
-// Throws whatever fails, for the per-file guard.
-bool rename_from_tags(const Katalog& katalog, const std::string& nazwa_pliku, Nazwy& nazwy, const LogLine& log) {
-    const renamer::Id3Tags tagi = katalog.tags_of(nazwa_pliku);
+// The work on one selected entry, whose tags are `tagi`; true when the MP3
+// entry was renamed. Throws whatever fails, for the per-file guard.
+bool rename_from_tags(const Katalog& katalog, const std::string& nazwa_pliku, const renamer::Id3Tags& tagi,
+                      Nazwy& nazwy, const LogLine& log) {
     const icu::UnicodeString wykonawca = first_value(tagi.performer(), "TPE1");
     const icu::UnicodeString tytul = first_value(tagi.title(), "TIT2");
     if (wykonawca.isEmpty() || tytul.isEmpty()) {
@@ -163,12 +164,21 @@ void FileRenamerApp::zmien_na_wzorzec_z_tagow(const QString& katalog) {
     const std::vector<std::string> snapshot = take_snapshot(sciezka);
 
     const Katalog katalog_wpisow(sciezka);
+    std::vector<const std::string*> pliki_mp3;
+    for (const std::string& nazwa_pliku : snapshot)
+        if (renamer::has_mp3_suffix(nazwa_pliku)) pliki_mp3.push_back(&nazwa_pliku);
+    // Declared after the directory, so that its reading stops before the
+    // directory is closed.
+    renamer::TagReadAhead tagi(std::move(pliki_mp3),
+                               [&katalog_wpisow](const std::string& nazwa) { return katalog_wpisow.tags_of(nazwa); });
     const LogLine log = [this](std::string_view line) { log_line(line); };
     Nazwy nazwy;
     for (const std::string& nazwa_pliku : snapshot) {
         if (!renamer::has_mp3_suffix(nazwa_pliku)) continue;
         try {
-            if (rename_from_tags(katalog_wpisow, nazwa_pliku, nazwy, log)) ++zmieniono_plikow;
+            // Taken first, so that every MP3 entry takes its own result.
+            const renamer::Id3Tags tagi_pliku = tagi.next();
+            if (rename_from_tags(katalog_wpisow, nazwa_pliku, tagi_pliku, nazwy, log)) ++zmieniono_plikow;
         } catch (const std::exception& e) {
             log_line("Błąd podczas przetwarzania pliku " + nazwa_pliku + ": " + e.what());
         }

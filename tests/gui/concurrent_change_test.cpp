@@ -102,14 +102,17 @@ TEST_P(ConcurrentChange, EntryGoneBeforeItsTurnFailsAloneOrEndsTheRunAsTheModeDo
             << join_lines(record.lines);
         expect_completed_run(1);
         break;
-    case Mode::tags:
-        // The tag reader is the first to find the entry missing.
-        EXPECT_EQ(entry_lines,
-                  (std::vector<std::string>{success, "Błąd podczas przetwarzania pliku " + gone.name + ": " +
-                                                         system_text(ENOENT) + ": '" + dir.path_of(gone.name) + "'"}))
-            << join_lines(record.lines);
+    case Mode::tags: {
+        // The entry's tags may have been read ahead of its turn: then its
+        // rename finds it missing, else the tag reader does.
+        const std::string failure = "Błąd podczas przetwarzania pliku " + gone.name + ": ";
+        const std::string read_failure = system_text(ENOENT) + ": '" + dir.path_of(gone.name) + "'";
+        const std::vector<std::string> read_ahead{success, failure + rename_failure};
+        const std::vector<std::string> read_in_turn{success, failure + read_failure};
+        EXPECT_TRUE(entry_lines == read_ahead || entry_lines == read_in_turn) << join_lines(record.lines);
         expect_completed_run(1);
         break;
+    }
     case Mode::lower:
     case Mode::upper:
         EXPECT_EQ(entry_lines, std::vector<std::string>{success}) << join_lines(record.lines);

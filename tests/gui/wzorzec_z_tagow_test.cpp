@@ -213,6 +213,44 @@ TEST_F(TagModeRun, LogsEachEntrysOutcomeInListingOrder) {
     expect_completed_with(5);
 }
 
+// More files than the tags are read ahead of the renames, with entries that
+// are passed over, fail or carry an image in between: a file paired with
+// another file's tags would show here.
+TEST_F(TagModeRun, EveryFileOfALargeFolderIsNamedFromItsOwnTags) {
+    std::map<std::string, Lines> lines_of;
+    Lines final_names;
+    int count = 0;
+    for (int i = 0; i < 300; ++i) {
+        const std::string n = std::to_string(i);
+        const std::string name = "utwór " + n + ".mp3";
+        dir.add_file("notatka " + n + ".txt", n);
+        final_names.push_back("notatka " + n + ".txt");
+        if (i % 5 == 1) {
+            dir.add_file(name, "tekst " + n);
+            lines_of[name] = {failed(name, "plik nie zawiera dźwięku MPEG: '" + dir.path_of(name) + "'")};
+            final_names.push_back(name);
+            continue;
+        }
+        const std::string base = "ZESPÓŁ_" + n + "__Piosenka_" + n;
+        dir.add_file(name, mp3("Zespół " + n, "Piosenka " + n));
+        lines_of[name] = {renamed(name, base + ".mp3")};
+        final_names.push_back(base + ".mp3");
+        ++count;
+        if (i % 3 == 0) {
+            dir.add_file("utwór " + n + ".png", kPng);
+            lines_of[name].insert(lines_of[name].begin(), renamed("utwór " + n + ".png", base + ".png"));
+            final_names.push_back(base + ".png");
+        }
+    }
+    std::sort(final_names.begin(), final_names.end());
+    const Lines expected = in_listing_order(lines_of);
+    run_mode("wzorzec_z_tagow");
+
+    EXPECT_EQ(entry_lines(), expected);
+    EXPECT_EQ(dir.names(), final_names);
+    expect_completed_with(count);
+}
+
 TEST_F(TagModeRun, RenamesAnEntryAlreadyInItsTargetFormOntoItself) {
     dir.add_file("ZESPÓŁ_TESTOWY__Pierwsza_piosenka.mp3", mp3("Zespół Testowy", "Pierwsza piosenka"));
     dir.add_file("ZESPÓŁ_TESTOWY__Pierwsza_piosenka.png", kPng);

@@ -1,0 +1,94 @@
+// The read-ahead hands every file the tags read for it, in order, and reads
+// no further ahead than its depth.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/entry_name.hpp"
+#include "core/id3_reader.hpp"
+#include "core/tag_read_ahead.hpp"
+
+namespace {
+
+using renamer::Id3Error;
+using renamer::Id3Tags;
+using renamer::TagReadAhead;
+
+std::vector<std::string> numbered_names(size_t count) {
+    std::vector<std::string> names;
+    for (size_t i = 0; i < count; ++i) names.push_back(std::to_string(i) + ".mp3");
+    return names;
+}
+
+std::vector<const std::string*> pointers_to(const std::vector<std::string>& names) {
+    std::vector<const std::string*> pointers;
+    for (const std::string& name : names) pointers.push_back(&name);
+    return pointers;
+}
+
+// Tags that say which file they were read from; every seventh file fails.
+Id3Tags tags_naming(const std::string& name) {
+    if (std::stoul(name) % 7 == 3) throw Id3Error("nie do odczytania: " + name);
+    return Id3Tags(Id3Tags::Values{renamer::decode_name(name)}, std::nullopt);
+}
+
+TEST(TagReadAhead, HandsEveryFileItsOwnTagsOrFailureInOrder) {
+    // Many times its depth, so that the reading thread waits for room and is
+    // woken again many times over.
+    const std::vector<std::string> names = numbered_names(TagReadAhead::kDepth * 40 + 5);
+    std::vector<std::atomic<int>> reads(names.size());
+    TagReadAhead ahead(pointers_to(names), [&](const std::string& name) {
+        ++reads[std::stoul(name)];
+        return tags_naming(name);
+    });
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (i % 7 == 3) {
+            try {
+                ahead.next();
+                ADD_FAILURE() << names[i] << " was handed tags instead of its failure";
+            } catch (const Id3Error& e) {
+                EXPECT_EQ(std::string(e.what()), "nie do odczytania: " + names[i]);
+            }
+            continue;
+        }
+        const Id3Tags tags = ahead.next();
+        ASSERT_NE(tags.performer(), nullptr) << names[i];
+        EXPECT_EQ(renamer::encode_name(tags.performer()->front()), names[i]);
+        EXPECT_EQ(tags.title(), nullptr);
+    }
+    for (size_t i = 0; i < names.size(); ++i) EXPECT_EQ(reads[i].load(), 1) << names[i];
+    EXPECT_THROW(ahead.next(), std::logic_error);
+}
+
+TEST(TagReadAhead, ReadsNoFurtherAheadThanItsDepthAndStopsWhenDestroyed) {
+    const std::vector<std::string> names = numbered_names(TagReadAhead::kDepth * 100);
+    std::atomic<size_t> reads{0};
+    auto ahead = std::make_unique<TagReadAhead>(pointers_to(names), [&](const std::string& name) {
+        ++reads;
+        return Id3Tags(Id3Tags::Values{renamer::decode_name(name)}, std::nullopt);
+    });
+    // Nothing is taken: the reader fills its room and must wait there.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (reads.load() < TagReadAhead::kDepth && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    ASSERT_EQ(reads.load(), TagReadAhead::kDepth);
+    ahead.reset();  // returns although the reader is waiting for room
+    EXPECT_EQ(reads.load(), TagReadAhead::kDepth);
+}
+
+TEST(TagReadAhead, NoNamesStartsNothingAndHandsNothingOver) {
+    bool read = false;
+    TagReadAhead ahead({}, [&](const std::string&) {
+        read = true;
+        return Id3Tags();
+    });
+    EXPECT_THROW(ahead.next(), std::logic_error);
+    EXPECT_FALSE(read);
+}
+
+}  // namespace
