@@ -9,7 +9,7 @@ for f in scripts/test.d/*.packages; do
 done
 RENAMER_EXTRA_PACKAGES="$extra" scripts/setup.sh
 export QT_QPA_PLATFORM=offscreen
-ctest --test-dir build --output-on-failure --parallel "$(nproc)"
+ctest --test-dir build --timeout 300 --output-on-failure --parallel "$(nproc)"
 for stage in scripts/test.d/*.sh; do
   [ -e "$stage" ] || continue
   echo "== $stage"
