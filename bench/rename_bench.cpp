@@ -135,24 +135,31 @@ private:
     std::vector<std::string> lines_;
 };
 
-double thread_seconds(bool user) {
+// The process's CPU time, every thread's: the ID3 mode reads on a second one.
+double process_seconds(bool user) {
     rusage usage{};
-    getrusage(RUSAGE_THREAD, &usage);
+    getrusage(RUSAGE_SELF, &usage);
     const timeval& t = user ? usage.ru_utime : usage.ru_stime;
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6;
 }
 
-// Wall time; with --verbose also the thread's user and system time on stderr.
-double seconds_of(const char* what, const std::function<void()>& work) {
-    const double user = thread_seconds(true), system = thread_seconds(false);
+struct Times {
+    double wall, cpu;
+};
+
+// Wall time and CPU time; with --verbose both on stderr, CPU time split into
+// user and system time.
+Times seconds_of(const char* what, const std::function<void()>& work) {
+    const double user = process_seconds(true), system = process_seconds(false);
     const auto start = std::chrono::steady_clock::now();
     work();
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double user_spent = process_seconds(true) - user, system_spent = process_seconds(false) - system;
     if (verbose) {
         std::fprintf(stderr, "  %-5s wall %8.1f ms  user %8.1f ms  system %8.1f ms\n", what, wall * 1e3,
-                     (thread_seconds(true) - user) * 1e3, (thread_seconds(false) - system) * 1e3);
+                     user_spent * 1e3, system_spent * 1e3);
     }
-    return wall;
+    return {wall, user_spent + system_spent};
 }
 
 double median(std::vector<double> values) {
@@ -165,6 +172,7 @@ struct Row {
     int mode;
     std::size_t n;
     double mode_s, floor_s;
+    double mode_cpu_s;  // of all the process's threads
     // The median of the ratios of runs made next to each other: a burst of
     // load on the machine then lifts both runs of a pair.
     double ratio;
@@ -214,18 +222,21 @@ public:
     }
 
     Row row() const {
-        return {mode_, n_, median(mode_times_), median(floor_times_), median(pair_ratios_), extra_heap_};
+        return {mode_, n_, median(mode_times_), median(floor_times_), median(mode_cpu_times_),
+                median(pair_ratios_), extra_heap_};
     }
 
 private:
     const std::string& dir() const { return scratch_.path(); }
     void time_mode() {
-        mode_times_.push_back(seconds_of("mode", [&] { window_.run(mode_, dir()); }));
+        const Times times = seconds_of("mode", [&] { window_.run(mode_, dir()); });
+        mode_times_.push_back(times.wall);
+        mode_cpu_times_.push_back(times.cpu);
         check_->after_mode(log_, window_.dialogs);
         reset();
     }
     void time_floor() {
-        floor_times_.push_back(seconds_of("floor", [&] { floor_->run(log_.fd()); }));
+        floor_times_.push_back(seconds_of("floor", [&] { floor_->run(log_.fd()); }).wall);
         check_->after_floor(log_);
         reset();
     }
@@ -253,7 +264,7 @@ private:
     std::unique_ptr<FloorRun> floor_;
     std::unique_ptr<RunCheck> check_;
     std::size_t extra_heap_ = 0;
-    std::vector<double> mode_times_, floor_times_, pair_ratios_;
+    std::vector<double> mode_times_, floor_times_, mode_cpu_times_, pair_ratios_;
 };
 
 // All sizes of one mode, their repetitions interleaved, so that a change in
@@ -284,11 +295,11 @@ std::string grouped(std::size_t n) {
 }
 
 void print_table(const std::vector<Row>& rows) {
-    std::cout << "| Mode | Entries | Mode (ms) | Floor (ms) | Ratio | Cost per entry (µs) | Extra heap at peak (KiB) | Heap per entry (B) |\n"
-              << "|---|---:|---:|---:|---:|---:|---:|---:|\n";
+    std::cout << "| Mode | Entries | Mode (ms) | Mode CPU (ms) | Floor (ms) | Ratio | Cost per entry (µs) | Extra heap at peak (KiB) | Heap per entry (B) |\n"
+              << "|---|---:|---:|---:|---:|---:|---:|---:|---:|\n";
     for (const Row& row : rows) {
         std::cout << "| " << mode_title(row.mode) << " | " << grouped(row.n) << " | " << fixed(row.mode_s * 1e3, 1)
-                  << " | " << fixed(row.floor_s * 1e3, 1) << " | " << fixed(row.ratio, 2) << " | "
+                  << " | " << fixed(row.mode_cpu_s * 1e3, 1) << " | " << fixed(row.floor_s * 1e3, 1) << " | " << fixed(row.ratio, 2) << " | "
                   << fixed(row.us_per_entry(), 2) << " | " << fixed(row.extra_heap / 1024.0, 0) << " | "
                   << fixed(row.heap_per_entry(), 0) << " |\n";
     }
