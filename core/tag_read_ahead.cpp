@@ -5,8 +5,8 @@
 
 namespace renamer {
 
-TagReadAhead::TagReadAhead(std::vector<const std::string*> names, Reader read)
-    : names_(std::move(names)), read_(std::move(read)) {
+TagReadAhead::TagReadAhead(const std::vector<const std::string*>& names, Reader read)
+    : names_(names), read_(std::move(read)) {
     if (names_.empty()) return;
     try {
         thread_ = std::thread(&TagReadAhead::read_all, this);

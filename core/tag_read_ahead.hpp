@@ -26,9 +26,11 @@ public:
     // How many files' tags may wait, read, for the caller.
     static constexpr std::size_t kDepth = 64;
 
-    // `names` (not copied: they must outlive this) are read by `read`, in
-    // order. Where no thread can be started, each file is read when asked for.
-    TagReadAhead(std::vector<const std::string*> names, Reader read);
+    // `names` (kept by reference: they must outlive this) are read by `read`,
+    // in order. Where no thread can be started, each file is read when asked
+    // for.
+    TagReadAhead(const std::vector<const std::string*>& names, Reader read);
+    TagReadAhead(std::vector<const std::string*>&&, Reader) = delete;  // would dangle
     // Stops the reading where it stands; files not asked for stay unread
     // beyond those already read ahead.
     ~TagReadAhead();
@@ -46,7 +48,7 @@ private:
     static Result read_one(const Reader& read, const std::string& name);
     void read_all();
 
-    const std::vector<const std::string*> names_;
+    const std::vector<const std::string*>& names_;
     const Reader read_;
     std::size_t handed_over_ = 0;
 

@@ -167,20 +167,19 @@ void FileRenamerApp::zmien_na_wzorzec_z_tagow(const QString& katalog) {
     std::vector<const std::string*> pliki_mp3;
     for (const std::string& nazwa_pliku : snapshot)
         if (renamer::has_mp3_suffix(nazwa_pliku)) pliki_mp3.push_back(&nazwa_pliku);
-    // Declared after the directory, so that its reading stops before the
-    // directory is closed.
-    renamer::TagReadAhead tagi(std::move(pliki_mp3),
+    // Declared after the directory and the names, so that its reading stops
+    // before either goes.
+    renamer::TagReadAhead tagi(pliki_mp3,
                                [&katalog_wpisow](const std::string& nazwa) { return katalog_wpisow.tags_of(nazwa); });
     const LogLine log = [this](std::string_view line) { log_line(line); };
     Nazwy nazwy;
-    for (const std::string& nazwa_pliku : snapshot) {
-        if (!renamer::has_mp3_suffix(nazwa_pliku)) continue;
+    for (const std::string* nazwa_pliku : pliki_mp3) {
         try {
             // Taken first, so that every MP3 entry takes its own result.
             const renamer::Id3Tags tagi_pliku = tagi.next();
-            if (rename_from_tags(katalog_wpisow, nazwa_pliku, tagi_pliku, nazwy, log)) ++zmieniono_plikow;
+            if (rename_from_tags(katalog_wpisow, *nazwa_pliku, tagi_pliku, nazwy, log)) ++zmieniono_plikow;
         } catch (const std::exception& e) {
-            log_line("Błąd podczas przetwarzania pliku " + nazwa_pliku + ": " + e.what());
+            log_line("Błąd podczas przetwarzania pliku " + *nazwa_pliku + ": " + e.what());
         }
     }
     complete_run(zmieniono_plikow);

@@ -41,8 +41,9 @@ TEST(TagReadAhead, HandsEveryFileItsOwnTagsOrFailureInOrder) {
     // Many times its depth, so that the reading thread waits for room and is
     // woken again many times over.
     const std::vector<std::string> names = numbered_names(TagReadAhead::kDepth * 40 + 5);
+    const std::vector<const std::string*> pointers = pointers_to(names);
     std::vector<std::atomic<int>> reads(names.size());
-    TagReadAhead ahead(pointers_to(names), [&](const std::string& name) {
+    TagReadAhead ahead(pointers, [&](const std::string& name) {
         ++reads[std::stoul(name)];
         return tags_naming(name);
     });
@@ -67,8 +68,9 @@ TEST(TagReadAhead, HandsEveryFileItsOwnTagsOrFailureInOrder) {
 
 TEST(TagReadAhead, ReadsNoFurtherAheadThanItsDepthAndStopsWhenDestroyed) {
     const std::vector<std::string> names = numbered_names(TagReadAhead::kDepth * 100);
+    const std::vector<const std::string*> pointers = pointers_to(names);
     std::atomic<size_t> reads{0};
-    auto ahead = std::make_unique<TagReadAhead>(pointers_to(names), [&](const std::string& name) {
+    auto ahead = std::make_unique<TagReadAhead>(pointers, [&](const std::string& name) {
         ++reads;
         return Id3Tags(Id3Tags::Values{renamer::decode_name(name)}, std::nullopt);
     });
@@ -82,8 +84,9 @@ TEST(TagReadAhead, ReadsNoFurtherAheadThanItsDepthAndStopsWhenDestroyed) {
 }
 
 TEST(TagReadAhead, NoNamesStartsNothingAndHandsNothingOver) {
+    const std::vector<const std::string*> none;
     bool read = false;
-    TagReadAhead ahead({}, [&](const std::string&) {
+    TagReadAhead ahead(none, [&](const std::string&) {
         read = true;
         return Id3Tags();
     });
