@@ -1,6 +1,7 @@
 #include "core/unicode_text.hpp"
 
 #include <unicode/uchar.h>
+#include <unicode/utf16.h>
 
 namespace renamer {
 
@@ -27,6 +28,19 @@ icu::UnicodeString strip_white_space(const icu::UnicodeString& text, int32_t sta
 bool is_digit_character(UChar32 c) {
     const auto type = u_getIntPropertyValue(c, UCHAR_NUMERIC_TYPE);
     return type == U_NT_DECIMAL || type == U_NT_DIGIT;
+}
+
+int32_t leading_decimal_digits(const icu::UnicodeString& text) {
+    const char16_t* units = text.getBuffer();
+    const int32_t length = text.length();
+    int32_t end = 0;
+    // Code points, not units: some scripts' digits lie beyond the BMP.
+    for (int32_t i = 0; i < length; end = i) {
+        UChar32 c;
+        U16_NEXT(units, i, length, c);
+        if (u_charType(c) != U_DECIMAL_DIGIT_NUMBER) break;
+    }
+    return end;
 }
 
 void replace_every(icu::UnicodeString& text, char16_t from, char16_t to) {

@@ -17,6 +17,9 @@ icu::UnicodeString strip_white_space(const icu::UnicodeString& text, int32_t sta
 // Numeric_Type Decimal or Digit: 0-9, other scripts' digits, and also
 // superscript, subscript and circled digits.
 bool is_digit_character(UChar32 c);
+// The UTF-16 units of the run of decimal digits (general category Nd) that
+// `text` starts with: 0 when it starts with none.
+int32_t leading_decimal_digits(const icu::UnicodeString& text);
 
 // Every occurrence of one character replaced by another, or removed.
 void replace_every(icu::UnicodeString& text, char16_t from, char16_t to);
