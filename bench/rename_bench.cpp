@@ -26,6 +26,7 @@
 #include "data_set.hpp"
 #include "floor_run.hpp"
 #include "heap_meter.hpp"
+#include "run_check.hpp"
 #include "scratch_dir.hpp"
 #include "window_harness.hpp"
 
@@ -76,64 +77,6 @@ Options parse_options(int argc, char** argv) {
     }
     return options;
 }
-
-DataSet data_for(int mode, std::size_t n) {
-    switch (mode) {
-    case 1: return performer_names(n);
-    case 2: return tagged_mp3_files(n);
-    case 3: return lower_case_names(n);
-    default: return upper_case_names(n);
-    }
-}
-
-const char* mode_title(int mode) {
-    switch (mode) {
-    case 1: return "1 performer pattern";
-    case 2: return "2 ID3 tags";
-    case 3: return "3 lower case";
-    default: return "4 upper case";
-    }
-}
-
-std::vector<std::string> sorted(std::vector<std::string> lines) {
-    std::sort(lines.begin(), lines.end());
-    return lines;
-}
-
-// What a run must leave behind: the names, the log lines, and for the mode
-// its opening lines and completion box. A run that did less is no measurement.
-class RunCheck {
-public:
-    RunCheck(const std::string& dir, const DataSet& set) : dir_(dir), set_(set), after_(names_after(set)) {
-        for (const PlannedEntry& entry : set.entries) {
-            if (!entry.image_line.empty()) lines_.push_back(entry.image_line);
-            if (!entry.line.empty()) lines_.push_back(entry.line);
-        }
-        std::sort(lines_.begin(), lines_.end());
-    }
-
-    void after_mode(const LogFile& log, const AnsweringDialogs& dialogs) const {
-        std::vector<std::string> lines = log.lines();
-        require(lines.size() >= 2 && lines[0] == opening_line(set_.mode, dir_) && lines[1].empty(),
-                "the mode's log does not begin with its opening line");
-        lines.erase(lines.begin(), lines.begin() + 2);
-        require(sorted(std::move(lines)) == lines_, "the mode's log lines differ from the plan");
-        require(dialogs.last_text == completion_text(set_.counted()),
-                "the mode ended with: " + dialogs.last_text.toStdString());
-        require(sorted_names(dir_) == after_, "the mode left other names than planned");
-    }
-
-    void after_floor(const LogFile& log) const {
-        require(sorted(log.lines()) == lines_, "the floor's log lines differ from the plan");
-        require(sorted_names(dir_) == after_, "the floor left other names than planned");
-    }
-
-private:
-    const std::string& dir_;
-    const DataSet& set_;
-    std::vector<std::string> after_;
-    std::vector<std::string> lines_;
-};
 
 // The process's CPU time, every thread's: the ID3 mode reads on a second one.
 double process_seconds(bool user) {

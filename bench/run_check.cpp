@@ -1,0 +1,56 @@
+#include "run_check.hpp"
+
+#include <algorithm>
+
+namespace bench {
+
+namespace {
+std::vector<std::string> sorted(std::vector<std::string> lines) {
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+}  // namespace
+
+RunCheck::RunCheck(const std::string& dir, const DataSet& set) : dir_(dir), set_(set), after_(names_after(set)) {
+    for (const PlannedEntry& entry : set.entries) {
+        if (!entry.image_line.empty()) lines_.push_back(entry.image_line);
+        if (!entry.line.empty()) lines_.push_back(entry.line);
+    }
+    std::sort(lines_.begin(), lines_.end());
+}
+
+void RunCheck::after_mode(const LogFile& log, const AnsweringDialogs& dialogs) const {
+    std::vector<std::string> lines = log.lines();
+    require(lines.size() >= 2 && lines[0] == opening_line(set_.mode, dir_) && lines[1].empty(),
+            "the mode's log does not begin with its opening line");
+    lines.erase(lines.begin(), lines.begin() + 2);
+    require(sorted(std::move(lines)) == lines_, "the mode's log lines differ from the plan");
+    require(dialogs.last_text == completion_text(set_.counted()),
+            "the mode ended with: " + dialogs.last_text.toStdString());
+    require(sorted_names(dir_) == after_, "the mode left other names than planned");
+}
+
+void RunCheck::after_floor(const LogFile& log) const {
+    require(sorted(log.lines()) == lines_, "the floor's log lines differ from the plan");
+    require(sorted_names(dir_) == after_, "the floor left other names than planned");
+}
+
+DataSet data_for(int mode, std::size_t n) {
+    switch (mode) {
+    case 1: return performer_names(n);
+    case 2: return tagged_mp3_files(n);
+    case 3: return lower_case_names(n);
+    default: return upper_case_names(n);
+    }
+}
+
+const char* mode_title(int mode) {
+    switch (mode) {
+    case 1: return "1 performer pattern";
+    case 2: return "2 ID3 tags";
+    case 3: return "3 lower case";
+    default: return "4 upper case";
+    }
+}
+
+}  // namespace bench
