@@ -1,7 +1,11 @@
 #include "core/case_mapping.hpp"
 
+#include <algorithm>
+#include <cstring>
 #include <stdexcept>
 #include <string>
+#include <unicode/bytestream.h>
+#include <unicode/casemap.h>
 #include <unicode/locid.h>
 
 namespace renamer {
@@ -29,18 +33,41 @@ bool is_ascii(std::string_view name) {
     return true;
 }
 
-UCaseMap* open_root_case_map() {
-    UErrorCode status = U_ZERO_ERROR;
-    UCaseMap* map = ucasemap_open("", 0, &status);  // "": the root locale
-    if (U_FAILURE(status)) throw std::runtime_error(std::string("no case map: ") + u_errorName(status));
-    return map;
-}
+// Writes into the mapper's buffer, which keeps its size from one name to the
+// next. ICU hands over one character or one run of unchanged bytes at a
+// time: mostly short pieces, for which a call of memcpy or of
+// std::string::append would cost more than the copy.
+class BufferSink final : public icu::ByteSink {
+public:
+    explicit BufferSink(std::string& buffer)
+        : buffer_(buffer), at_(buffer.data()), end_(buffer.data() + buffer.size()) {}
+    void Append(const char* bytes, int32_t n) override {
+        if (n > end_ - at_) make_room(n);
+        if (n > 8) {
+            std::memcpy(at_, bytes, static_cast<size_t>(n));
+        } else {
+            for (int32_t i = 0; i < n; ++i) at_[i] = bytes[i];
+        }
+        at_ += n;
+    }
+    std::string_view written() const { return {buffer_.data(), static_cast<size_t>(at_ - buffer_.data())}; }
+
+private:
+    [[gnu::noinline]] void make_room(int32_t n) {
+        const auto length = static_cast<size_t>(at_ - buffer_.data());
+        buffer_.resize(std::max(buffer_.size() * 2, length + static_cast<size_t>(n)));
+        at_ = buffer_.data() + length;
+        end_ = buffer_.data() + buffer_.size();
+    }
+
+    std::string& buffer_;
+    char* at_;
+    char* end_;
+};
 
 }  // namespace
 
-NameCaseMapper::NameCaseMapper(LetterCase target) : target_(target), case_map_(open_root_case_map()) {}
-
-NameCaseMapper::~NameCaseMapper() { ucasemap_close(case_map_); }
+NameCaseMapper::NameCaseMapper(LetterCase target) : target_(target) {}
 
 std::string_view NameCaseMapper::map(std::string_view name) {
     return is_ascii(name) ? map_ascii(name) : map_unicode(name);
@@ -60,22 +87,16 @@ std::string_view NameCaseMapper::map_ascii(std::string_view name) {
 // ICU copies ill-formed UTF-8 through unchanged, and its Final_Sigma context
 // ends at such bytes, as it ends at the escapes of the decoded text.
 std::string_view NameCaseMapper::map_unicode(std::string_view name) {
-    const auto convert = target_ == LetterCase::upper ? ucasemap_utf8ToUpper : ucasemap_utf8ToLower;
-    const auto source_length = static_cast<int32_t>(name.size());
-    // Most names keep their length, or about it; the room is kept from one
-    // name to the next, and a result that does not fit is mapped again.
-    const size_t room = name.size() + 16;
-    if (mapped_.size() < room) mapped_.resize(room);
+    using Convert = void (*)(const char*, uint32_t, icu::StringPiece, icu::ByteSink&, icu::Edits*, UErrorCode&);
+    const Convert convert = target_ == LetterCase::upper ? Convert{icu::CaseMap::utf8ToUpper}
+                                                         : Convert{icu::CaseMap::utf8ToLower};
+    // Most names keep their length, or about it.
+    if (mapped_.size() < name.size() + 16) mapped_.resize(name.size() + 16);
+    BufferSink sink(mapped_);
     UErrorCode status = U_ZERO_ERROR;
-    int32_t length = convert(case_map_, mapped_.data(), static_cast<int32_t>(mapped_.size()), name.data(),
-                             source_length, &status);
-    if (status == U_BUFFER_OVERFLOW_ERROR) {
-        mapped_.resize(static_cast<size_t>(length));
-        status = U_ZERO_ERROR;
-        length = convert(case_map_, mapped_.data(), length, name.data(), source_length, &status);
-    }
+    convert(/* the root locale */ "", 0, icu::StringPiece(name.data(), static_cast<int32_t>(name.size())), sink, nullptr, status);
     if (U_FAILURE(status)) throw std::runtime_error(std::string("case mapping failed: ") + u_errorName(status));
-    return {mapped_.data(), static_cast<size_t>(length)};
+    return sink.written();
 }
 
 std::string name_in_case(std::string_view name, LetterCase target) {

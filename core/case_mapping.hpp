@@ -4,7 +4,6 @@
 // apply (ß -> SS) and lower case follows Final_Sigma.
 #include <string>
 #include <string_view>
-#include <unicode/ucasemap.h>
 #include <unicode/unistr.h>
 
 namespace renamer {
@@ -16,16 +15,13 @@ icu::UnicodeString to_lower_case(const icu::UnicodeString& text);
 // to_upper_case without a copy, for a text that is built to be mapped.
 void map_to_upper_case(icu::UnicodeString& text);
 
-// Entry names mapped whole into one case, straight from UTF-8 to UTF-8. Bytes
-// that are not valid UTF-8 come back exactly as they were, and count as no
-// letter for Final_Sigma, as their escapes do in the decoded text. One
-// instance serves many names: its ICU case map and its output buffer are kept.
+// Entry names mapped whole into one case, straight from UTF-8 to UTF-8 by
+// ICU's CaseMap, root locale. Bytes that are not valid UTF-8 come back exactly
+// as they were, and count as no letter for Final_Sigma, as their escapes do in
+// the decoded text. One instance serves many names: its output buffer is kept.
 class NameCaseMapper {
 public:
     explicit NameCaseMapper(LetterCase target);
-    ~NameCaseMapper();
-    NameCaseMapper(const NameCaseMapper&) = delete;
-    NameCaseMapper& operator=(const NameCaseMapper&) = delete;
 
     // The mapped name; it stays valid until the next call.
     std::string_view map(std::string_view name);
@@ -35,7 +31,6 @@ private:
     std::string_view map_unicode(std::string_view name);
 
     LetterCase target_;
-    UCaseMap* case_map_;
     std::string mapped_;
 };
 
