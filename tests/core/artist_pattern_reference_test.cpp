@@ -46,7 +46,7 @@ protected:
         if (found) {
             EXPECT_EQ(*found, *expected) << printable_name(name);
         }
-        EXPECT_EQ(renamer::leading_decimal_digits(text), reference_.leading_decimal_digits(text))
+        EXPECT_EQ(renamer::leading_decimal_digits(text.getBuffer(), text.length()), reference_.leading_decimal_digits(text))
             << printable_name(name);
     }
 
