@@ -19,6 +19,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/utsname.h>
 #include <vector>
@@ -248,6 +249,16 @@ void print_table(const std::vector<Row>& rows) {
     }
 }
 
+// The ID3 mode overlaps its reading of tags with its renames: with a core of
+// its own for each it must keep up with the floor, on one core it may pay
+// for the parsing.
+double id3_ratio_limit() {
+    cpu_set_t cores;
+    CPU_ZERO(&cores);
+    if (sched_getaffinity(0, sizeof cores, &cores) != 0) return 1.0;
+    return CPU_COUNT(&cores) >= 2 ? 1.0 : 1.3;
+}
+
 // The targets, each checked at the largest size of a mode against its middle
 // (for the ID3 mode, with two sizes, against the smaller).
 bool print_targets(const std::vector<Row>& rows, const Options& options) {
@@ -264,7 +275,7 @@ bool print_targets(const std::vector<Row>& rows, const Options& options) {
         if (of_mode.empty()) continue;
         const Row& largest = *of_mode.back();
         const Row& middle = *of_mode[of_mode.size() >= 3 ? of_mode.size() - 2 : 0];
-        const double ratio_limit = mode == 2 ? 1.5 : 1.2;
+        const double ratio_limit = mode == 2 ? id3_ratio_limit() : 1.1;
         const double growth = largest.us_per_entry() / middle.us_per_entry();
         const double floor_growth = (largest.floor_s / static_cast<double>(largest.n)) /
                                     (middle.floor_s / static_cast<double>(middle.n));
