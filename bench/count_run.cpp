@@ -33,12 +33,14 @@
 #include "core/artist_pattern.hpp"
 #include "core/case_mapping.hpp"
 #include "core/entry_name.hpp"
+#include "command_line.hpp"
 #include "data_set.hpp"
 #include "event_counters.hpp"
 #include "floor_run.hpp"
 #include "run_check.hpp"
 #include "scratch_dir.hpp"
 #include "window_harness.hpp"
+#include "workload.hpp"
 
 using namespace bench;
 
@@ -57,15 +59,10 @@ struct Options {
 Options parse_options(int argc, char** argv) {
     Options options;
     for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        const auto value = [&](const char* key) -> const char* {
-            const std::string prefix = std::string(key) + "=";
-            return arg.rfind(prefix, 0) == 0 ? argv[i] + prefix.size() : nullptr;
-        };
+        const auto value = [&](const char* key) { return option_value(argv[i], key); };
         if (const char* v = value("--modes")) {
             options.modes.clear();
-            std::stringstream in(v);
-            for (std::string item; std::getline(in, item, ',');) options.modes.push_back(std::stoi(item));
+            for (std::size_t m : parse_list(v)) options.modes.push_back(static_cast<int>(m));
         } else if (const char* v = value("--entries")) {
             options.entries = std::stoul(v);
         } else if (const char* v = value("--mp3-files")) {
@@ -82,54 +79,6 @@ Options parse_options(int argc, char** argv) {
     }
     return options;
 }
-
-// One mode's data with its floor, each run once untimed so that caches are
-// warm and the libraries have loaded their data before anything is counted.
-class Workload {
-public:
-    Workload(int mode, std::size_t n, WindowHarness& window, LogFile& log)
-        : mode_(mode), set_(data_for(mode, n)), scratch_("count" + std::to_string(mode)), window_(window),
-          log_(log) {
-        create_entries(dir(), set_);
-        require(sorted_names(dir()) == names_before(set_), "the data was not created as planned");
-        floor_ = std::make_unique<FloorRun>(dir(), set_);
-        check_ = std::make_unique<RunCheck>(dir(), set_);
-        run_mode([] {}, [] {});
-        run_floor([] {}, [] {});
-    }
-
-    // `before` and `after` bracket the run alone; the check and the putting
-    // back of the data come after.
-    void run_mode(const std::function<void()>& before, const std::function<void()>& after) {
-        before();
-        window_.run(mode_, dir());
-        after();
-        check_->after_mode(log_, window_.dialogs);
-        reset();
-    }
-    void run_floor(const std::function<void()>& before, const std::function<void()>& after) {
-        before();
-        floor_->run(log_.fd());
-        after();
-        check_->after_floor(log_);
-        reset();
-    }
-
-private:
-    const std::string& dir() const { return scratch_.path(); }
-    void reset() {
-        restore(dir(), set_);
-        log_.clear();
-    }
-
-    int mode_;
-    DataSet set_;
-    ScratchDir scratch_;
-    WindowHarness& window_;
-    LogFile& log_;
-    std::unique_ptr<FloorRun> floor_;
-    std::unique_ptr<RunCheck> check_;
-};
 
 std::string mode_label(int mode) { return "mode " + std::to_string(mode); }
 std::string floor_label(int mode) { return "floor " + std::to_string(mode); }
@@ -160,21 +109,23 @@ void run_rule(int mode, const std::vector<std::string>& names) {
 // Under callgrind: each run between a zeroing of the counts and a dump named
 // after it.
 void callgrind_pass(const Options& options, WindowHarness& window, LogFile& log) {
-    const auto zero = [] { CALLGRIND_ZERO_STATS; };
-    const auto dump_as = [](const std::string& label) {
-        return [label] { CALLGRIND_DUMP_STATS_AT(label.c_str()); };
+    const auto counted_as = [](const std::string& label) {
+        return [label](const std::function<void()>& run) {
+            CALLGRIND_ZERO_STATS;
+            run();
+            CALLGRIND_DUMP_STATS_AT(label.c_str());
+        };
     };
     for (const int mode : options.modes) {
         const std::size_t n = options.size_for(mode, true);
         Workload work(mode, n, window, log);
-        work.run_mode(zero, dump_as(mode_label(mode)));
-        work.run_floor(zero, dump_as(floor_label(mode)));
+        work.warm_up();
+        work.run_mode(counted_as(mode_label(mode)));
+        work.run_floor(counted_as(floor_label(mode)));
         if (mode == 2) continue;
         const std::vector<std::string> names = rule_names(mode, n);
         run_rule(mode, names);  // warm
-        zero();
-        run_rule(mode, names);
-        dump_as(rule_label(mode))();
+        counted_as(rule_label(mode))([&] { run_rule(mode, names); });
     }
 }
 
@@ -186,12 +137,18 @@ struct Counted {
 // In this process: the system calls, and a hardware count where there is one.
 void native_pass(const Options& options, WindowHarness& window, LogFile& log, Counted& counted) {
     EventCounters counters;
-    const auto start = [&] { counters.start(); };
-    const auto stop_as = [&](const std::string& label) { return [&, label] { counted.events[label] = counters.stop(); }; };
+    const auto counted_as = [&](const std::string& label) {
+        return [&, label](const std::function<void()>& run) {
+            counters.start();
+            run();
+            counted.events[label] = counters.stop();
+        };
+    };
     for (const int mode : options.modes) {
         Workload work(mode, options.size_for(mode, false), window, log);
-        work.run_mode(start, stop_as(mode_label(mode)));
-        work.run_floor(start, stop_as(floor_label(mode)));
+        work.warm_up();
+        work.run_mode(counted_as(mode_label(mode)));
+        work.run_floor(counted_as(floor_label(mode)));
     }
 }
 
@@ -288,6 +245,10 @@ public:
             if (mode == 2) {
                 check(title + ": system calls per MP3 file", syscalls(mode_label(mode), mode),
                       syscalls(floor_label(mode), mode) + kId3StatusCalls);
+                check(title + ": status calls per MP3 file", status_calls(mode_label(mode), mode), kId3StatusCalls);
+                check(title + ": other system calls per MP3 file than the floor's",
+                      syscalls(mode_label(mode), mode) - status_calls(mode_label(mode), mode),
+                      syscalls(floor_label(mode), mode) - status_calls(floor_label(mode), mode));
                 check(title + ": instructions per MP3 file", instructions(mode_label(mode), mode), 12000);
                 continue;
             }
@@ -295,7 +256,8 @@ public:
             check(title + ": instructions per entry", instructions(mode_label(mode), mode), mode == 1 ? 6000 : 5000);
         }
         if (std::find(options_.modes.begin(), options_.modes.end(), 2) != options_.modes.end()) {
-            std::cout << "  (the ID3 mode's limit is its floor plus the status calls its rules require, per MP3 file:\n"
+            std::cout << "  (the ID3 mode may make the floor's calls, a pread64 in place of a read, and the status\n"
+                         "   calls its rules require, nothing else; the status calls per MP3 file:\n"
                          "   one fstat after the open, to refuse what is not a regular file: 1; the image's existence\n"
                          "   test: 1; the identity check at the file's turn: 1; the check before an image moves: 0.5,\n"
                          "   half the files having one. Together "
@@ -314,6 +276,15 @@ private:
     double syscalls(const std::string& label, int mode) const {
         return static_cast<double>(counted_.events.at(label).all_syscalls()) /
                static_cast<double>(options_.size_for(mode, false));
+    }
+    // fstat, newfstatat and statx: the calls that ask after an entry.
+    double status_calls(const std::string& label, int mode) const {
+        uint64_t count = 0;
+        for (const SyscallCount& call : counted_.events.at(label).syscalls) {
+            const std::string name = call.name;
+            if (name == "fstat" || name == "newfstatat" || name == "statx") count += call.count;
+        }
+        return static_cast<double>(count) / static_cast<double>(options_.size_for(mode, false));
     }
     double rule_instructions(int mode) const {
         return static_cast<double>(counted_.instructions.at(rule_label(mode))) /

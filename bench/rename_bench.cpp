@@ -24,12 +24,14 @@
 #include <sys/utsname.h>
 #include <vector>
 
+#include "command_line.hpp"
 #include "data_set.hpp"
 #include "floor_run.hpp"
 #include "heap_meter.hpp"
 #include "run_check.hpp"
 #include "scratch_dir.hpp"
 #include "window_harness.hpp"
+#include "workload.hpp"
 
 using namespace bench;
 
@@ -44,21 +46,11 @@ struct Options {
     int reps = 9;
 };
 
-std::vector<std::size_t> parse_list(const std::string& text) {
-    std::vector<std::size_t> values;
-    std::stringstream in(text);
-    for (std::string item; std::getline(in, item, ',');) values.push_back(std::stoul(item));
-    return values;
-}
-
 Options parse_options(int argc, char** argv) {
     Options options;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        const auto value = [&](const char* key) -> const char* {
-            const std::string prefix = std::string(key) + "=";
-            return arg.rfind(prefix, 0) == 0 ? argv[i] + prefix.size() : nullptr;
-        };
+        const auto value = [&](const char* key) { return option_value(argv[i], key); };
         if (const char* v = value("--modes")) {
             options.modes.clear();
             for (std::size_t m : parse_list(v)) options.modes.push_back(static_cast<int>(m));
@@ -128,28 +120,18 @@ struct Row {
 // One size of one mode: its data, its floor, and the times measured so far.
 class SizeRun {
 public:
-    SizeRun(int mode, std::size_t n, WindowHarness& window, LogFile& log)
-        : mode_(mode), n_(n), set_(data_for(mode, n)), scratch_("bench" + std::to_string(mode)),
-          window_(window), log_(log) {
-        create_entries(dir(), set_);
-        require(sorted_names(dir()) == names_before(set_), "the data was not created as planned");
-        floor_ = std::make_unique<FloorRun>(dir(), set_);
-        check_ = std::make_unique<RunCheck>(dir(), set_);
-    }
+    SizeRun(int mode, std::size_t n, WindowHarness& window, LogFile& log) : mode_(mode), n_(n), work_(mode, n, window, log) {}
 
     // A first, untimed pair warms the caches and lets the libraries load
     // their data; a second run of the mode measures the heap it holds above
     // its starting level.
     void prepare() {
-        run_mode();
-        run_floor();
-        {
+        work_.warm_up();
+        work_.run_mode([&](const std::function<void()>& run) {
             HeapPeak heap;
-            window_.run(mode_, dir());
+            run();
             extra_heap_ = heap.extra_bytes();
-        }
-        check_->after_mode(log_, window_.dialogs);
-        reset();
+        });
     }
 
     // One mode run and one floor run next to each other, the mode first on
@@ -171,42 +153,20 @@ public:
     }
 
 private:
-    const std::string& dir() const { return scratch_.path(); }
     void time_mode() {
-        const Times times = seconds_of("mode", [&] { window_.run(mode_, dir()); });
-        mode_times_.push_back(times.wall);
-        mode_cpu_times_.push_back(times.cpu);
-        check_->after_mode(log_, window_.dialogs);
-        reset();
+        work_.run_mode([&](const std::function<void()>& run) {
+            const Times times = seconds_of("mode", run);
+            mode_times_.push_back(times.wall);
+            mode_cpu_times_.push_back(times.cpu);
+        });
     }
     void time_floor() {
-        floor_times_.push_back(seconds_of("floor", [&] { floor_->run(log_.fd()); }).wall);
-        check_->after_floor(log_);
-        reset();
-    }
-    void run_mode() {
-        window_.run(mode_, dir());
-        check_->after_mode(log_, window_.dialogs);
-        reset();
-    }
-    void run_floor() {
-        floor_->run(log_.fd());
-        check_->after_floor(log_);
-        reset();
-    }
-    void reset() {
-        restore(dir(), set_);
-        log_.clear();
+        work_.run_floor([&](const std::function<void()>& run) { floor_times_.push_back(seconds_of("floor", run).wall); });
     }
 
     int mode_;
     std::size_t n_;
-    DataSet set_;
-    ScratchDir scratch_;
-    WindowHarness& window_;
-    LogFile& log_;
-    std::unique_ptr<FloorRun> floor_;
-    std::unique_ptr<RunCheck> check_;
+    Workload work_;
     std::size_t extra_heap_ = 0;
     std::vector<double> mode_times_, floor_times_, mode_cpu_times_, pair_ratios_;
 };

@@ -17,6 +17,7 @@
 
 #include "heap_meter.hpp"
 #include "log_accounting.hpp"
+#include "run_check.hpp"
 #include "scratch_dir.hpp"
 #include "stress_data.hpp"
 #include "window_harness.hpp"
@@ -46,15 +47,6 @@ Options parse_options(int argc, char** argv) {
         }
     }
     return options;
-}
-
-const char* mode_title(int mode) {
-    switch (mode) {
-    case 1: return "1 performer pattern";
-    case 2: return "2 ID3 tags";
-    case 3: return "3 lower case";
-    default: return "4 upper case";
-    }
 }
 
 // One mode on a fresh directory; true when every entry is accounted for.
