@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/console_log.hpp"
+#include "core/directory.hpp"
 
 class Dialogs;
 class PathLabel;
@@ -42,7 +43,7 @@ private:
 
     // The run frame, in the order a run takes its steps.
     void begin_run(const QString& katalog, std::string_view opening_line, const QString& in_progress_text);
-    std::vector<std::string> take_snapshot(const std::string& katalog);
+    std::vector<std::string> take_snapshot(const renamer::Directory& katalog);
     void log_line(std::string_view text);
     void complete_run(long long zmieniono_plikow);
     void fail_run(const std::string& description);

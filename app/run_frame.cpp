@@ -6,7 +6,7 @@
 
 #include "app/dialogs.hpp"
 #include "app/file_renamer_app.hpp"
-#include "core/directory_listing.hpp"
+#include "core/directory.hpp"
 
 void FileRenamerApp::begin_run(const QString& katalog, std::string_view opening_line,
                                const QString& in_progress_text) {
@@ -21,8 +21,8 @@ void FileRenamerApp::begin_run(const QString& katalog, std::string_view opening_
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
-std::vector<std::string> FileRenamerApp::take_snapshot(const std::string& katalog) {
-    return renamer::list_directory(katalog);
+std::vector<std::string> FileRenamerApp::take_snapshot(const renamer::Directory& katalog) {
+    return katalog.list();
 }
 
 void FileRenamerApp::log_line(std::string_view text) { log_.line(text); }

@@ -11,7 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "core/directory_listing.hpp"
+#include "core/directory.hpp"
 #include "core/fs_error.hpp"
 #include "core/rename_entry.hpp"
 
@@ -45,7 +45,7 @@ protected:
     // The failure's error number, or 0 when the rename succeeded.
     int rename_error(const std::string& from, const std::string& to) const {
         try {
-            renamer::rename_entry(dir, from, to);
+            renamer::rename_entry(renamer::Directory(dir), from, to);
             return 0;
         } catch (const renamer::FsError& e) {
             return e.error_number();
@@ -80,7 +80,7 @@ TEST_F(RenameEntry, FailureTextGivesTheSystemDescriptionAndBothPaths) {
     write("a", "A");
     write("b", "B");
     try {
-        renamer::rename_entry(dir, "a", "b");
+        renamer::rename_entry(renamer::Directory(dir), "a", "b");
         FAIL() << "the rename replaced an entry";
     } catch (const renamer::FsError& e) {
         EXPECT_EQ(std::string(e.what()), "File exists: '" + path("a") + "' -> '" + path("b") + "'");
@@ -125,7 +125,7 @@ TEST_F(RenameEntry, FailsForAVanishedEntryAndForANameWithASeparator) {
 TEST_F(RenameEntry, KeepsInvalidUtf8BytesOfTheNewName) {
     write("a", "A");
     EXPECT_EQ(rename_error("a", "Pie\xB6\xF1.mp3"), 0);
-    EXPECT_EQ(renamer::list_directory(dir), std::vector<std::string>{"Pie\xB6\xF1.mp3"});
+    EXPECT_EQ(renamer::Directory(dir).list(), std::vector<std::string>{"Pie\xB6\xF1.mp3"});
 }
 
 TEST_F(RenameEntry, FailsOnAReadOnlyVolumeAndChangesNothing) {
@@ -141,7 +141,7 @@ TEST_F(RenameEntry, FailsOnAReadOnlyVolumeAndChangesNothing) {
     int error = 0;
     if (read_only) {
         try {
-            renamer::rename_entry(mount_point, "a", "b");
+            renamer::rename_entry(renamer::Directory(mount_point), "a", "b");
         } catch (const renamer::FsError& e) {
             error = e.error_number();
         }

@@ -15,7 +15,7 @@
 #include <unistd.h>
 
 #include "../data/id3/id3_tag_bytes.hpp"
-#include "core/directory_listing.hpp"
+#include "core/directory.hpp"
 #include "run_fixture.hpp"
 
 using Kind = ShownDialog::Kind;
@@ -111,7 +111,7 @@ protected:
     // that the run will take (the directory does not change in between).
     Lines in_listing_order(const std::map<std::string, Lines>& lines_of) const {
         Lines ordered;
-        for (const std::string& name : renamer::list_directory(dir.path())) {
+        for (const std::string& name : renamer::Directory(dir.path()).list()) {
             const auto found = lines_of.find(name);
             if (found != lines_of.end()) ordered.insert(ordered.end(), found->second.begin(), found->second.end());
         }
@@ -278,13 +278,13 @@ TEST_F(TagModeRun, SecondEntryForOneNameFailsWithoutMovingAnyImage) {
         TempDir d;
         d.add_file("a.mp3", mp3("Zespół", "Jedna"));
         d.add_file("b.mp3", mp3("Zespół", "Jedna"));
-        const Lines listing = renamer::list_directory(d.path());
+        const Lines listing = renamer::Directory(d.path()).list();
         const bool a_first = std::find(listing.begin(), listing.end(), "a.mp3") < std::find(listing.begin(), listing.end(), "b.mp3");
         const std::string first = a_first ? "a" : "b";
         const std::string second = a_first ? "b" : "a";
         if (c.first_has_image) d.add_file(first + ".png", kPng);
         if (c.second_has_image) d.add_file(second + ".png", kPng);
-        const Lines relisted = renamer::list_directory(d.path());
+        const Lines relisted = renamer::Directory(d.path()).list();
         ASSERT_LT(std::find(relisted.begin(), relisted.end(), first + ".mp3"),
                   std::find(relisted.begin(), relisted.end(), second + ".mp3"));
 

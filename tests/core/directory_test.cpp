@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "core/directory_listing.hpp"
+#include "core/directory.hpp"
 #include "core/fs_error.hpp"
 
 namespace fs = std::filesystem;
@@ -24,7 +24,7 @@ TEST(DirectoryListing, ListsEveryKindOfEntryButTheDotEntries) {
     std::ofstream(dir + "/folder/wewnątrz");
     fs::create_symlink("brak", dir + "/zerwany");
 
-    std::vector<std::string> names = renamer::list_directory(dir);
+    std::vector<std::string> names = renamer::Directory(dir).list();
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{".ukryty", "Pie\xB6\xF1.mp3", "folder", "plik.mp3", "zerwany"}));
     fs::remove_all(dir);
@@ -33,7 +33,7 @@ TEST(DirectoryListing, ListsEveryKindOfEntryButTheDotEntries) {
 TEST(DirectoryListing, FailsWithTheSystemTextAndThePath) {
     const std::string missing = (fs::temp_directory_path() / "nie-ma-takiego-katalogu-987").string();
     try {
-        renamer::list_directory(missing);
+        renamer::Directory(missing).list();
         FAIL() << "listed a missing directory";
     } catch (const renamer::FsError& e) {
         EXPECT_EQ(e.error_number(), ENOENT);
