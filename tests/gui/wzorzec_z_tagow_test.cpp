@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <fstream>
 #include <map>
@@ -16,42 +15,11 @@
 
 #include "../data/id3/id3_tag_bytes.hpp"
 #include "core/directory.hpp"
+#include "rename_interposer.hpp"
 #include "run_fixture.hpp"
 
 using Kind = ShownDialog::Kind;
 using Lines = std::vector<std::string>;
-
-namespace {
-
-// The path whose rename is made to fail, as a volume might refuse it.
-std::string refused_rename_source;
-
-}  // namespace
-
-#if defined(__linux__)
-// The full path of `path` as looked up from `dir`, which may be a directory's
-// descriptor.
-static std::string path_from(int dir, const char* path) {
-    if (dir == AT_FDCWD || path[0] == '/') return path;
-    char target[4096];
-    const ssize_t n = readlink(("/proc/self/fd/" + std::to_string(dir)).c_str(), target, sizeof target);
-    if (n <= 0) return path;
-    return std::string(target, static_cast<size_t>(n)) + "/" + path;
-}
-
-// Stands in front of the C library's renameat2 in this test program, so that a
-// test can make one rename fail at the moment it is made.
-extern "C" int renameat2(int old_dir, const char* old_path, int new_dir, const char* new_path,
-                         unsigned int flags) noexcept {
-    if (!refused_rename_source.empty() && refused_rename_source == path_from(old_dir, old_path)) {
-        errno = EIO;
-        return -1;
-    }
-    using Renameat2 = int (*)(int, const char*, int, const char*, unsigned int);
-    static const auto real = reinterpret_cast<Renameat2>(dlsym(RTLD_NEXT, "renameat2"));
-    return real(old_dir, old_path, new_dir, new_path, flags);
-}
-#endif
 
 namespace {
 
@@ -311,9 +279,9 @@ TEST_F(TagModeRun, SecondEntryForOneNameFailsWithoutMovingAnyImage) {
 TEST_F(TagModeRun, PutsTheImageBackWhenItsMp3CannotFollow) {
     dir.add_file("utwór.mp3", mp3("Zespół", "Jedna"));
     dir.add_file("utwór.png", kPng);
-    refused_rename_source = dir.path_of("utwór.mp3");
+    rename_interposer::refused_source = dir.path_of("utwór.mp3");
     run_mode("wzorzec_z_tagow");
-    refused_rename_source.clear();
+    rename_interposer::refused_source.clear();
 
     EXPECT_EQ(entry_lines(),
               (Lines{renamed("utwór.png", "ZESPÓŁ__Jedna.png"), renamed("ZESPÓŁ__Jedna.png", "utwór.png"),
