@@ -3,6 +3,7 @@
 // the start button and the status line, plus the run frame that every
 // renaming mode shares. The mode operations themselves live in modes/.
 #include <QString>
+#include <chrono>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,6 +45,10 @@ private:
     // The run frame, in the order a run takes its steps.
     void begin_run(const QString& katalog, std::string_view opening_line, const QString& in_progress_text);
     std::vector<std::string> take_snapshot(const renamer::Directory& katalog);
+    // Called once per entry: now and then lets the window repaint and answer
+    // the window system, taking no user input.
+    void keep_window_alive();
+    void process_events_but_input();
     void log_line(std::string_view text);
     void complete_run(long long zmieniono_plikow);
     void fail_run(const std::string& description);
@@ -64,6 +69,7 @@ private:
     QLabel* status_label = nullptr;
     QButtonGroup* option_buttons_ = nullptr;
     QString status_colour_;
+    std::chrono::steady_clock::time_point events_processed_at_;
 };
 
 // The directory path as the file system takes it.

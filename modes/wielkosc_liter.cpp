@@ -32,6 +32,7 @@ void FileRenamerApp::run_case_conversion(const QString& katalog, const CaseModeT
     const renamer::Directory otwarty_katalog(directory_bytes(katalog));
     try {
         for (const std::string& nazwa_pliku : take_snapshot(otwarty_katalog)) {
+            keep_window_alive();
             const std::string nowa_nazwa = renamer::name_in_case(nazwa_pliku, texts.mapping);
             if (nowa_nazwa == nazwa_pliku) {
                 log_line("Pominięto plik " + nazwa_pliku + std::string(texts.skip_line_suffix));

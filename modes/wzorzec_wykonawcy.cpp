@@ -15,6 +15,7 @@ void FileRenamerApp::zmien_na_wzorzec_wykonawcy(const QString& katalog) {
 
     renamer::ArtistPattern wzorzec;
     for (const std::string& nazwa_pliku : snapshot) {
+        keep_window_alive();
         if (!renamer::has_mp3_suffix(nazwa_pliku)) continue;
         const auto nowa = wzorzec.new_name(renamer::decode_name(nazwa_pliku));
         if (!nowa) {

@@ -124,6 +124,7 @@ void FileRenamerApp::zmien_na_wzorzec_z_tagow(const QString& katalog) {
     const LogLine log = [this](std::string_view line) { log_line(line); };
     Nazwy nazwy;
     for (const std::string* nazwa_pliku : pliki_mp3) {
+        keep_window_alive();
         try {
             // Taken first, so that every MP3 entry takes its own result.
             const renamer::Id3Tags tagi_pliku = tagi.next();
