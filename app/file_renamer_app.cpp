@@ -14,6 +14,7 @@
 
 #include "app/dialogs.hpp"
 #include "app/path_label.hpp"
+#include "app/status_label.hpp"
 
 namespace {
 
@@ -108,7 +109,7 @@ void FileRenamerApp::setup_gui() {
     control->addSpacing(10);
     window_layout->addWidget(control_frame, 0);
 
-    status_label = new QLabel(&master);
+    status_label = new StatusLabel(&master);
     status_label->setObjectName(QStringLiteral("status_label"));
     window_layout->addSpacing(10);
     window_layout->addWidget(status_label, 0, Qt::AlignHCenter);
@@ -163,17 +164,15 @@ void FileRenamerApp::start_renaming() {
 
 QString FileRenamerApp::status_text() const { return status_label->text(); }
 
+QString FileRenamerApp::status_colour() const { return status_label->colour_name(); }
+
 void FileRenamerApp::set_selected_path(const QString& path) {
     selected_path_ = path;
     path_label->set_path(path);
 }
 
 void FileRenamerApp::set_status(const QString& text, const char* colour) {
-    status_colour_ = QString::fromLatin1(colour);
-    QPalette palette = status_label->palette();
-    palette.setColor(QPalette::WindowText, QColor(status_colour_));
-    status_label->setPalette(palette);
-    status_label->setText(text);
+    status_label->show_status(text, QString::fromLatin1(colour));
 }
 
 // A failure that no mode handled (the listing failed, the log could not be

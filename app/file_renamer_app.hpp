@@ -14,7 +14,7 @@
 class Dialogs;
 class PathLabel;
 class QButtonGroup;
-class QLabel;
+class StatusLabel;
 class QWidget;
 
 class FileRenamerApp {
@@ -36,7 +36,7 @@ public:
     QString selected_path() const { return selected_path_; }
     QString selected_option() const { return selected_option_; }
     QString status_text() const;
-    QString status_colour() const { return status_colour_; }
+    QString status_colour() const;
 
 private:
     void set_selected_path(const QString& path);
@@ -66,9 +66,8 @@ private:
     QString selected_path_;
     QString selected_option_;
     PathLabel* path_label = nullptr;
-    QLabel* status_label = nullptr;
+    StatusLabel* status_label = nullptr;
     QButtonGroup* option_buttons_ = nullptr;
-    QString status_colour_;
     std::chrono::steady_clock::time_point events_processed_at_;
 };
 
