@@ -78,6 +78,8 @@ protected:
     }
 };
 
+// The renames are slowed through the renameat2 stand-in, which is Linux's.
+#if defined(__linux__)
 TEST_F(SlowRun, RepaintsDuringTheRunAndLeavesAClickMadeInItForAfterwards) {
     bool acted_mid_run = false;
     PaintCounter mid_run_paints([&] { return acted_mid_run && renaming_under_way(); });
@@ -120,3 +122,4 @@ TEST_F(SlowRun, RepaintsDuringTheRunAndLeavesAClickMadeInItForAfterwards) {
     for (int i = 0; i < kEntries; ++i) EXPECT_EQ(all[2 + i].rfind("Zmieniono: ", 0), 0u) << all[2 + i];
     for (int i = 0; i < kEntries; ++i) EXPECT_EQ(all[4 + kEntries + i].rfind("Pominięto plik ", 0), 0u);
 }
+#endif
