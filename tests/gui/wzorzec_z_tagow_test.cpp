@@ -180,8 +180,9 @@ TEST_F(TagModeRun, LogsEachEntrysOutcomeInListingOrder) {
         {".ukryty.mp3", mp3(" Kto? ", "Gdzie?"), {renamed(".ukryty.mp3", "KTO?__Gdzie.mp3")}, "KTO?__Gdzie.mp3"},
         // A name that is not UTF-8 reaches the log and the image name as its bytes.
         {"z\xFFy.mp3", mp3("Zespół\tTestowy", "Trzecia\tpiosenka"),
-         {renamed("z\xFFy.png", "ZESPÓŁ\tTESTOWY__Trzeciapiosenka.png"),
-          renamed("z\xFFy.mp3", "ZESPÓŁ\tTESTOWY__Trzeciapiosenka.mp3")},
+         // The log shows the tab as an escape, the name on disk holds it.
+         {renamed("z\xFFy.png", "ZESPÓŁ\\tTESTOWY__Trzeciapiosenka.png"),
+          renamed("z\xFFy.mp3", "ZESPÓŁ\\tTESTOWY__Trzeciapiosenka.mp3")},
          "ZESPÓŁ\tTESTOWY__Trzeciapiosenka.mp3"},
         {"z\xFFy.png", kPng, {}, "ZESPÓŁ\tTESTOWY__Trzeciapiosenka.png"},
         {"ukośnik.mp3", mp3("AC/DC", "Tak/Nie"), {renamed("ukośnik.mp3", "AC_DC__Tak_Nie.mp3")}, "AC_DC__Tak_Nie.mp3"},
