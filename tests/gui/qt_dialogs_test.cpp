@@ -8,7 +8,9 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QMessageBox>
+#include <QScreen>
 #include <QTest>
+#include <QTextDocument>
 #include <QTimer>
 #include <QUrl>
 #include <functional>
@@ -115,6 +117,32 @@ TEST_P(QtDialogsBox, ShowsMarkupAsPlainTextAndOpensNoLink) {
             QTest::mouseClick(label, Qt::LeftButton, Qt::NoModifier, start);
         });
         EXPECT_TRUE(catcher.opened.isEmpty()) << catcher.opened.value(0).toString().toStdString();
+    }
+}
+
+// The size the label's text takes at the label's width, as the label lays it out.
+QSizeF laid_out_text_size(QLabel& label) {
+    label.grab();  // lays the text out as painted
+    if (auto* text = label.findChild<QTextDocument*>()) return text->size();
+    const int flags = int(label.alignment()) | (label.wordWrap() ? Qt::TextWordWrap : 0);
+    return label.fontMetrics().boundingRect(label.contentsRect(), flags, label.text()).size();
+}
+
+TEST_P(QtDialogsBox, ShowsALongNameWithoutBlanksWhole) {
+    const QString folders = QStringLiteral("/Muzyka/") + QString(100, QChar(u'ż')) + QStringLiteral("/") +
+                            QString(127, QLatin1Char('x')) + QStringLiteral(".mp3");
+    const QString letters = QString(240, QLatin1Char('W'));
+    for (const QString& text : {folders, letters}) {
+        ASSERT_GE(text.size(), 240);
+        with_open_box(GetParam(), QStringLiteral("Błąd"), text, [&](QMessageBox& box) {
+            QLabel* label = text_label(box, text);
+            ASSERT_NE(label, nullptr);
+            EXPECT_EQ(label->text(), text);
+            const QSizeF needed = laid_out_text_size(*label);
+            EXPECT_LE(needed.width(), label->contentsRect().width() + 1);
+            EXPECT_LE(needed.height(), label->contentsRect().height() + 1);
+            EXPECT_LE(box.width(), box.screen()->availableGeometry().width());
+        });
     }
 }
 
