@@ -4,13 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 #include <unicode/utf8.h>
 
-#include "../data/id3/id3_tag_bytes.hpp"
 #include "core/log_escape.hpp"
 #include "run_fixture.hpp"
+#include "tagged_mp3.hpp"
 
 using Lines = std::vector<std::string>;
 
@@ -39,17 +37,6 @@ Lines sorted(Lines lines) {
 }
 
 std::string renamed(const std::string& from, const std::string& to) { return "Zmieniono: " + from + " -> " + to; }
-
-std::string silence() {
-    std::ifstream in(std::string(TEST_DATA_DIR) + "/id3/no_tag.mp3", std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-std::string mp3(const std::vector<std::pair<std::string, std::vector<std::string>>>& frames) {
-    return id3_bytes::utf8_tag(frames) + silence();
-}
 
 }  // namespace
 

@@ -14,9 +14,9 @@
 #include <system_error>
 #include <unistd.h>
 
-#include "../data/id3/id3_tag_bytes.hpp"
 #include "core/directory_listing.hpp"
 #include "run_fixture.hpp"
+#include "tagged_mp3.hpp"
 
 using Kind = ShownDialog::Kind;
 using Lines = std::vector<std::string>;
@@ -55,20 +55,8 @@ extern "C" int renameat2(int old_dir, const char* old_path, int new_dir, const c
 
 namespace {
 
-std::string silence() {
-    std::ifstream in(std::string(TEST_DATA_DIR) + "/id3/no_tag.mp3", std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-// A real MP3 file whose ID3v2.4 tag holds these frames.
-std::string mp3(const std::vector<std::pair<std::string, std::vector<std::string>>>& frames) {
-    return id3_bytes::utf8_tag(frames) + silence();
-}
-
 std::string mp3(const std::string& performer, const std::string& title) {
-    return mp3({{"TPE1", {performer}}, {"TIT2", {title}}});
+    return ::mp3({{"TPE1", {performer}}, {"TIT2", {title}}});
 }
 
 std::string fixture(const std::string& name) {
