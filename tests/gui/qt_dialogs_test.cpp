@@ -54,7 +54,12 @@ void with_open_box(const BoxKind& kind, const QString& title, const QString& tex
         }
         opened = true;
         inspect(*box);
-        box->button(QMessageBox::Ok)->click();
+        if (QAbstractButton* ok = box->button(QMessageBox::Ok)) {
+            ok->click();
+        } else {
+            ADD_FAILURE() << "the box has no OK button";
+            box->done(0);
+        }
     });
     poll.start();
     QtDialogs dialogs;
