@@ -148,3 +148,12 @@ TEST_F(OutsideNamesLog, TagPatternLogsNamesAndPerformersOnOneLineThatReadsBackTo
                    "Pominięto plik " + untitled + ": brak tagów wykonawcy lub tytułu.", *failure});
     EXPECT_EQ(dir.names(), sorted({forging_new, image_base + ".png", image_base + ".mp3", untitled, not_audio}));
 }
+
+TEST_F(OutsideNamesLog, OpeningLineShowsTheDirectoryPathsControlsAsEscapes) {
+    dir.add_folder("Kat\nalog\x1B[2J\\");
+    run_mode("male_litery", dir.path_of("Kat\nalog\x1B[2J\\"));
+
+    EXPECT_EQ(log.lines(), (Lines{"Rozpoczynam zmianę wszystkich nazw na małe litery w katalogu: " + dir.path() +
+                                      "/Kat\\nalog\\x1B[2J\\\\",
+                                  ""}));
+}
