@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unordered_map>
 
+#include "core/log_escape.hpp"
 #include "scratch_dir.hpp"
 #include "window_harness.hpp"
 
@@ -109,7 +110,8 @@ Accounting account_for_run(int mode, const std::string& dir, const std::vector<S
         found->second = outcome;
     };
     for (std::size_t i = 2; i < log.size(); ++i) {
-        const std::string& line = log[i];
+        // Names with control characters are logged escaped; read them back.
+        const std::string line = renamer::log_unescaped(log[i]);
         static const std::string kRenamed = "Zmieniono: ";
         if (starts_with(line, kRenamed)) {
             const std::size_t arrow = line.find(" -> ", kRenamed.size());

@@ -31,6 +31,11 @@ StressEntry entry(std::string name, StressKind kind, unsigned outcomes) {
 
 const char* const kPerformers[] = {"Zespół Testowy", "Grupa Żółta", "Łukasz i Przyjaciele", "Orkiestra Dęta"};
 
+// Control characters for names: line feed, carriage return, escape sequences
+// of a terminal, DEL, and a C1 control with the line and paragraph separators.
+const std::string kControls = "\n\x1B]0;tytu\xC5\x82\x07\x7F";
+const std::string kSeparators = "\xC2\x85\xE2\x80\xA8\xE2\x80\xA9";
+
 // Mode 1: names with and without a bracketed performer, of every kind, with
 // bytes that are not UTF-8, and pairs whose new names collide.
 std::vector<StressEntry> performer_entries(std::size_t n) {
@@ -71,6 +76,12 @@ std::vector<StressEntry> performer_entries(std::size_t n) {
         case 99:
             entries.push_back(entry(number + " [Zesp\xF3\xB3] Pie\xB6\xF1 \xFF " + index + ".mp3", StressKind::file, renamed));
             break;
+        case 79:
+            // Control characters, which the log writes as escapes, and a backslash.
+            entries.push_back(entry(number + kControls + " [" + performer + "\t\x1B[2J] Piosenka\r" + index + kSeparators +
+                                        "\\.mp3",
+                                    StressKind::file, renamed));
+            break;
         default:
             entries.push_back(entry(number + " [" + performer + "] Piosenka " + index + ".mp3", StressKind::file, renamed));
             break;
@@ -97,7 +108,12 @@ std::vector<StressEntry> tag_entries(std::size_t n) {
         const std::string index = numbered("%zu", i);
         const std::string performer = kPerformers[i % 4];
         const std::size_t kind = i % 20;
-        if (kind < 14) {
+        if (kind == 2 || kind == 3) {
+            // Control characters in the old names and in the performer's tag.
+            const std::string name = number + kControls + " utwór\t" + index + kSeparators + "\\";
+            entries.push_back(mp3(name + ".mp3", performer + kControls + kSeparators + "\r\t\\", "Zielona łąka " + index, renamed));
+            if (i % 2 == 0) entries.push_back(entry(name + ".png", StressKind::file, passed_over));
+        } else if (kind < 14) {
             entries.push_back(mp3(number + " utwór " + index + ".mp3", performer, "Zielona łąka " + index, renamed));
             if (i % 2 == 0) entries.push_back(entry(number + " utwór " + index + ".png", StressKind::file, passed_over));
         } else if (kind == 14) {
@@ -160,7 +176,11 @@ std::vector<StressEntry> case_entries(int mode, std::size_t n) {
             entries.push_back(entry("Dane\xFF\xFE " + index + " Łódź.txt", StressKind::file, renamed));
             break;
         case 18:
-            entries.push_back(entry("Plik " + index + " ABC.txt", StressKind::file, renamed));
+            if (i % 40 == 18) {
+                entries.push_back(entry("Plik" + kControls + " \\ " + index + kSeparators + "\t\r ABC.txt", StressKind::file, renamed));
+            } else {
+                entries.push_back(entry("Plik " + index + " ABC.txt", StressKind::file, renamed));
+            }
             break;
         case 19:
             entries.push_back(entry((lower ? "ΣΟΦΟΣ " : "Straße ") + index + ".txt", StressKind::file, renamed));

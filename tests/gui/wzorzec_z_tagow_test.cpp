@@ -13,30 +13,19 @@
 #include <system_error>
 #include <unistd.h>
 
-#include "../data/id3/id3_tag_bytes.hpp"
 #include "core/directory.hpp"
 #include "rename_interposer.hpp"
 #include "run_fixture.hpp"
+#include "tagged_mp3.hpp"
 
 using Kind = ShownDialog::Kind;
 using Lines = std::vector<std::string>;
 
 namespace {
 
-std::string silence() {
-    std::ifstream in(std::string(TEST_DATA_DIR) + "/id3/no_tag.mp3", std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-// A real MP3 file whose ID3v2.4 tag holds these frames.
-std::string mp3(const std::vector<std::pair<std::string, std::vector<std::string>>>& frames) {
-    return id3_bytes::utf8_tag(frames) + silence();
-}
 
 std::string mp3(const std::string& performer, const std::string& title) {
-    return mp3({{"TPE1", {performer}}, {"TIT2", {title}}});
+    return ::mp3({{"TPE1", {performer}}, {"TIT2", {title}}});
 }
 
 std::string fixture(const std::string& name) {
@@ -148,8 +137,9 @@ TEST_F(TagModeRun, LogsEachEntrysOutcomeInListingOrder) {
         {".ukryty.mp3", mp3(" Kto? ", "Gdzie?"), {renamed(".ukryty.mp3", "KTO?__Gdzie.mp3")}, "KTO?__Gdzie.mp3"},
         // A name that is not UTF-8 reaches the log and the image name as its bytes.
         {"z\xFFy.mp3", mp3("Zespół\tTestowy", "Trzecia\tpiosenka"),
-         {renamed("z\xFFy.png", "ZESPÓŁ\tTESTOWY__Trzeciapiosenka.png"),
-          renamed("z\xFFy.mp3", "ZESPÓŁ\tTESTOWY__Trzeciapiosenka.mp3")},
+         // The log shows the tab as an escape, the name on disk holds it.
+         {renamed("z\xFFy.png", "ZESPÓŁ\\tTESTOWY__Trzeciapiosenka.png"),
+          renamed("z\xFFy.mp3", "ZESPÓŁ\\tTESTOWY__Trzeciapiosenka.mp3")},
          "ZESPÓŁ\tTESTOWY__Trzeciapiosenka.mp3"},
         {"z\xFFy.png", kPng, {}, "ZESPÓŁ\tTESTOWY__Trzeciapiosenka.png"},
         {"ukośnik.mp3", mp3("AC/DC", "Tak/Nie"), {renamed("ukośnik.mp3", "AC_DC__Tak_Nie.mp3")}, "AC_DC__Tak_Nie.mp3"},
