@@ -5,38 +5,21 @@
 #include <gtest/gtest.h>
 
 #include <QString>
-#include <fstream>
 #include <memory>
 #include <ostream>
-#include <sstream>
 #include <string>
 #include <system_error>
 #include <vector>
 
-#include "../data/id3/id3_tag_bytes.hpp"
+#include "mp3_files.hpp"
 #include "run_fixture.hpp"
 
+// The modes by their places in the window's table of modes.
 enum class Mode { artist, tags, lower, upper };
 
-inline const char* option_of(Mode mode) {
-    switch (mode) {
-    case Mode::artist: return "wzorzec_wykonawcy";
-    case Mode::tags: return "wzorzec_z_tagow";
-    case Mode::lower: return "male_litery";
-    case Mode::upper: return "wielkie_litery";
-    }
-    return "";
-}
-
-inline std::string name_of(Mode mode) {
-    switch (mode) {
-    case Mode::artist: return "ArtistMode";
-    case Mode::tags: return "TagMode";
-    case Mode::lower: return "LowerCaseMode";
-    case Mode::upper: return "UpperCaseMode";
-    }
-    return "";
-}
+inline const RenameMode& mode_row(Mode mode) { return kRenameModes[static_cast<std::size_t>(mode)]; }
+inline const char* option_of(Mode mode) { return mode_row(mode).option_value; }
+inline std::string name_of(Mode mode) { return mode_row(mode).english_name; }
 
 // Test parameters print as their names, in gtest's output and in ctest's.
 inline void PrintTo(Mode mode, std::ostream* out) { *out << name_of(mode); }
@@ -46,14 +29,6 @@ inline const std::vector<Mode> kEveryMode = {Mode::artist, Mode::tags, Mode::low
 inline bool is_case_mode(Mode mode) { return mode == Mode::lower || mode == Mode::upper; }
 
 inline std::string system_text(int error_number) { return std::generic_category().message(error_number); }
-
-// A real MP3 file (one second of silence) whose ID3v2.4 tag holds these values.
-inline std::string mp3_with_tags(const std::string& performer, const std::string& title) {
-    std::ifstream in(std::string(TEST_DATA_DIR) + "/id3/no_tag.mp3", std::ios::binary);
-    std::stringstream silence;
-    silence << in.rdbuf();
-    return id3_bytes::utf8_tag({{"TPE1", {performer}}, {"TIT2", {title}}}) + silence.str();
-}
 
 struct Entry {
     std::string name;
@@ -65,6 +40,18 @@ struct Entry {
 struct Layout {
     std::vector<Entry> targets;
     Entry bystander;
+    bool bystander_logged = false;  // the mode writes a skip line for it
+
+    // The lines a run writes before its first rename, the opening line and
+    // the empty line included, with the entries listed in this order.
+    int lines_before_first_rename(const std::vector<std::string>& listing) const {
+        int lines = 2;
+        for (const std::string& name : listing) {
+            if (name != bystander.name) break;
+            if (bystander_logged) ++lines;
+        }
+        return lines;
+    }
 };
 
 inline Layout layout_for(Mode mode) {
@@ -78,10 +65,12 @@ inline Layout layout_for(Mode mode) {
                 {"notatki.txt", "notatki", "notatki.txt"}};
     case Mode::lower:
         return {{{"PIERWSZY.TXT", "jeden", "pierwszy.txt"}, {"DRUGI.TXT", "dwa", "drugi.txt"}},
-                {"1234", "liczby", "1234"}};
+                {"1234", "liczby", "1234"},
+                true};
     case Mode::upper:
         return {{{"pierwszy.txt", "jeden", "PIERWSZY.TXT"}, {"drugi.txt", "dwa", "DRUGI.TXT"}},
-                {"1234", "liczby", "1234"}};
+                {"1234", "liczby", "1234"},
+                true};
     }
     return {};
 }
