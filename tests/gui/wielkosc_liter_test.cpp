@@ -8,7 +8,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "core/directory.hpp"
 #include "run_fixture.hpp"
 
 namespace fs = std::filesystem;
@@ -39,7 +38,7 @@ protected:
     // Lines for the names in the order the system lists them now.
     Lines in_listing_order(const std::map<std::string, std::string>& line_of) const {
         Lines lines;
-        for (const std::string& name : renamer::Directory(dir.path()).list()) lines.push_back(line_of.at(name));
+        for (const std::string& name : dir.listing()) lines.push_back(line_of.at(name));
         return lines;
     }
     void expect_failed_run(const std::string& failure_text) const {
@@ -117,7 +116,7 @@ TEST_F(CaseModeRun, AnotherEntryHoldingTheNewNameEndsTheRunThere) {
     dir.add_file("Notatki.txt", "duże");
     dir.add_file("notatki.txt", "małe");
     for (int i = 0; i < 6; ++i) dir.add_file("Plik" + std::to_string(i));
-    const Lines order = renamer::Directory(dir.path()).list();
+    const Lines order = dir.listing();
     run_mode(kLower.option);
 
     // Up to "Notatki.txt" every entry is handled; there the run ends.
@@ -143,7 +142,7 @@ TEST_F(CaseModeRun, AnotherEntryHoldingTheNewNameEndsTheRunThere) {
 TEST_F(CaseModeRun, OfTwoNamesWithOneMappingTheFirstIsRenamedAndTheSecondEndsTheRun) {
     dir.add_file("Plan.TXT", "1");
     dir.add_file("PLAN.txt", "2");
-    const Lines order = renamer::Directory(dir.path()).list();
+    const Lines order = dir.listing();
     run_mode(kUpper.option);
     EXPECT_EQ(entry_lines(), Lines{renamed(order[0], "PLAN.TXT")});
     expect_failed_run(exists_failure(order[1], "PLAN.TXT"));

@@ -3,7 +3,6 @@
 
 #include <map>
 
-#include "core/directory.hpp"
 #include "run_fixture.hpp"
 
 using Kind = ShownDialog::Kind;
@@ -30,7 +29,7 @@ TEST_F(ArtistModeRun, RenamesOneFileAndReportsTheCount) {
 // rule for each name is given, the order is the platform's.
 static Lines in_listing_order(const std::string& dir, const std::map<std::string, std::string>& line_of) {
     Lines lines;
-    for (const std::string& name : renamer::Directory(dir).list()) {
+    for (const std::string& name : listing_of(dir)) {
         const auto found = line_of.find(name);
         if (found != line_of.end()) lines.push_back(found->second);
     }
@@ -71,7 +70,7 @@ TEST_F(ArtistModeRun, PassesOverSkipsRenamesAndFailsEachEntryOnItsOwn) {
 TEST_F(ArtistModeRun, OfTwoEntriesWithOneNewNameTheSecondFailsAndKeepsItsName) {
     dir.add_file("01 [Zespół Testowy] Piosenka.mp3", "pierwsza");
     dir.add_file("02 [Zespół Testowy] Piosenka.mp3", "druga");
-    const Lines order = renamer::Directory(dir.path()).list();
+    const Lines order = dir.listing();
     run_mode("wzorzec_wykonawcy");
 
     const std::string& first = order[0];
