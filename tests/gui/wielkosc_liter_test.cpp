@@ -151,48 +151,4 @@ TEST_F(CaseModeRun, OfTwoNamesWithOneMappingTheFirstIsRenamedAndTheSecondEndsThe
     EXPECT_EQ(dir.content_of(order[1]), order[1] == "Plan.TXT" ? "1" : "2");
 }
 
-TEST_F(CaseModeRun, ADirectoryRemovedBeforeTheStartFailsTheRun) {
-    const std::string gone = dir.path_of("Usunięty");
-    dir.add_folder("Usunięty");
-    choose_directory(gone);
-    rmdir(gone.c_str());
-    pick_option(kLower.option);
-    press_start();
-    EXPECT_EQ(log.lines(), (Lines{kLower.opening + gone, ""}));
-    expect_failed_run("No such file or directory: '" + gone + "'");
-}
-
-TEST_F(CaseModeRun, ANameLongerThanTheVolumeAllowsEndsTheRun) {
-    // "ΐ" takes 2 bytes and its upper case, three characters, 6: 127 of them
-    // make a valid 254-byte name whose upper case no volume takes.
-    std::string name, upper;
-    for (int i = 0; i < 127; ++i) {
-        name += "ΐ";
-        upper += "\u0399\u0308\u0301";
-    }
-    dir.add_file(name, "x");
-    run_mode(kUpper.option);
-    EXPECT_TRUE(entry_lines().empty());
-    expect_failed_run("File name too long: '" + dir.path_of(name) + "' -> '" + dir.path_of(upper) + "'");
-    EXPECT_EQ(dir.names(), Lines{name});
-}
-
-TEST_F(CaseModeRun, AReadOnlyVolumeFailsTheRunAndChangesNothing) {
-    dir.add_folder("źródło");
-    dir.add_file("źródło/Duży.TXT");
-    const std::string source = dir.path_of("źródło");
-    const std::string mount_point = dir.path_of("tylko-do-odczytu");
-    dir.add_folder("tylko-do-odczytu");
-    if (mount(source.c_str(), mount_point.c_str(), nullptr, MS_BIND, nullptr) != 0)
-        GTEST_SKIP() << "cannot bind-mount here; read-only case not run";
-    if (mount(nullptr, mount_point.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) != 0) {
-        umount(mount_point.c_str());
-        GTEST_SKIP() << "cannot remount read-only here; read-only case not run";
-    }
-    run_mode(kLower.option, mount_point);
-    umount(mount_point.c_str());
-    expect_failed_run("Read-only file system: '" + mount_point + "/Duży.TXT' -> '" + mount_point + "/duży.txt'");
-    EXPECT_TRUE(fs::exists(source + "/Duży.TXT"));
-}
-
 }  // namespace

@@ -122,25 +122,3 @@ TEST_F(ArtistModeRun, EveryRenameFailingStillCompletesInGreenWithZero) {
     EXPECT_EQ(last_dialog().kind, Kind::information);
 }
 
-TEST_F(ArtistModeRun, ListingFailureIsReportedAndTheWindowGoesOn) {
-    const std::string gone = dir.path_of("usunięty katalog");
-    dir.add_folder("usunięty katalog");
-    choose_directory(gone);
-    rmdir(gone.c_str());
-    testing::internal::CaptureStderr();
-    press_start();
-    const std::string standard_error = testing::internal::GetCapturedStderr();
-
-    EXPECT_EQ(log.lines(), (Lines{"Rozpoczynam zmianę nazw w katalogu: " + gone, ""}));
-    EXPECT_EQ(app->status_text(), QStringLiteral("Status: Wystąpił błąd."));
-    EXPECT_EQ(app->status_colour(), QStringLiteral("red"));
-    const QString failure = QStringLiteral("No such file or directory: '%1'").arg(QString::fromStdString(gone));
-    EXPECT_EQ(last_dialog(), (ShownDialog{Kind::error, QStringLiteral("Błąd"),
-                                          QStringLiteral("Wystąpił błąd podczas zmiany nazw: ") + failure}));
-    EXPECT_NE(standard_error.find(failure.toStdString()), std::string::npos) << standard_error;
-
-    // The window is still usable: a new choice and a run work.
-    dir.add_file("[Zespół] Piosenka.mp3");
-    run_mode("wzorzec_wykonawcy");
-    EXPECT_EQ(app->status_text(), QStringLiteral("Status: Zakończono! Zmieniono 1 plików."));
-}

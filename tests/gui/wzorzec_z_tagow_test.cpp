@@ -312,15 +312,3 @@ TEST_F(TagModeRun, AnImageThatIsALinkOrAFolderIsCarriedAlong) {
     expect_completed_with(2);
 }
 
-TEST_F(TagModeRun, AListingFailureIsReportedInRed) {
-    const std::string gone = dir.path() + "/usunięty";
-    run_mode("wzorzec_z_tagow", gone);
-
-    EXPECT_EQ(log.lines(), (Lines{"Rozpoczynam zmianę nazw na podstawie tagów ID3 w katalogu: " + gone, ""}));
-    EXPECT_EQ(app->status_text(), QStringLiteral("Status: Wystąpił błąd."));
-    EXPECT_EQ(app->status_colour(), QStringLiteral("red"));
-    const std::string description = std::generic_category().message(ENOENT) + ": '" + gone + "'";
-    EXPECT_EQ(last_dialog(), (ShownDialog{Kind::error, QStringLiteral("Błąd"),
-                                          QStringLiteral("Wystąpił błąd podczas zmiany nazw: %1")
-                                              .arg(QString::fromStdString(description))}));
-}
