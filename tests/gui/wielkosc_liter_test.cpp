@@ -35,20 +35,6 @@ protected:
     static std::string renamed(const std::string& from, const std::string& to) {
         return "Zmieniono: " + from + " -> " + to;
     }
-    // Lines for the names in the order the system lists them now.
-    Lines in_listing_order(const std::map<std::string, std::string>& line_of) const {
-        Lines lines;
-        for (const std::string& name : dir.listing()) lines.push_back(line_of.at(name));
-        return lines;
-    }
-    void expect_failed_run(const std::string& failure_text) const {
-        EXPECT_EQ(app->status_text(), QStringLiteral("Status: Wystąpił błąd."));
-        EXPECT_EQ(app->status_colour(), QStringLiteral("red"));
-        ASSERT_FALSE(dialogs.shown.empty());
-        EXPECT_EQ(last_dialog(), (ShownDialog{Kind::error, QStringLiteral("Błąd"),
-                                              QStringLiteral("Wystąpił błąd podczas zmiany nazw: ") +
-                                                  QString::fromStdString(failure_text)}));
-    }
     std::string exists_failure(const std::string& from, const std::string& to) const {
         return "File exists: '" + dir.path_of(from) + "' -> '" + dir.path_of(to) + "'";
     }
@@ -63,7 +49,7 @@ TEST_F(CaseModeRun, LowerCaseRenamesEveryKindOfEntryAndSkipsTheRest) {
     dir.add_folder("15.01.24");
     dir.add_symlink("Zerwany LINK", "Nie Ma Celu");
     dir.add_file("ΟΔΟΣ.TXT");
-    const Lines expected = in_listing_order({
+    const Lines expected = dir.in_listing_order({
         {"Źródła Łąka.TXT", renamed("Źródła Łąka.TXT", "źródła łąka.txt")},
         {"notatki.txt", skip(kLower, "notatki.txt")},
         {".DS_Store", renamed(".DS_Store", ".ds_store")},
@@ -92,7 +78,7 @@ TEST_F(CaseModeRun, UpperCaseLengthensNamesAndASecondRunRenamesNothing) {
     dir.add_file("ﬁlm.txt");
     dir.add_file("ŻÓŁW.JPG");
     dir.add_file("Pie\xB6\xF1.mp3");
-    const Lines expected = in_listing_order({
+    const Lines expected = dir.in_listing_order({
         {"Straße 5.txt", renamed("Straße 5.txt", "STRASSE 5.TXT")},
         {"ﬁlm.txt", renamed("ﬁlm.txt", "FILM.TXT")},
         {"ŻÓŁW.JPG", skip(kUpper, "ŻÓŁW.JPG")},
@@ -127,6 +113,8 @@ TEST_F(CaseModeRun, AnotherEntryHoldingTheNewNameEndsTheRunThere) {
     }
     EXPECT_EQ(entry_lines(), expected);
     expect_failed_run(exists_failure("Notatki.txt", "notatki.txt"));
+    EXPECT_EQ(last_dialog().text, QString::fromStdString("Wystąpił błąd podczas zmiany nazw: " +
+                                                         exists_failure("Notatki.txt", "notatki.txt")));
     EXPECT_EQ(dir.content_of("Notatki.txt"), "duże");
     EXPECT_EQ(dir.content_of("notatki.txt"), "małe");
     bool after_failure = false;
@@ -146,6 +134,8 @@ TEST_F(CaseModeRun, OfTwoNamesWithOneMappingTheFirstIsRenamedAndTheSecondEndsThe
     run_mode(kUpper.option);
     EXPECT_EQ(entry_lines(), Lines{renamed(order[0], "PLAN.TXT")});
     expect_failed_run(exists_failure(order[1], "PLAN.TXT"));
+    EXPECT_EQ(last_dialog().text,
+              QString::fromStdString("Wystąpił błąd podczas zmiany nazw: " + exists_failure(order[1], "PLAN.TXT")));
     EXPECT_TRUE(fs::exists(dir.path_of(order[1])));
     EXPECT_EQ(dir.content_of("PLAN.TXT"), order[0] == "Plan.TXT" ? "1" : "2");
     EXPECT_EQ(dir.content_of(order[1]), order[1] == "Plan.TXT" ? "1" : "2");

@@ -25,17 +25,6 @@ TEST_F(ArtistModeRun, RenamesOneFileAndReportsTheCount) {
                                           QStringLiteral("Zakończono zmianę nazw. Zmieniono 1 plików.")}));
 }
 
-// The lines a run writes, in the order the system lists the entries: the
-// rule for each name is given, the order is the platform's.
-static Lines in_listing_order(const std::string& dir, const std::map<std::string, std::string>& line_of) {
-    Lines lines;
-    for (const std::string& name : listing_of(dir)) {
-        const auto found = line_of.find(name);
-        if (found != line_of.end()) lines.push_back(found->second);
-    }
-    return lines;
-}
-
 TEST_F(ArtistModeRun, PassesOverSkipsRenamesAndFailsEachEntryOnItsOwn) {
     dir.add_file("[Zespół] Piosenka.mp3", "1");
     dir.add_file("[Zespół] Okładka.png");
@@ -45,7 +34,7 @@ TEST_F(ArtistModeRun, PassesOverSkipsRenamesAndFailsEachEntryOnItsOwn) {
     dir.add_file("INNY__Zajęty.mp3", "held");
     dir.add_folder("[Zespół Testowy] Katalog.mp3");
     dir.add_file("[Zespół Testowy] Katalog.mp3/wewnątrz.mp3");
-    const Lines expected = in_listing_order(dir.path(), {
+    const Lines expected = dir.in_listing_order({
         {"[Zespół] Piosenka.mp3", "Zmieniono: [Zespół] Piosenka.mp3 -> ZESPÓŁ__Piosenka.mp3"},
         {"088 Zespół - Bez nawiasów.mp3",
          "Pominięto plik, ponieważ jego nazwa nie pasuje do wzorca: 088 Zespół - Bez nawiasów.mp3"},
@@ -109,7 +98,7 @@ TEST_F(ArtistModeRun, EveryRenameFailingStillCompletesInGreenWithZero) {
         return "Błąd podczas zmiany nazwy pliku " + from + ": File exists: '" + dir.path_of(from) + "' -> '" +
                dir.path_of(to) + "'";
     };
-    const Lines expected = in_listing_order(dir.path(), {
+    const Lines expected = dir.in_listing_order({
         {"[A] x.mp3", failure("[A] x.mp3", "A__x.mp3")},
         {"A__x.mp3", "Pominięto plik, ponieważ jego nazwa nie pasuje do wzorca: A__x.mp3"},
         {"[B] y.mp3", failure("[B] y.mp3", "B__y.mp3")},

@@ -94,15 +94,6 @@ protected:
         }
         return ordered;
     }
-
-    void expect_completed_with(int count) const {
-        const QString n = QString::number(count);
-        EXPECT_EQ(app->status_text(), QStringLiteral("Status: Zakończono! Zmieniono %1 plików.").arg(n));
-        EXPECT_EQ(app->status_colour(), QStringLiteral("green"));
-        EXPECT_EQ(last_dialog(), (ShownDialog{Kind::information, QStringLiteral("Zakończono"),
-                                              QStringLiteral("Zakończono zmianę nazw. Zmieniono %1 plików.").arg(n)}));
-    }
-
 };
 
 TEST_F(TagModeRun, RenamesTheImageBeforeItsMp3AndCountsTheMp3Once) {
@@ -121,7 +112,7 @@ TEST_F(TagModeRun, RenamesTheImageBeforeItsMp3AndCountsTheMp3Once) {
     EXPECT_EQ(dir.content_of("ZESPÓŁ_TESTOWY__Pierwsza_piosenka.png"), kPng);
     EXPECT_TRUE(has_old_mtime(dir.path_of("ZESPÓŁ_TESTOWY__Pierwsza_piosenka.mp3")));
     EXPECT_TRUE(has_old_mtime(dir.path_of("ZESPÓŁ_TESTOWY__Pierwsza_piosenka.png")));
-    expect_completed_with(1);
+    expect_completed_run(1);
 }
 
 TEST_F(TagModeRun, LogsEachEntrysOutcomeInListingOrder) {
@@ -187,7 +178,7 @@ TEST_F(TagModeRun, LogsEachEntrysOutcomeInListingOrder) {
         EXPECT_EQ(dir.content_of(e.final_name), e.content);
         EXPECT_TRUE(has_old_mtime(dir.path_of(e.final_name)));
     }
-    expect_completed_with(5);
+    expect_completed_run(5);
 }
 
 // More files than the tags are read ahead of the renames, with entries that
@@ -225,7 +216,7 @@ TEST_F(TagModeRun, EveryFileOfALargeFolderIsNamedFromItsOwnTags) {
 
     EXPECT_EQ(entry_lines(), expected);
     EXPECT_EQ(dir.names(), final_names);
-    expect_completed_with(count);
+    expect_completed_run(count);
 }
 
 TEST_F(TagModeRun, RenamesAnEntryAlreadyInItsTargetFormOntoItself) {
@@ -236,7 +227,7 @@ TEST_F(TagModeRun, RenamesAnEntryAlreadyInItsTargetFormOntoItself) {
     EXPECT_EQ(entry_lines(), (Lines{renamed("ZESPÓŁ_TESTOWY__Pierwsza_piosenka.png", "ZESPÓŁ_TESTOWY__Pierwsza_piosenka.png"),
                                     renamed("ZESPÓŁ_TESTOWY__Pierwsza_piosenka.mp3", "ZESPÓŁ_TESTOWY__Pierwsza_piosenka.mp3")}));
     EXPECT_EQ(dir.names(), (Lines{"ZESPÓŁ_TESTOWY__Pierwsza_piosenka.mp3", "ZESPÓŁ_TESTOWY__Pierwsza_piosenka.png"}));
-    expect_completed_with(1);
+    expect_completed_run(1);
 }
 
 // Two songs whose tags give one name: the first one met keeps it, the other
@@ -280,7 +271,7 @@ TEST_F(TagModeRun, SecondEntryForOneNameFailsWithoutMovingAnyImage) {
         if (c.second_has_image) names.push_back(second + ".png");
         std::sort(names.begin(), names.end());
         EXPECT_EQ(d.names(), names);
-        expect_completed_with(1);
+        expect_completed_run(1);
     }
 }
 
@@ -297,7 +288,7 @@ TEST_F(TagModeRun, PutsTheImageBackWhenItsMp3CannotFollow) {
                      failed("utwór.mp3", system_failure(EIO, dir.path_of("utwór.mp3"), dir.path_of("ZESPÓŁ__Jedna.mp3")))}));
     EXPECT_EQ(dir.names(), (Lines{"utwór.mp3", "utwór.png"}));
     EXPECT_EQ(dir.content_of("utwór.png"), kPng);
-    expect_completed_with(0);
+    expect_completed_run(0);
 }
 #endif
 
@@ -309,6 +300,6 @@ TEST_F(TagModeRun, AnImageThatIsALinkOrAFolderIsCarriedAlong) {
     run_mode("wzorzec_z_tagow");
 
     EXPECT_EQ(dir.names(), (Lines{"A__Jeden.mp3", "B__Dwa.mp3", "B__Dwa.png", "a.png"}));
-    expect_completed_with(2);
+    expect_completed_run(2);
 }
 

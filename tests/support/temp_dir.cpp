@@ -60,6 +60,15 @@ std::vector<std::string> TempDir::names() const {
 
 std::vector<std::string> TempDir::listing() const { return listing_of(path_); }
 
+std::vector<std::string> TempDir::in_listing_order(const std::map<std::string, std::string>& line_of) const {
+    std::vector<std::string> lines;
+    for (const std::string& name : listing()) {
+        const auto found = line_of.find(name);
+        if (found != line_of.end()) lines.push_back(found->second);
+    }
+    return lines;
+}
+
 std::string file_bytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream content;

@@ -1,6 +1,7 @@
 #pragma once
 // A real temporary directory for a test, with the few ways tests fill it and
 // read it back. Knows nothing of Qt, so that both test programs share it.
+#include <map>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,10 @@ public:
     // The entry names in the order the volume lists them now, for tests
     // whose expectations follow that order.
     std::vector<std::string> listing() const;
+    // The lines given for the names, in the listing order: where a test
+    // knows each entry's line but not the order the volume lists them in.
+    // A name without a line adds none.
+    std::vector<std::string> in_listing_order(const std::map<std::string, std::string>& line_of) const;
 
 private:
     std::string path_;

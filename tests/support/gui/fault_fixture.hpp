@@ -1,7 +1,7 @@
 #pragma once
-// What the fault tests share: the four modes as table rows, real MP3 content,
-// a window whose log goes to a descriptor of the test's choosing, and the two
-// ways a run ends.
+// What the fault tests share: the four modes as table rows, two entries to
+// rename and a bystander per mode, and a window whose log goes to a
+// descriptor of the test's choosing.
 #include <gtest/gtest.h>
 
 #include <QString>
@@ -111,30 +111,6 @@ protected:
         other_log_ = std::make_unique<renamer::ConsoleLog>(fd);
         app = std::make_unique<FileRenamerApp>(*window, dialogs, *other_log_);
         window->show();
-    }
-
-    // The run ended with the red status and the error box showing this text.
-    void expect_failed_run(const std::string& description_start) const {
-        EXPECT_EQ(app->status_text(), QStringLiteral("Status: Wystąpił błąd."));
-        EXPECT_EQ(app->status_colour(), QStringLiteral("red"));
-        ASSERT_FALSE(dialogs.shown.empty());
-        const ShownDialog& box = dialogs.shown.back();
-        EXPECT_EQ(box.kind, ShownDialog::Kind::error);
-        EXPECT_EQ(box.title, QStringLiteral("Błąd"));
-        EXPECT_TRUE(box.text.startsWith(QStringLiteral("Wystąpił błąd podczas zmiany nazw: ") +
-                                        QString::fromStdString(description_start)))
-            << box.text.toStdString();
-    }
-
-    // The run went to its end and reported this count.
-    void expect_completed_run(int count) const {
-        const QString n = QString::number(count);
-        EXPECT_EQ(app->status_text(), QStringLiteral("Status: Zakończono! Zmieniono %1 plików.").arg(n));
-        EXPECT_EQ(app->status_colour(), QStringLiteral("green"));
-        ASSERT_FALSE(dialogs.shown.empty());
-        EXPECT_EQ(dialogs.shown.back(),
-                  (ShownDialog{ShownDialog::Kind::information, QStringLiteral("Zakończono"),
-                               QStringLiteral("Zakończono zmianę nazw. Zmieniono %1 plików.").arg(n)}));
     }
 
 private:

@@ -56,6 +56,27 @@ void RunFixture::run_mode(const char* option_value, const std::string& directory
     press_start();
 }
 
+void RunFixture::expect_completed_run(int count) const {
+    const QString n = QString::number(count);
+    EXPECT_EQ(app->status_text(), QStringLiteral("Status: Zakończono! Zmieniono %1 plików.").arg(n));
+    EXPECT_EQ(app->status_colour(), QStringLiteral("green"));
+    ASSERT_FALSE(dialogs.shown.empty());
+    EXPECT_EQ(dialogs.shown.back(), (ShownDialog{ShownDialog::Kind::information, QStringLiteral("Zakończono"),
+                                                 QStringLiteral("Zakończono zmianę nazw. Zmieniono %1 plików.").arg(n)}));
+}
+
+void RunFixture::expect_failed_run(const std::string& description_start) const {
+    EXPECT_EQ(app->status_text(), QStringLiteral("Status: Wystąpił błąd."));
+    EXPECT_EQ(app->status_colour(), QStringLiteral("red"));
+    ASSERT_FALSE(dialogs.shown.empty());
+    const ShownDialog& box = dialogs.shown.back();
+    EXPECT_EQ(box.kind, ShownDialog::Kind::error);
+    EXPECT_EQ(box.title, QStringLiteral("Błąd"));
+    EXPECT_TRUE(box.text.startsWith(QStringLiteral("Wystąpił błąd podczas zmiany nazw: ") +
+                                    QString::fromStdString(description_start)))
+        << box.text.toStdString();
+}
+
 std::vector<std::string> RunFixture::entry_lines() const {
     std::vector<std::string> lines = log.lines();
     std::vector<std::string> entries;

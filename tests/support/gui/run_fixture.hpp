@@ -41,6 +41,12 @@ protected:
     std::vector<std::string> entry_lines() const;
     const ShownDialog& last_dialog() const;
 
+    // The two ways a run ends: the green status and the information box with
+    // this count, or the red status and the error box with a description
+    // that starts with `description_start`.
+    void expect_completed_run(int count) const;
+    void expect_failed_run(const std::string& description_start) const;
+
     TempDir dir;
     ScriptedDialogs dialogs;
     CapturedLog log;
