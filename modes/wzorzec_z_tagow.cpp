@@ -47,9 +47,22 @@ struct Nazwy {
 
 using LogLine = std::function<void(std::string_view)>;
 
-// The companion image first, then the MP3 entry; the image goes back to its
-// old name when the MP3 entry cannot follow it.
-void rename_with_image(const renamer::Directory& katalog, const std::string& nazwa_pliku, Nazwy& nazwy, const LogLine& log) {
+// Puts a moved image back under its old name, with a line for the way back
+// where its way there is in the log. A failure here goes unreported: the one
+// that stopped the file is the one shown.
+void put_image_back(const renamer::Directory& katalog, Nazwy& nazwy, const LogLine* log) {
+    try {
+        renamer::rename_entry(katalog, nazwy.nowa_nazwa_png, nazwy.nazwa_pliku_png);
+        if (log != nullptr) (*log)(nazwy.success_line(nazwy.nowa_nazwa_png, nazwy.nazwa_pliku_png));
+    } catch (const std::exception&) {
+    }
+}
+
+// The companion image first, then the MP3 entry. The image goes back when
+// the MP3 entry cannot follow it, and also when its own line cannot be
+// written: no entry stays renamed without a record of it.
+void rename_with_image(const renamer::Directory& katalog, const std::string& nazwa_pliku, Nazwy& nazwy,
+                       const LogLine& log) {
     const std::string& nowa_nazwa_mp3 = nazwy.nowa_nazwa_mp3;
     const std::string& nazwa_pliku_png = nazwy.nazwa_pliku_png;
     // Fail before the image moves, so that a cover never ends up under the
@@ -59,17 +72,16 @@ void rename_with_image(const renamer::Directory& katalog, const std::string& naz
     const std::string& nowa_nazwa_png =
         nazwy.nowa_nazwa_png.assign(nowa_nazwa_mp3, 0, nowa_nazwa_mp3.size() - 4).append(".png");
     renamer::rename_entry(katalog, nazwa_pliku_png, nowa_nazwa_png);
-    log(nazwy.success_line(nazwa_pliku_png, nowa_nazwa_png));
+    try {
+        log(nazwy.success_line(nazwa_pliku_png, nowa_nazwa_png));
+    } catch (const std::exception&) {
+        put_image_back(katalog, nazwy, nullptr);
+        throw;
+    }
     try {
         renamer::rename_entry(katalog, nazwa_pliku, nowa_nazwa_mp3);
     } catch (const std::exception&) {
-        // Should the way back fail too, the log already shows where the
-        // image went; the MP3 entry's failure is the one reported.
-        try {
-            renamer::rename_entry(katalog, nowa_nazwa_png, nazwa_pliku_png);
-            log(nazwy.success_line(nowa_nazwa_png, nazwa_pliku_png));
-        } catch (const std::exception&) {
-        }
+        put_image_back(katalog, nazwy, &log);
         throw;
     }
 }
