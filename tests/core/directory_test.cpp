@@ -28,7 +28,8 @@ TEST(DirectoryListing, ListsEveryKindOfEntryButTheDotEntries) {
 }
 
 TEST(DirectoryListing, FailsWithTheSystemTextAndThePath) {
-    const std::string missing = (fs::temp_directory_path() / "nie-ma-takiego-katalogu-987").string();
+    const TempDir dir;
+    const std::string missing = dir.path_of("nie-ma-takiego-katalogu");
     try {
         renamer::Directory(missing).list();
         FAIL() << "listed a missing directory";
