@@ -8,6 +8,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -17,7 +18,12 @@
 // The modes by their places in the window's table of modes.
 enum class Mode { artist, tags, lower, upper };
 
-inline const RenameMode& mode_row(Mode mode) { return kRenameModes[static_cast<std::size_t>(mode)]; }
+constexpr const RenameMode& mode_row(Mode mode) { return kRenameModes[static_cast<std::size_t>(mode)]; }
+static_assert(std::string_view(mode_row(Mode::artist).english_name) == "performer_pattern" &&
+                  std::string_view(mode_row(Mode::tags).english_name) == "id3_tags" &&
+                  std::string_view(mode_row(Mode::lower).english_name) == "lower_case" &&
+                  std::string_view(mode_row(Mode::upper).english_name) == "upper_case",
+              "the modes' places in the table");
 inline const char* option_of(Mode mode) { return mode_row(mode).option_value; }
 inline std::string name_of(Mode mode) { return mode_row(mode).english_name; }
 
