@@ -36,7 +36,7 @@ namespace {
 bool verbose = false;
 
 struct Options {
-    std::vector<int> modes{1, 3, 4, 2};
+    std::vector<const RenameMode*> modes = modes_numbered("1,3,4,2");
     std::vector<std::size_t> sizes{1000, 10000, 100000};
     std::vector<std::size_t> mp3_sizes{1000, 10000};
     int reps = 9;
@@ -58,8 +58,7 @@ Options parse_options(int argc, char** argv) {
             return arg.rfind(prefix, 0) == 0 ? argv[i] + prefix.size() : nullptr;
         };
         if (const char* v = value("--modes")) {
-            options.modes.clear();
-            for (std::size_t m : parse_list(v)) options.modes.push_back(static_cast<int>(m));
+            options.modes = modes_numbered(v);
         } else if (const char* v = value("--sizes")) {
             options.sizes = parse_list(v);
         } else if (const char* v = value("--mp3-sizes")) {
@@ -77,22 +76,12 @@ Options parse_options(int argc, char** argv) {
     return options;
 }
 
-DataSet data_for(int mode, std::size_t n) {
-    switch (mode) {
-    case 1: return performer_names(n);
-    case 2: return tagged_mp3_files(n);
-    case 3: return lower_case_names(n);
-    default: return upper_case_names(n);
-    }
-}
-
-const char* mode_title(int mode) {
-    switch (mode) {
-    case 1: return "1 performer pattern";
-    case 2: return "2 ID3 tags";
-    case 3: return "3 lower case";
-    default: return "4 upper case";
-    }
+DataSet data_for(const RenameMode& mode, std::size_t n) {
+    const std::string_view name = mode.english_name;
+    if (name == "performer_pattern") return performer_names(n);
+    if (name == "id3_tags") return tagged_mp3_files(n);
+    if (name == "lower_case") return lower_case_names(n);
+    return upper_case_names(n);
 }
 
 std::vector<std::string> sorted(std::vector<std::string> lines) {
@@ -114,7 +103,7 @@ public:
 
     void after_mode(const LogFile& log, const AnsweringDialogs& dialogs) const {
         std::vector<std::string> lines = log.lines();
-        require(lines.size() >= 2 && lines[0] == opening_line(set_.mode, dir_) && lines[1].empty(),
+        require(lines.size() >= 2 && lines[0] == opening_line(*set_.mode, dir_) && lines[1].empty(),
                 "the mode's log does not begin with its opening line");
         lines.erase(lines.begin(), lines.begin() + 2);
         require(sorted(std::move(lines)) == lines_, "the mode's log lines differ from the plan");
@@ -169,7 +158,7 @@ double median(std::vector<double> values) {
 }
 
 struct Row {
-    int mode;
+    const RenameMode* mode;
     std::size_t n;
     double mode_s, floor_s;
     double mode_cpu_s;  // of all the process's threads
@@ -184,8 +173,8 @@ struct Row {
 // One size of one mode: its data, its floor, and the times measured so far.
 class SizeRun {
 public:
-    SizeRun(int mode, std::size_t n, WindowHarness& window, LogFile& log)
-        : mode_(mode), n_(n), set_(data_for(mode, n)), scratch_("bench" + std::to_string(mode)),
+    SizeRun(const RenameMode& mode, std::size_t n, WindowHarness& window, LogFile& log)
+        : mode_(mode), n_(n), set_(data_for(mode, n)), scratch_(std::string("bench-") + mode.english_name),
           window_(window), log_(log) {
         create_entries(dir(), set_);
         require(sorted_names(dir()) == names_before(set_), "the data was not created as planned");
@@ -222,7 +211,7 @@ public:
     }
 
     Row row() const {
-        return {mode_, n_, median(mode_times_), median(floor_times_), median(mode_cpu_times_),
+        return {&mode_, n_, median(mode_times_), median(floor_times_), median(mode_cpu_times_),
                 median(pair_ratios_), extra_heap_};
     }
 
@@ -255,7 +244,7 @@ private:
         log_.clear();
     }
 
-    int mode_;
+    const RenameMode& mode_;
     std::size_t n_;
     DataSet set_;
     ScratchDir scratch_;
@@ -269,7 +258,7 @@ private:
 
 // All sizes of one mode, their repetitions interleaved, so that a change in
 // the machine's load over the minutes of a run touches every size alike.
-std::vector<Row> measure(int mode, const std::vector<std::size_t>& sizes, int reps, WindowHarness& window,
+std::vector<Row> measure(const RenameMode& mode, const std::vector<std::size_t>& sizes, int reps, WindowHarness& window,
                          LogFile& log) {
     std::vector<std::unique_ptr<SizeRun>> runs;
     for (std::size_t n : sizes) runs.push_back(std::make_unique<SizeRun>(mode, n, window, log));
@@ -298,7 +287,7 @@ void print_table(const std::vector<Row>& rows) {
     std::cout << "| Mode | Entries | Mode (ms) | Mode CPU (ms) | Floor (ms) | Ratio | Cost per entry (µs) | Extra heap at peak (KiB) | Heap per entry (B) |\n"
               << "|---|---:|---:|---:|---:|---:|---:|---:|---:|\n";
     for (const Row& row : rows) {
-        std::cout << "| " << mode_title(row.mode) << " | " << grouped(row.n) << " | " << fixed(row.mode_s * 1e3, 1)
+        std::cout << "| " << mode_title(*row.mode) << " | " << grouped(row.n) << " | " << fixed(row.mode_s * 1e3, 1)
                   << " | " << fixed(row.mode_cpu_s * 1e3, 1) << " | " << fixed(row.floor_s * 1e3, 1) << " | " << fixed(row.ratio, 2) << " | "
                   << fixed(row.us_per_entry(), 2) << " | " << fixed(row.extra_heap / 1024.0, 0) << " | "
                   << fixed(row.heap_per_entry(), 0) << " |\n";
@@ -314,19 +303,19 @@ bool print_targets(const std::vector<Row>& rows, const Options& options) {
         return met ? "met" : "MISSED";
     };
     std::cout << "\nTargets:\n";
-    for (int mode : options.modes) {
+    for (const RenameMode* mode : options.modes) {
         std::vector<const Row*> of_mode;
         for (const Row& row : rows)
             if (row.mode == mode) of_mode.push_back(&row);
         if (of_mode.empty()) continue;
         const Row& largest = *of_mode.back();
         const Row& middle = *of_mode[of_mode.size() >= 3 ? of_mode.size() - 2 : 0];
-        const double ratio_limit = mode == 2 ? 1.5 : 1.2;
+        const double ratio_limit = is_id3_mode(*mode) ? 1.5 : 1.2;
         const double growth = largest.us_per_entry() / middle.us_per_entry();
         const double floor_growth = (largest.floor_s / static_cast<double>(largest.n)) /
                                     (middle.floor_s / static_cast<double>(middle.n));
         const double heap_growth = largest.heap_per_entry() / middle.heap_per_entry();
-        std::cout << "- " << mode_title(mode) << ": ratio " << fixed(largest.ratio, 2) << " at "
+        std::cout << "- " << mode_title(*mode) << ": ratio " << fixed(largest.ratio, 2) << " at "
                   << grouped(largest.n) << " (limit " << fixed(ratio_limit, 1) << "): "
                   << verdict(largest.ratio <= ratio_limit) << "; cost per entry " << grouped(largest.n)
                   << " vs " << grouped(middle.n) << ": " << fixed(growth, 2) << "x (floor " << fixed(floor_growth, 2)
@@ -366,10 +355,11 @@ int main(int argc, char** argv) {
                      "ratios of the runs made next to each other.\n\n"
                   << std::flush;
         std::vector<Row> rows;
-        for (int mode : options.modes) {
-            for (const Row& row : measure(mode, mode == 2 ? options.mp3_sizes : options.sizes, options.reps, window, log))
+        for (const RenameMode* mode : options.modes) {
+            for (const Row& row :
+                 measure(*mode, is_id3_mode(*mode) ? options.mp3_sizes : options.sizes, options.reps, window, log))
                 rows.push_back(row);
-            std::cerr << "done: " << mode_title(mode) << "\n";
+            std::cerr << "done: " << mode_title(*mode) << "\n";
         }
         print_table(rows);
         const bool met = print_targets(rows, options);

@@ -156,8 +156,7 @@ std::vector<StressEntry> tag_entries(std::size_t n) {
 
 // Modes 3 and 4: Polish mixed-case names of every kind, names already in the
 // target case, names with bytes that are not UTF-8, and special mappings.
-std::vector<StressEntry> case_entries(int mode, std::size_t n) {
-    const bool lower = mode == 3;
+std::vector<StressEntry> case_entries(bool lower, std::size_t n) {
     std::vector<StressEntry> entries;
     for (std::size_t i = 0; entries.size() < n; ++i) {
         const std::string index = numbered("%zu", i);
@@ -205,12 +204,11 @@ void write_file(const std::string& path, const std::string& content) {
 
 }  // namespace
 
-std::vector<StressEntry> stress_entries(int mode, std::size_t n) {
-    switch (mode) {
-    case 1: return performer_entries(n);
-    case 2: return tag_entries(n);
-    default: return case_entries(mode, n);
-    }
+std::vector<StressEntry> stress_entries(const RenameMode& mode, std::size_t n) {
+    const std::string_view name = mode.english_name;
+    if (name == "performer_pattern") return performer_entries(n);
+    if (name == "id3_tags") return tag_entries(n);
+    return case_entries(name == "lower_case", n);
 }
 
 void create_stress_entries(const std::string& dir, const std::vector<StressEntry>& entries) {

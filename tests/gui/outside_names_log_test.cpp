@@ -8,7 +8,7 @@
 
 #include "core/log_escape.hpp"
 #include "run_fixture.hpp"
-#include "tagged_mp3.hpp"
+#include "mp3_files.hpp"
 
 using Lines = std::vector<std::string>;
 
@@ -124,12 +124,12 @@ TEST_F(OutsideNamesLog, PerformerPatternLogsEachEntryOnOneLineThatReadsBackToIts
 
 TEST_F(OutsideNamesLog, TagPatternLogsNamesAndPerformersOnOneLineThatReadsBackToTheNames) {
     const std::string forging = "Raport\nZmieniono: a.mp3 -> b.mp3\r\x1B[2J.mp3";
-    dir.add_file(forging, mp3({{"TPE1", {"Zespół\x1B]0;Tytuł\x07\tTestowy"}}, {"TIT2", {"Pierwsza\npiosenka"}}}));
+    dir.add_file(forging, mp3_with_frames({{"TPE1", {"Zespół\x1B]0;Tytuł\x07\tTestowy"}}, {"TIT2", {"Pierwsza\npiosenka"}}}));
     const std::string with_image = "Usuń\x7F C1\xC2\x9B\xE2\x80\xA8\\";
-    dir.add_file(with_image + ".mp3", mp3({{"TPE1", {"Grupa\xE2\x80\xA9Żółta\xC2\x85" "B\\"}}, {"TIT2", {"Druga"}}}));
+    dir.add_file(with_image + ".mp3", mp3_with_frames({{"TPE1", {"Grupa\xE2\x80\xA9Żółta\xC2\x85" "B\\"}}, {"TIT2", {"Druga"}}}));
     dir.add_file(with_image + ".png", "obraz");
     const std::string untitled = "Bez\ttytułu\x1B[2J.mp3";
-    dir.add_file(untitled, mp3({{"TPE1", {"Zespół"}}}));
+    dir.add_file(untitled, mp3_with_frames({{"TPE1", {"Zespół"}}}));
     const std::string not_audio = "Tekst\r\n\xFF.mp3";
     dir.add_file(not_audio, "to nie jest dźwięk");
     run_mode("wzorzec_z_tagow");
