@@ -47,12 +47,12 @@ using namespace bench;
 namespace {
 
 struct Options {
-    std::vector<int> modes{1, 3, 4, 2};
+    std::vector<const RenameMode*> modes = modes_numbered("1,3,4,2");
     std::size_t entries = 100000, mp3_files = 10000;
     std::size_t callgrind_entries = 10000, callgrind_mp3_files = 1000;
-    std::size_t size_for(int mode, bool under_callgrind) const {
-        if (under_callgrind) return mode == 2 ? callgrind_mp3_files : callgrind_entries;
-        return mode == 2 ? mp3_files : entries;
+    std::size_t size_for(const RenameMode& mode, bool under_callgrind) const {
+        if (under_callgrind) return is_id3_mode(mode) ? callgrind_mp3_files : callgrind_entries;
+        return is_id3_mode(mode) ? mp3_files : entries;
     }
 };
 
@@ -61,8 +61,7 @@ Options parse_options(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const auto value = [&](const char* key) { return option_value(argv[i], key); };
         if (const char* v = value("--modes")) {
-            options.modes.clear();
-            for (std::size_t m : parse_list(v)) options.modes.push_back(static_cast<int>(m));
+            options.modes = modes_numbered(v);
         } else if (const char* v = value("--entries")) {
             options.entries = std::stoul(v);
         } else if (const char* v = value("--mp3-files")) {
@@ -80,29 +79,30 @@ Options parse_options(int argc, char** argv) {
     return options;
 }
 
-std::string mode_label(int mode) { return "mode " + std::to_string(mode); }
-std::string floor_label(int mode) { return "floor " + std::to_string(mode); }
-std::string rule_label(int mode) { return "rule " + std::to_string(mode); }
+std::string mode_label(const RenameMode& mode) { return std::string("mode ") + mode.english_name; }
+std::string floor_label(const RenameMode& mode) { return std::string("floor ") + mode.english_name; }
+std::string rule_label(const RenameMode& mode) { return std::string("rule ") + mode.english_name; }
+bool is_performer_mode(const RenameMode& mode) { return &mode == &mode_named("performer_pattern"); }
 
 // The text work a mode does per name, alone: mode 1's performer rule with the
 // decoding and encoding around it, the case mapping of modes 3 and 4.
-std::vector<std::string> rule_names(int mode, std::size_t n) {
+std::vector<std::string> rule_names(const RenameMode& mode, std::size_t n) {
     std::vector<std::string> names;
     for (const PlannedEntry& entry : data_for(mode, n).entries) {
-        if (mode != 1 || renamer::has_mp3_suffix(entry.name)) names.push_back(entry.name);
+        if (!is_performer_mode(mode) || renamer::has_mp3_suffix(entry.name)) names.push_back(entry.name);
     }
     return names;
 }
 
-void run_rule(int mode, const std::vector<std::string>& names) {
-    if (mode == 1) {
+void run_rule(const RenameMode& mode, const std::vector<std::string>& names) {
+    if (is_performer_mode(mode)) {
         renamer::ArtistPattern pattern;
         for (const std::string& name : names) {
             if (const auto new_name = pattern.new_name(renamer::decode_name(name))) renamer::encode_name(*new_name);
         }
         return;
     }
-    const auto target = mode == 3 ? renamer::LetterCase::lower : renamer::LetterCase::upper;
+    const auto target = &mode == &mode_named("lower_case") ? renamer::LetterCase::lower : renamer::LetterCase::upper;
     for (const std::string& name : names) renamer::name_in_case(name, target);
 }
 
@@ -116,13 +116,14 @@ void callgrind_pass(const Options& options, WindowHarness& window, LogFile& log)
             CALLGRIND_DUMP_STATS_AT(label.c_str());
         };
     };
-    for (const int mode : options.modes) {
+    for (const RenameMode* each : options.modes) {
+        const RenameMode& mode = *each;
         const std::size_t n = options.size_for(mode, true);
         Workload work(mode, n, window, log);
         work.warm_up();
         work.run_mode(counted_as(mode_label(mode)));
         work.run_floor(counted_as(floor_label(mode)));
-        if (mode == 2) continue;
+        if (is_id3_mode(mode)) continue;
         const std::vector<std::string> names = rule_names(mode, n);
         run_rule(mode, names);  // warm
         counted_as(rule_label(mode))([&] { run_rule(mode, names); });
@@ -144,11 +145,11 @@ void native_pass(const Options& options, WindowHarness& window, LogFile& log, Co
             counted.events[label] = counters.stop();
         };
     };
-    for (const int mode : options.modes) {
-        Workload work(mode, options.size_for(mode, false), window, log);
+    for (const RenameMode* mode : options.modes) {
+        Workload work(*mode, options.size_for(*mode, false), window, log);
         work.warm_up();
-        work.run_mode(counted_as(mode_label(mode)));
-        work.run_floor(counted_as(floor_label(mode)));
+        work.run_mode(counted_as(mode_label(*mode)));
+        work.run_floor(counted_as(floor_label(*mode)));
     }
 }
 
@@ -212,7 +213,8 @@ public:
                   << " MP3 files), by the raw_syscalls:sys_enter tracepoint. The run alone, start-up excluded.\n\n"
                   << "| Mode | Instructions: mode | floor | ratio | System calls: mode | floor | ratio |\n"
                   << "|---|---:|---:|---:|---:|---:|---:|\n";
-        for (const int mode : options_.modes) {
+        for (const RenameMode* each : options_.modes) {
+            const RenameMode& mode = *each;
             const double mode_ir = instructions(mode_label(mode), mode), floor_ir = instructions(floor_label(mode), mode);
             const double mode_sc = syscalls(mode_label(mode), mode), floor_sc = syscalls(floor_label(mode), mode);
             std::cout << "| " << mode_title(mode) << " | " << fixed(mode_ir, 0) << " | " << fixed(floor_ir, 0) << " | "
@@ -223,10 +225,11 @@ public:
         print_syscall_breakdown();
         std::cout << "\nThe text rules alone, instructions per name (the benchmark's names):\n\n"
                   << "| Rule | Instructions per name |\n|---|---:|\n";
-        for (const int mode : options_.modes) {
-            if (mode == 2) continue;
-            std::cout << "| " << mode_title(mode) << (mode == 1 ? ": decode, new_name, encode" : ": name_in_case")
-                      << " | " << fixed(rule_instructions(mode), 0) << " |\n";
+        for (const RenameMode* mode : options_.modes) {
+            if (is_id3_mode(*mode)) continue;
+            std::cout << "| " << mode_title(*mode)
+                      << (is_performer_mode(*mode) ? ": decode, new_name, encode" : ": name_in_case")
+                      << " | " << fixed(rule_instructions(*mode), 0) << " |\n";
         }
     }
 
@@ -240,9 +243,10 @@ public:
                       << (met ? "met" : "MISSED") << "\n";
         };
         std::cout << "\nTargets:\n";
-        for (const int mode : options_.modes) {
+        for (const RenameMode* each : options_.modes) {
+            const RenameMode& mode = *each;
             const std::string title = mode_title(mode);
-            if (mode == 2) {
+            if (is_id3_mode(mode)) {
                 check(title + ": system calls per MP3 file", syscalls(mode_label(mode), mode),
                       syscalls(floor_label(mode), mode) + kId3StatusCalls);
                 check(title + ": status calls per MP3 file", status_calls(mode_label(mode), mode), kId3StatusCalls);
@@ -253,9 +257,10 @@ public:
                 continue;
             }
             check(title + ": system calls per entry", syscalls(mode_label(mode), mode), 2.05);
-            check(title + ": instructions per entry", instructions(mode_label(mode), mode), mode == 1 ? 6000 : 5000);
+            check(title + ": instructions per entry", instructions(mode_label(mode), mode),
+                  is_performer_mode(mode) ? 6000 : 5000);
         }
-        if (std::find(options_.modes.begin(), options_.modes.end(), 2) != options_.modes.end()) {
+        if (std::any_of(options_.modes.begin(), options_.modes.end(), [](auto* m) { return is_id3_mode(*m); })) {
             std::cout << "  (the ID3 mode may make the floor's calls, a pread64 in place of a read, and the status\n"
                          "   calls its rules require, nothing else; the status calls per MP3 file:\n"
                          "   one fstat after the open, to refuse what is not a regular file: 1; the image's existence\n"
@@ -269,16 +274,16 @@ public:
 private:
     static constexpr double kId3StatusCalls = 1 + 1 + 1 + 0.5;
 
-    double instructions(const std::string& label, int mode) const {
+    double instructions(const std::string& label, const RenameMode& mode) const {
         return static_cast<double>(counted_.instructions.at(label)) /
                static_cast<double>(options_.size_for(mode, true));
     }
-    double syscalls(const std::string& label, int mode) const {
+    double syscalls(const std::string& label, const RenameMode& mode) const {
         return static_cast<double>(counted_.events.at(label).all_syscalls()) /
                static_cast<double>(options_.size_for(mode, false));
     }
     // fstat, newfstatat and statx: the calls that ask after an entry.
-    double status_calls(const std::string& label, int mode) const {
+    double status_calls(const std::string& label, const RenameMode& mode) const {
         uint64_t count = 0;
         for (const SyscallCount& call : counted_.events.at(label).syscalls) {
             const std::string name = call.name;
@@ -286,7 +291,7 @@ private:
         }
         return static_cast<double>(count) / static_cast<double>(options_.size_for(mode, false));
     }
-    double rule_instructions(int mode) const {
+    double rule_instructions(const RenameMode& mode) const {
         return static_cast<double>(counted_.instructions.at(rule_label(mode))) /
                static_cast<double>(rule_names(mode, options_.callgrind_entries).size());
     }
@@ -299,41 +304,42 @@ private:
         }
         std::cout << "\nHardware counter, user-space instructions per entry at " << options_.entries << " entries:\n\n"
                   << "| Mode | mode | floor | ratio |\n|---|---:|---:|---:|\n";
-        for (const int mode : options_.modes) {
-            const double m = static_cast<double>(*counted_.events.at(mode_label(mode)).instructions) /
-                             static_cast<double>(options_.size_for(mode, false));
-            const double f = static_cast<double>(*counted_.events.at(floor_label(mode)).instructions) /
-                             static_cast<double>(options_.size_for(mode, false));
-            std::cout << "| " << mode_title(mode) << " | " << fixed(m, 0) << " | " << fixed(f, 0) << " | "
+        for (const RenameMode* mode : options_.modes) {
+            const double m = static_cast<double>(*counted_.events.at(mode_label(*mode)).instructions) /
+                             static_cast<double>(options_.size_for(*mode, false));
+            const double f = static_cast<double>(*counted_.events.at(floor_label(*mode)).instructions) /
+                             static_cast<double>(options_.size_for(*mode, false));
+            std::cout << "| " << mode_title(*mode) << " | " << fixed(m, 0) << " | " << fixed(f, 0) << " | "
                       << fixed(m / f, 2) << " |\n";
         }
     }
 
     // Which calls the runs are made of, per entry; calls no run makes are left out.
     void print_syscall_breakdown() const {
-        std::vector<std::string> labels;
-        for (const int mode : options_.modes) {
-            labels.push_back(mode_label(mode));
-            labels.push_back(floor_label(mode));
+        struct Column {
+            std::string label;
+            double entries;
+        };
+        std::vector<Column> columns;
+        for (const RenameMode* mode : options_.modes) {
+            const auto entries = static_cast<double>(options_.size_for(*mode, false));
+            columns.push_back({mode_label(*mode), entries});
+            columns.push_back({floor_label(*mode), entries});
         }
-        const std::vector<SyscallCount>& names = counted_.events.at(labels.front()).syscalls;
+        const std::vector<SyscallCount>& names = counted_.events.at(columns.front().label).syscalls;
         std::cout << "\nSystem calls per entry by call:\n\n| Call |";
-        for (const std::string& label : labels) std::cout << " " << label << " |";
+        for (const Column& column : columns) std::cout << " " << column.label << " |";
         std::cout << "\n|---|";
-        for (std::size_t i = 0; i < labels.size(); ++i) std::cout << "---:|";
+        for (std::size_t i = 0; i < columns.size(); ++i) std::cout << "---:|";
         std::cout << "\n";
         for (std::size_t call = 1; call < names.size(); ++call) {
             bool any = false;
-            for (const std::string& label : labels) any = any || counted_.events.at(label).syscalls[call].count > 0;
+            for (const Column& column : columns) any = any || counted_.events.at(column.label).syscalls[call].count > 0;
             if (!any) continue;
             std::cout << "| " << names[call].name << " |";
-            for (const std::string& label : labels) {
-                const int mode = label.back() - '0';
-                std::cout << " "
-                          << fixed(static_cast<double>(counted_.events.at(label).syscalls[call].count) /
-                                       static_cast<double>(options_.size_for(mode, false)),
-                                   3)
-                          << " |";
+            for (const Column& column : columns) {
+                const auto count = static_cast<double>(counted_.events.at(column.label).syscalls[call].count);
+                std::cout << " " << fixed(count / column.entries, 3) << " |";
             }
             std::cout << "\n";
         }

@@ -40,7 +40,7 @@ namespace {
 bool verbose = false;
 
 struct Options {
-    std::vector<int> modes{1, 3, 4, 2};
+    std::vector<const RenameMode*> modes = modes_numbered("1,3,4,2");
     std::vector<std::size_t> sizes{1000, 10000, 100000};
     std::vector<std::size_t> mp3_sizes{1000, 10000};
     int reps = 9;
@@ -52,8 +52,7 @@ Options parse_options(int argc, char** argv) {
         const std::string arg = argv[i];
         const auto value = [&](const char* key) { return option_value(argv[i], key); };
         if (const char* v = value("--modes")) {
-            options.modes.clear();
-            for (std::size_t m : parse_list(v)) options.modes.push_back(static_cast<int>(m));
+            options.modes = modes_numbered(v);
         } else if (const char* v = value("--sizes")) {
             options.sizes = parse_list(v);
         } else if (const char* v = value("--mp3-sizes")) {
@@ -105,7 +104,7 @@ double median(std::vector<double> values) {
 }
 
 struct Row {
-    int mode;
+    const RenameMode* mode;
     std::size_t n;
     double mode_s, floor_s;
     double mode_cpu_s;  // of all the process's threads
@@ -120,7 +119,8 @@ struct Row {
 // One size of one mode: its data, its floor, and the times measured so far.
 class SizeRun {
 public:
-    SizeRun(int mode, std::size_t n, WindowHarness& window, LogFile& log) : mode_(mode), n_(n), work_(mode, n, window, log) {}
+    SizeRun(const RenameMode& mode, std::size_t n, WindowHarness& window, LogFile& log)
+        : mode_(mode), n_(n), work_(mode, n, window, log) {}
 
     // A first, untimed pair warms the caches and lets the libraries load
     // their data; a second run of the mode measures the heap it holds above
@@ -148,7 +148,7 @@ public:
     }
 
     Row row() const {
-        return {mode_, n_, median(mode_times_), median(floor_times_), median(mode_cpu_times_),
+        return {&mode_, n_, median(mode_times_), median(floor_times_), median(mode_cpu_times_),
                 median(pair_ratios_), extra_heap_};
     }
 
@@ -164,7 +164,7 @@ private:
         work_.run_floor([&](const std::function<void()>& run) { floor_times_.push_back(seconds_of("floor", run).wall); });
     }
 
-    int mode_;
+    const RenameMode& mode_;
     std::size_t n_;
     Workload work_;
     std::size_t extra_heap_ = 0;
@@ -173,7 +173,7 @@ private:
 
 // All sizes of one mode, their repetitions interleaved, so that a change in
 // the machine's load over the minutes of a run touches every size alike.
-std::vector<Row> measure(int mode, const std::vector<std::size_t>& sizes, int reps, WindowHarness& window,
+std::vector<Row> measure(const RenameMode& mode, const std::vector<std::size_t>& sizes, int reps, WindowHarness& window,
                          LogFile& log) {
     std::vector<std::unique_ptr<SizeRun>> runs;
     for (std::size_t n : sizes) runs.push_back(std::make_unique<SizeRun>(mode, n, window, log));
@@ -202,7 +202,7 @@ void print_table(const std::vector<Row>& rows) {
     std::cout << "| Mode | Entries | Mode (ms) | Mode CPU (ms) | Floor (ms) | Ratio | Cost per entry (µs) | Extra heap at peak (KiB) | Heap per entry (B) |\n"
               << "|---|---:|---:|---:|---:|---:|---:|---:|---:|\n";
     for (const Row& row : rows) {
-        std::cout << "| " << mode_title(row.mode) << " | " << grouped(row.n) << " | " << fixed(row.mode_s * 1e3, 1)
+        std::cout << "| " << mode_title(*row.mode) << " | " << grouped(row.n) << " | " << fixed(row.mode_s * 1e3, 1)
                   << " | " << fixed(row.mode_cpu_s * 1e3, 1) << " | " << fixed(row.floor_s * 1e3, 1) << " | " << fixed(row.ratio, 2) << " | "
                   << fixed(row.us_per_entry(), 2) << " | " << fixed(row.extra_heap / 1024.0, 0) << " | "
                   << fixed(row.heap_per_entry(), 0) << " |\n";
@@ -228,19 +228,19 @@ bool print_targets(const std::vector<Row>& rows, const Options& options) {
         return met ? "met" : "MISSED";
     };
     std::cout << "\nTargets:\n";
-    for (int mode : options.modes) {
+    for (const RenameMode* mode : options.modes) {
         std::vector<const Row*> of_mode;
         for (const Row& row : rows)
             if (row.mode == mode) of_mode.push_back(&row);
         if (of_mode.empty()) continue;
         const Row& largest = *of_mode.back();
         const Row& middle = *of_mode[of_mode.size() >= 3 ? of_mode.size() - 2 : 0];
-        const double ratio_limit = mode == 2 ? id3_ratio_limit() : 1.1;
+        const double ratio_limit = is_id3_mode(*mode) ? id3_ratio_limit() : 1.1;
         const double growth = largest.us_per_entry() / middle.us_per_entry();
         const double floor_growth = (largest.floor_s / static_cast<double>(largest.n)) /
                                     (middle.floor_s / static_cast<double>(middle.n));
         const double heap_growth = largest.heap_per_entry() / middle.heap_per_entry();
-        std::cout << "- " << mode_title(mode) << ": ratio " << fixed(largest.ratio, 2) << " at "
+        std::cout << "- " << mode_title(*mode) << ": ratio " << fixed(largest.ratio, 2) << " at "
                   << grouped(largest.n) << " (limit " << fixed(ratio_limit, 1) << "): "
                   << verdict(largest.ratio <= ratio_limit) << "; cost per entry " << grouped(largest.n)
                   << " vs " << grouped(middle.n) << ": " << fixed(growth, 2) << "x (floor " << fixed(floor_growth, 2)
@@ -280,10 +280,11 @@ int main(int argc, char** argv) {
                      "ratios of the runs made next to each other.\n\n"
                   << std::flush;
         std::vector<Row> rows;
-        for (int mode : options.modes) {
-            for (const Row& row : measure(mode, mode == 2 ? options.mp3_sizes : options.sizes, options.reps, window, log))
+        for (const RenameMode* mode : options.modes) {
+            for (const Row& row :
+                 measure(*mode, is_id3_mode(*mode) ? options.mp3_sizes : options.sizes, options.reps, window, log))
                 rows.push_back(row);
-            std::cerr << "done: " << mode_title(mode) << "\n";
+            std::cerr << "done: " << mode_title(*mode) << "\n";
         }
         print_table(rows);
         const bool met = print_targets(rows, options);

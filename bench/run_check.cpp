@@ -1,6 +1,7 @@
 #include "run_check.hpp"
 
 #include <algorithm>
+#include <string_view>
 
 namespace bench {
 
@@ -21,7 +22,7 @@ RunCheck::RunCheck(const std::string& dir, const DataSet& set) : dir_(dir), set_
 
 void RunCheck::after_mode(const LogFile& log, const AnsweringDialogs& dialogs) const {
     std::vector<std::string> lines = log.lines();
-    require(lines.size() >= 2 && lines[0] == opening_line(set_.mode, dir_) && lines[1].empty(),
+    require(lines.size() >= 2 && lines[0] == opening_line(*set_.mode, dir_) && lines[1].empty(),
             "the mode's log does not begin with its opening line");
     lines.erase(lines.begin(), lines.begin() + 2);
     require(sorted(std::move(lines)) == lines_, "the mode's log lines differ from the plan");
@@ -35,22 +36,12 @@ void RunCheck::after_floor(const LogFile& log) const {
     require(sorted_names(dir_) == after_, "the floor left other names than planned");
 }
 
-DataSet data_for(int mode, std::size_t n) {
-    switch (mode) {
-    case 1: return performer_names(n);
-    case 2: return tagged_mp3_files(n);
-    case 3: return lower_case_names(n);
-    default: return upper_case_names(n);
-    }
-}
-
-const char* mode_title(int mode) {
-    switch (mode) {
-    case 1: return "1 performer pattern";
-    case 2: return "2 ID3 tags";
-    case 3: return "3 lower case";
-    default: return "4 upper case";
-    }
+DataSet data_for(const RenameMode& mode, std::size_t n) {
+    const std::string_view name = mode.english_name;
+    if (name == "performer_pattern") return performer_names(n);
+    if (name == "id3_tags") return tagged_mp3_files(n);
+    if (name == "lower_case") return lower_case_names(n);
+    return upper_case_names(n);
 }
 
 }  // namespace bench

@@ -23,8 +23,7 @@ private:
     std::vector<std::string> lines_;
 };
 
-// The data set of mode 1..4 with `n` entries (MP3 files in mode 2).
-DataSet data_for(int mode, std::size_t n);
-const char* mode_title(int mode);
+// The mode's data set with `n` entries (MP3 files in the ID3 mode).
+DataSet data_for(const RenameMode& mode, std::size_t n);
 
 }  // namespace bench

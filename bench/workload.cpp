@@ -2,8 +2,9 @@
 
 namespace bench {
 
-Workload::Workload(int mode, std::size_t n, WindowHarness& window, LogFile& log)
-    : mode_(mode), set_(data_for(mode, n)), scratch_("bench" + std::to_string(mode)), window_(window), log_(log) {
+Workload::Workload(const RenameMode& mode, std::size_t n, WindowHarness& window, LogFile& log)
+    : mode_(mode), set_(data_for(mode, n)), scratch_(std::string("bench-") + mode.english_name), window_(window),
+      log_(log) {
     create_entries(dir(), set_);
     require(sorted_names(dir()) == names_before(set_), "the data was not created as planned");
     floor_ = std::make_unique<FloorRun>(dir(), set_);

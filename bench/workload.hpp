@@ -20,7 +20,7 @@ public:
     // Takes the run and calls it once, measuring around it.
     using Measure = std::function<void(const std::function<void()>& run)>;
 
-    Workload(int mode, std::size_t n, WindowHarness& window, LogFile& log);
+    Workload(const RenameMode& mode, std::size_t n, WindowHarness& window, LogFile& log);
     void run_mode(const Measure& measure);
     void run_floor(const Measure& measure);
     // Both once, unmeasured: caches warm, the libraries' data loaded.
@@ -30,7 +30,7 @@ private:
     const std::string& dir() const { return scratch_.path(); }
     void reset();
 
-    int mode_;
+    const RenameMode& mode_;
     DataSet set_;
     ScratchDir scratch_;
     WindowHarness& window_;

@@ -17,4 +17,4 @@ export QT_QPA_PLATFORM=offscreen
 norandom=""
 setarch "$(uname -m)" -R true 2>/dev/null && norandom="setarch $(uname -m) -R"
 $norandom "$build/tests/core_tests" --gtest_filter='TagReadAhead*:Id3Reader*'
-$norandom "$build/tests/gui_tests" --gtest_filter='TagModeRun*:*TagMode*'
+$norandom "$build/tests/gui_tests" --gtest_filter='TagModeRun*:*TagMode*:*id3_tags*'
