@@ -6,7 +6,8 @@
 //             [--callgrind-entries=10000] [--callgrind-mp3-files=1000]
 //
 // System calls are counted in this process with the raw_syscalls:sys_enter
-// tracepoint (as root, with tracefs mounted), switched on around each run.
+// tracepoint (as root, with tracefs mounted), read just before and after each
+// run.
 // Instructions are counted by Valgrind's callgrind: the program runs itself
 // again under it, at the smaller sizes, and zeroes and dumps the counts around
 // each run; a hardware counter, where the machine has one, is shown beside.
@@ -22,7 +23,6 @@
 #include <iostream>
 #include <map>
 #include <memory>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <sys/wait.h>
@@ -36,7 +36,6 @@
 #include "command_line.hpp"
 #include "data_set.hpp"
 #include "event_counters.hpp"
-#include "floor_run.hpp"
 #include "run_check.hpp"
 #include "scratch_dir.hpp"
 #include "window_harness.hpp"
