@@ -78,14 +78,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view bytes = fuzz::bytes_of(data, size);
     const std::string& path = scratch_file();
     write_file(path, bytes);
+    // One reader for all inputs, as a run keeps one: what one file leaves in
+    // its buffers must not change the next file's result.
+    static renamer::Id3Reader reader;
+    const int file = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    fuzz::require(file >= 0, "the scratch file can be opened");
     try {
-        check_values(renamer::read_id3_tags(path));
+        check_values(reader.read(file, path));
     } catch (const renamer::Id3Error&) {
     } catch (const renamer::FsError&) {
     } catch (const std::exception& e) {
         std::fprintf(stderr, "unexpected %s\n", e.what());
         fuzz::require(false, "the reader refuses only with Id3Error or FsError");
     }
+    close(file);
     fuzz::require(read_file(path) == bytes, "the reader leaves the file's content as it was");
     return 0;
 }

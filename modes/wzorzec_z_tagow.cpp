@@ -38,6 +38,16 @@ constexpr int kLookupOnly = O_PATH;
 constexpr int kLookupOnly = O_RDONLY;
 #endif
 
+// For reading a tag: O_NONBLOCK so that a FIFO opens without waiting for a
+// writer (the reader then refuses it), O_NOCTTY so that a terminal never
+// becomes the program's.
+constexpr int kReadTags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+
+struct FileCloser {
+    int fd;
+    ~FileCloser() { close(fd); }
+};
+
 // The run's directory, open for the lookups of its entries' names: each then
 // starts at the directory instead of walking the whole path. Where it cannot
 // be opened, the names are looked up by their full paths.
@@ -62,9 +72,13 @@ public:
         struct stat info;
         return status(name, info, 0);
     }
-    renamer::Id3Tags tags_of(const std::string& name) const {
-        if (fd_ < 0) return renamer::read_id3_tags(path_of(name));
-        return renamer::read_id3_tags(fd_, name, sciezka_);
+    // The tags of `name`, opened here and read by `reader`.
+    renamer::Id3Tags tags_of(const std::string& name, renamer::Id3Reader& reader) const {
+        const std::string path = path_of(name);
+        const int file = fd_ < 0 ? open(path.c_str(), kReadTags) : openat(fd_, name.c_str(), kReadTags);
+        if (file < 0) renamer::throw_fs_error(errno, path);
+        const FileCloser closer{file};
+        return reader.read(file, path);
     }
     void rename(const std::string& stara_nazwa, const std::string& nowa_nazwa) const {
         if (fd_ < 0) return renamer::rename_entry(sciezka_, stara_nazwa, nowa_nazwa);
@@ -169,8 +183,10 @@ void FileRenamerApp::zmien_na_wzorzec_z_tagow(const QString& katalog) {
         if (renamer::has_mp3_suffix(nazwa_pliku)) pliki_mp3.push_back(&nazwa_pliku);
     // Declared after the directory and the names, so that its reading stops
     // before either goes.
-    renamer::TagReadAhead tagi(pliki_mp3,
-                               [&katalog_wpisow](const std::string& nazwa) { return katalog_wpisow.tags_of(nazwa); });
+    renamer::Id3Reader czytnik;  // used by the reading side alone
+    renamer::TagReadAhead tagi(pliki_mp3, [&katalog_wpisow, &czytnik](const std::string& nazwa) {
+        return katalog_wpisow.tags_of(nazwa, czytnik);
+    });
     const LogLine log = [this](std::string_view line) { log_line(line); };
     Nazwy nazwy;
     for (const std::string* nazwa_pliku : pliki_mp3) {

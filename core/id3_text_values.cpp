@@ -1,0 +1,91 @@
+#include "core/id3_text_values.hpp"
+
+#include <stdexcept>
+
+#include <unicode/ucnv.h>
+
+namespace renamer {
+
+namespace {
+
+// The encoding bytes of ID3v2 text. TagLib reads 4 as UTF-16 little-endian
+// and any higher byte as big-endian UTF-16; so does this reader.
+enum Encoding : unsigned char { kLatin1 = 0, kUtf16WithBom = 1, kUtf16be = 2, kUtf8 = 3, kUtf16le = 4 };
+
+bool is_wide(unsigned char encoding) { return encoding != kLatin1 && encoding != kUtf8; }
+
+// The text up to the first terminator, or all of it when none closes it.
+std::string_view up_to_terminator(std::string_view text, bool wide) {
+    if (!wide) return text.substr(0, text.find('\0'));
+    for (std::size_t i = 0; i + 1 < text.size(); i += 2)
+        if (text[i] == '\0' && text[i + 1] == '\0') return text.substr(0, i);
+    return text;
+}
+
+UConverter* open_converter(const char* name) {
+    UErrorCode status = U_ZERO_ERROR;
+    UConverter* converter = ucnv_open(name, &status);
+    if (U_FAILURE(status)) throw std::runtime_error(std::string("ICU has no converter for ") + name);
+    return converter;
+}
+
+}  // namespace
+
+struct Id3TextDecoder::Converters {
+    UConverter* latin1 = open_converter("ISO-8859-1");
+    UConverter* utf8 = open_converter("UTF-8");
+    UConverter* utf16be = open_converter("UTF-16BE");
+    UConverter* utf16le = open_converter("UTF-16LE");
+
+    ~Converters() {
+        for (UConverter* converter : {latin1, utf8, utf16be, utf16le}) ucnv_close(converter);
+    }
+
+    // The converter for `value` in `encoding`, with a byte order mark taken
+    // off the value where the encoding has one; none for UTF-16 without a
+    // mark, which TagLib reads as an empty value.
+    UConverter* converter_for(unsigned char encoding, std::string_view& value) const {
+        switch (encoding) {
+        case kLatin1:
+            return latin1;
+        case kUtf8:
+            return utf8;
+        case kUtf16le:
+            return utf16le;
+        case kUtf16WithBom: {
+            const std::string_view mark = value.substr(0, 2);
+            value.remove_prefix(mark.size());
+            if (mark == "\xFE\xFF") return utf16be;
+            if (mark == "\xFF\xFE") return utf16le;
+            return nullptr;
+        }
+        default:
+            return utf16be;
+        }
+    }
+};
+
+Id3TextDecoder::Id3TextDecoder() : converters_(std::make_unique<Converters>()) {}
+Id3TextDecoder::~Id3TextDecoder() = default;
+
+std::optional<icu::UnicodeString> Id3TextDecoder::first_value(std::string_view fields) {
+    if (fields.size() < 2) return std::nullopt;
+    const auto encoding = static_cast<unsigned char>(fields[0]);
+    const bool wide = is_wide(encoding);
+    std::string_view value = up_to_terminator(fields.substr(1), wide);
+    UConverter* converter = converters_->converter_for(encoding, value);
+    icu::UnicodeString text;
+    if (converter == nullptr || value.empty()) return text;
+    // A lone last byte of UTF-16 is no unit; TagLib leaves it out too.
+    if (wide) value = value.substr(0, value.size() & ~std::size_t{1});
+    const auto capacity = static_cast<int32_t>(value.size() + 1);
+    UErrorCode status = U_ZERO_ERROR;
+    char16_t* units = text.getBuffer(capacity);
+    if (units == nullptr) throw std::bad_alloc();
+    const int32_t length =
+        ucnv_toUChars(converter, units, capacity, value.data(), static_cast<int32_t>(value.size()), &status);
+    text.releaseBuffer(U_SUCCESS(status) ? length : 0);
+    return text;
+}
+
+}  // namespace renamer
