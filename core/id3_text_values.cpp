@@ -15,17 +15,23 @@ enum Encoding : unsigned char { kLatin1 = 0, kUtf16WithBom = 1, kUtf16be = 2, kU
 bool is_wide(unsigned char encoding) { return encoding != kLatin1 && encoding != kUtf8; }
 
 // The text up to the first terminator, or all of it when none closes it.
-std::string_view up_to_terminator(std::string_view text, bool wide) {
-    if (!wide) return text.substr(0, text.find('\0'));
-    for (std::size_t i = 0; i + 1 < text.size(); i += 2)
-        if (text[i] == '\0' && text[i + 1] == '\0') return text.substr(0, i);
+// UTF-16 values end at a zero pair at an even offset; the encodings past 4,
+// which TagLib reads as UTF-16 too, at a single zero byte there.
+std::string_view up_to_terminator(std::string_view text, unsigned char encoding) {
+    if (!is_wide(encoding)) return text.substr(0, text.find('\0'));
+    const std::size_t terminator_length = encoding > kUtf16le ? 1 : 2;
+    for (std::size_t i = 0; i + terminator_length <= text.size(); i += 2)
+        if (text.compare(i, terminator_length, "\0\0", terminator_length) == 0) return text.substr(0, i);
     return text;
 }
 
+// A converter that stops at the first byte sequence it cannot read, as
+// TagLib does: such a value reads as empty.
 UConverter* open_converter(const char* name) {
     UErrorCode status = U_ZERO_ERROR;
     UConverter* converter = ucnv_open(name, &status);
     if (U_FAILURE(status)) throw std::runtime_error(std::string("ICU has no converter for ") + name);
+    ucnv_setToUCallBack(converter, UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
     return converter;
 }
 
@@ -72,7 +78,7 @@ std::optional<icu::UnicodeString> Id3TextDecoder::first_value(std::string_view f
     if (fields.size() < 2) return std::nullopt;
     const auto encoding = static_cast<unsigned char>(fields[0]);
     const bool wide = is_wide(encoding);
-    std::string_view value = up_to_terminator(fields.substr(1), wide);
+    std::string_view value = up_to_terminator(fields.substr(1), encoding);
     UConverter* converter = converters_->converter_for(encoding, value);
     icu::UnicodeString text;
     if (converter == nullptr || value.empty()) return text;

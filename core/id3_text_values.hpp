@@ -20,7 +20,7 @@ public:
     Id3TextDecoder& operator=(const Id3TextDecoder&) = delete;
 
     // None when the fields hold no text byte after the encoding byte.
-    // Ill-formed text decodes with U+FFFD in place of what cannot be read.
+    // A value that is not well-formed in its encoding reads as empty.
     std::optional<icu::UnicodeString> first_value(std::string_view fields);
 
 private:

@@ -426,8 +426,12 @@ TEST(Id3Reader, TellsAFrameWithoutAnyValueFromAnEmptyValue) {
         {"UTF-16 without a byte order mark", std::string("\x01\0A", 3), {""}},
         {"UTF-16 with a lone last byte", std::string("\x02\0A\0", 4), {"A"}},
         {"UTF-16 value with its own big-endian mark", std::string("\x01\xFE\xFF\0A", 5), {"A"}},
-        {"UTF-16 lone surrogate", std::string("\x02\xD8\x00\0A", 5), {"\uFFFDA"}},
-        {"UTF-8 broken sequence", std::string("\x03\xC5 x", 4), {"\uFFFD x"}},
+        // Text that is not well-formed reads as empty, never as a broken name.
+        {"UTF-16 lone surrogate", std::string("\x02\0A\xD8\x00", 5), {""}},
+        {"UTF-8 broken sequence", std::string("\x03\xC5 x", 4), {""}},
+        {"UTF-8 encoded surrogate", std::string("\x03" "A\xED\xA0\x80", 5), {""}},
+        {"encoding 4: UTF-16 little-endian", std::string("\x04" "A\0\0\0B\0", 7), {"A"}},
+        {"encodings past 4: big-endian, ended by one zero byte", std::string("\x05\x01\x41\0B", 5), {"Ł"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
