@@ -6,7 +6,6 @@
 #include <sys/stat.h>
 
 #include <taglib/id3v1tag.h>
-#include <taglib/id3v2header.h>
 
 #include "core/file_reads.hpp"
 #include "core/fs_error.hpp"
@@ -26,6 +25,32 @@ namespace {
 constexpr std::size_t kFirstRead = 4096;
 constexpr std::size_t kId3v2HeaderSize = 10;
 constexpr std::size_t kId3v1Length = 128;
+
+// The ID3v2 tag header (the first ten bytes of the file), read by TagLib's
+// rules: a size byte with its top bit set makes no tag.
+struct Id3v2TagHeader {
+    Id3v2TagFlags flags;
+    std::size_t tag_size = 0;  // the bytes after the header, a footer not counted
+
+    // The tag's length, header and footer included; 0 when the file does not
+    // start with a tag this reader reads.
+    std::size_t complete_length() const {
+        if (flags.version < 2 || flags.version > 4 || tag_size == 0) return 0;
+        return kId3v2HeaderSize + tag_size + (flags.footer ? kId3v2HeaderSize : 0);
+    }
+};
+
+Id3v2TagHeader id3v2_tag_header(std::string_view head) {
+    Id3v2TagHeader header;
+    if (head.size() < kId3v2HeaderSize || head.compare(0, 3, "ID3") != 0) return header;
+    const std::string_view size = head.substr(6, 4);
+    if (std::any_of(size.begin(), size.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
+        return header;
+    const auto flags = static_cast<unsigned char>(head[5]);
+    header.flags = {static_cast<unsigned char>(head[3]), (flags & 0x80) != 0, (flags & 0x40) != 0, (flags & 0x10) != 0};
+    header.tag_size = synchsafe_or_plain(size);
+    return header;
+}
 
 std::string quoted(std::string_view path) { return ": '" + std::string(path) + "'"; }
 
@@ -49,8 +74,7 @@ struct Id3Reader::State {
     std::string head;  // the file's first bytes; only head_length of them are the file's
     std::size_t head_length = 0;
     std::string resynchronised_tag;
-    TagLib::ByteVector header_bytes{static_cast<unsigned int>(kId3v2HeaderSize), '\0'};
-    TagLib::ID3v2::Header header;
+    Id3v2TagHeader header;
     MpegAudioSearch audio;
     Id3v2FrameContent content;
     Id3TextDecoder text;
@@ -63,22 +87,11 @@ struct Id3Reader::State {
                                static_cast<off_t>(head_length), path);
     }
 
-    // The length of the ID3v2 tag at the start of the file, header and footer
-    // included; 0 when the file does not start with one.
-    std::size_t id3v2_tag_length() {
-        if (head_length < kId3v2HeaderSize || head.compare(0, 3, "ID3") != 0) return 0;
-        std::copy_n(head.data(), kId3v2HeaderSize, header_bytes.data());
-        header.setData(header_bytes);
-        const unsigned version = header.majorVersion();
-        if (version < 2 || version > 4 || header.tagSize() == 0) return 0;
-        return header.completeTagSize();
-    }
-
     std::optional<Id3Tags::Values> values_of(const std::optional<Id3v2Frame>& frame, const char* name,
                                              std::string_view path) {
         if (!frame) return std::nullopt;
         const Id3v2FrameContent::Fields fields =
-            content.fields_of(*frame, header.majorVersion(), header.unsynchronisation());
+            content.fields_of(*frame, header.flags.version, header.flags.unsynchronised);
         if (fields.too_large)
             throw Id3Error(std::string("ramka ") + name + " jest po rozpakowaniu większa niż 64 KiB" + quoted(path));
         std::optional<icu::UnicodeString> first = text.first_value(fields.bytes);
@@ -87,10 +100,8 @@ struct Id3Reader::State {
     }
 
     Id3Tags id3v2_frames(std::string_view path, const FileIdentity& identity) {
-        const std::string_view tag = head_bytes().substr(kId3v2HeaderSize, header.tagSize());
-        const Id3v2TagFlags flags{header.majorVersion(), header.unsynchronisation(), header.extendedHeader(),
-                                  header.footerPresent()};
-        const PerformerAndTitle found = find_performer_and_title(flags, tag, resynchronised_tag);
+        const std::string_view tag = head_bytes().substr(kId3v2HeaderSize, header.tag_size);
+        const PerformerAndTitle found = find_performer_and_title(header.flags, tag, resynchronised_tag);
         std::optional<Id3Tags::Values> performer = values_of(found.performer, "TPE1", path);
         std::optional<Id3Tags::Values> title = values_of(found.title, "TIT2", path);
         return Id3Tags(std::move(performer), std::move(title), identity);
@@ -138,7 +149,8 @@ Id3Tags Id3Reader::read(int file, std::string_view path) {
     State& s = *state_;
     s.head_length = 0;
     s.read_head(file, std::min<std::size_t>(kFirstRead, static_cast<std::size_t>(size)), path);
-    const std::size_t tag_length = s.id3v2_tag_length();
+    s.header = id3v2_tag_header(s.head_bytes());
+    const std::size_t tag_length = s.header.complete_length();
     if (tag_length > s.head_length && s.head_length == kFirstRead)
         s.read_head(file, static_cast<std::size_t>(std::min<off_t>(size, static_cast<off_t>(tag_length + kFirstRead))),
                     path);

@@ -19,9 +19,9 @@ bool is_wide(unsigned char encoding) { return encoding != kLatin1 && encoding !=
 // which TagLib reads as UTF-16 too, at a single zero byte there.
 std::string_view up_to_terminator(std::string_view text, unsigned char encoding) {
     if (!is_wide(encoding)) return text.substr(0, text.find('\0'));
-    const std::size_t terminator_length = encoding > kUtf16le ? 1 : 2;
-    for (std::size_t i = 0; i + terminator_length <= text.size(); i += 2)
-        if (text.compare(i, terminator_length, "\0\0", terminator_length) == 0) return text.substr(0, i);
+    const bool single_zero = encoding > kUtf16le;
+    for (std::size_t i = 0; i + 1 < text.size() + (single_zero ? 1 : 0); i += 2)
+        if (text[i] == '\0' && (single_zero || text[i + 1] == '\0')) return text.substr(0, i);
     return text;
 }
 
