@@ -24,6 +24,7 @@ namespace {
 // with this much of the audio after it.
 constexpr std::size_t kFirstRead = 4096;
 constexpr std::size_t kId3v2HeaderSize = 10;
+constexpr std::size_t kId3v2FooterSize = 10;
 constexpr std::size_t kId3v1Length = 128;
 
 // The ID3v2 tag header (the first ten bytes of the file), read by TagLib's
@@ -36,7 +37,7 @@ struct Id3v2TagHeader {
     // start with a tag this reader reads.
     std::size_t complete_length() const {
         if (flags.version < 2 || flags.version > 4 || tag_size == 0) return 0;
-        return kId3v2HeaderSize + tag_size + (flags.footer ? kId3v2HeaderSize : 0);
+        return kId3v2HeaderSize + tag_size + (flags.footer ? kId3v2FooterSize : 0);
     }
 };
 

@@ -84,13 +84,17 @@ std::optional<icu::UnicodeString> Id3TextDecoder::first_value(std::string_view f
     if (converter == nullptr || value.empty()) return text;
     // A lone last byte of UTF-16 is no unit; TagLib leaves it out too.
     if (wide) value = value.substr(0, value.size() & ~std::size_t{1});
-    const auto capacity = static_cast<int32_t>(value.size() + 1);
-    UErrorCode status = U_ZERO_ERROR;
+    // One unit a byte at most, or one a pair in UTF-16: short values fit in
+    // the string itself, with no allocation.
+    const auto capacity = static_cast<int32_t>(wide ? value.size() / 2 : value.size());
     char16_t* units = text.getBuffer(capacity);
     if (units == nullptr) throw std::bad_alloc();
-    const int32_t length =
-        ucnv_toUChars(converter, units, capacity, value.data(), static_cast<int32_t>(value.size()), &status);
-    text.releaseBuffer(U_SUCCESS(status) ? length : 0);
+    ucnv_resetToUnicode(converter);
+    UErrorCode status = U_ZERO_ERROR;
+    char16_t* end = units;
+    const char* source = value.data();
+    ucnv_toUnicode(converter, &end, units + capacity, &source, value.data() + value.size(), nullptr, true, &status);
+    text.releaseBuffer(U_SUCCESS(status) ? static_cast<int32_t>(end - units) : 0);
     return text;
 }
 

@@ -36,7 +36,7 @@ std::string file_bytes(const std::string& path) {
 // The file at `path` read as a run reads it: opened by the caller, then read
 // by one reader that is kept from file to file, so that every test also
 // checks that nothing of one file stays behind for the next.
-renamer::Id3Tags read_id3_tags(const std::string& path) {
+renamer::Id3Tags read_tags_of(const std::string& path) {
     static renamer::Id3Reader reader;
     const int file = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (file < 0) throw std::runtime_error("cannot open " + path);
@@ -93,7 +93,7 @@ Values title_of(const renamer::Id3Tags& tags) { return utf8_of(tags.title()); }
 // The refusal's text, or a note that there was none.
 std::string refusal_of(const std::string& path) {
     try {
-        read_id3_tags(path);
+        read_tags_of(path);
     } catch (const Id3Error& e) {
         return e.what();
     } catch (const std::exception& e) {
@@ -114,7 +114,7 @@ class Id3FixtureTest : public ::testing::TestWithParam<FixtureCase> {};
 
 TEST_P(Id3FixtureTest, DecodesThePerformerAndTitleFrames) {
     const FixtureCase& c = GetParam();
-    const renamer::Id3Tags tags = read_id3_tags(kFixtures + c.file);
+    const renamer::Id3Tags tags = read_tags_of(kFixtures + c.file);
     EXPECT_EQ(performer_of(tags), c.performer);
     EXPECT_EQ(title_of(tags), c.title);
 }
@@ -181,7 +181,7 @@ TEST(Id3Reader, ReadsTagsWrittenOnTheSpot) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const renamer::Id3Tags tags = read_id3_tags(dir.write("case.mp3", c.bytes));
+        const renamer::Id3Tags tags = read_tags_of(dir.write("case.mp3", c.bytes));
         EXPECT_EQ(performer_of(tags), c.performer);
         EXPECT_EQ(title_of(tags), c.title);
     }
@@ -220,7 +220,7 @@ TEST(Id3Reader, FindsAudioBehindJunkWithinTheSearch) {
     const ScratchDir dir;
     const std::string path =
         dir.write("a.mp3", id3_bytes::utf8_tag({{"TPE1", {"A"}}}) + std::string(100 * 1024, '\0') + silence());
-    EXPECT_EQ(performer_of(read_id3_tags(path)), Values{"A"});
+    EXPECT_EQ(performer_of(read_tags_of(path)), Values{"A"});
 }
 
 TEST(Id3Reader, RefusesEntriesThatAreNotRegularFiles) {
@@ -240,7 +240,7 @@ TEST(Id3Reader, RefusesEntriesThatAreNotRegularFiles) {
 TEST(Id3Reader, FollowsALinkToAnMp3File) {
     const ScratchDir dir;
     fs::create_symlink(kFixtures + "v23_utf16.mp3", dir.path_of("link.mp3"));
-    EXPECT_EQ(performer_of(read_id3_tags(dir.path_of("link.mp3"))), Values{"Zespół Testowy"});
+    EXPECT_EQ(performer_of(read_tags_of(dir.path_of("link.mp3"))), Values{"Zespół Testowy"});
 }
 
 // The caller opens the file; the reader reports what fails on the descriptor
@@ -269,15 +269,15 @@ TEST(Id3Reader, ReportsTheIdentityOfTheFileRead) {
     const std::string path = dir.write("a.mp3", id3_bytes::utf8_tag({{"TPE1", {"A"}}}) + silence());
     struct stat info;
     ASSERT_EQ(stat(path.c_str(), &info), 0);
-    const renamer::FileIdentity identity = read_id3_tags(path).identity();
+    const renamer::FileIdentity identity = read_tags_of(path).identity();
     EXPECT_EQ(identity, renamer::identity_of(info));
     EXPECT_EQ(identity.inode, info.st_ino);
     EXPECT_EQ(identity.size, info.st_size);
     // Another file, or the same file changed, is not the one read.
     const std::string other = dir.write("b.mp3", id3_bytes::utf8_tag({{"TPE1", {"A"}}}) + silence());
-    EXPECT_FALSE(read_id3_tags(other).identity() == identity);
+    EXPECT_FALSE(read_tags_of(other).identity() == identity);
     ASSERT_EQ(truncate(path.c_str(), info.st_size - 1), 0);
-    EXPECT_FALSE(read_id3_tags(path).identity() == identity);
+    EXPECT_FALSE(read_tags_of(path).identity() == identity);
 }
 
 // A 300 MB file of nothing but holes: refused after a bounded search. If the
@@ -300,7 +300,7 @@ TEST(Id3Reader, LeavesContentAndModificationTimeAsTheyWere) {
         const timespec old_times[2] = {{1000000000, 0}, {1000000000, 0}};
         ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), old_times, 0), 0);
         try {
-            read_id3_tags(path);
+            read_tags_of(path);
         } catch (const Id3Error&) {
         }
         struct stat info;
@@ -325,7 +325,7 @@ TEST(Id3Reader, ReadsOrRefusesDamagedTags) {
                 const std::string path = dir.write("damaged.mp3", damaged);
                 SCOPED_TRACE(std::string(name) + " byte " + std::to_string(i));
                 try {
-                    read_id3_tags(path);
+                    read_tags_of(path);
                 } catch (const Id3Error&) {
                 } catch (const std::exception& e) {
                     ADD_FAILURE() << "unexpected failure: " << e.what();
@@ -401,7 +401,7 @@ TEST(Id3Reader, ReadsTheFirstValueAsTheTagHoldsIt) {
                     stored.push_back(value.empty() ? std::string() : encoded(encoding, value));
                 }
                 const std::string body = id3_bytes::text_body(encoding, stored);
-                const renamer::Id3Tags tags = read_id3_tags(dir.write("a.mp3", performer_file(version, body)));
+                const renamer::Id3Tags tags = read_tags_of(dir.write("a.mp3", performer_file(version, body)));
                 Values expected = c.expected;
                 // "Ł" is no Latin-1 letter: its UTF-8 bytes read as two Latin-1 ones.
                 if (encoding == Encoding::latin1 && expected[0] == "Łza") expected[0] = "Å\u0081za";
@@ -435,7 +435,7 @@ TEST(Id3Reader, TellsAFrameWithoutAnyValueFromAnEmptyValue) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(performer_of(read_id3_tags(dir.write("a.mp3", performer_file(4, c.body)))), c.expected);
+        EXPECT_EQ(performer_of(read_tags_of(dir.write("a.mp3", performer_file(4, c.body)))), c.expected);
     }
 }
 
@@ -467,7 +467,7 @@ TEST(Id3Reader, ReadsACompressedFrame) {
         SCOPED_TRACE(version);
         const std::string fields = std::string(1, '\0') + "Skompresowany";
         const std::string file = id3_bytes::tag(version, compressed_frame(version, "TIT2", fields, 14)) + silence();
-        EXPECT_EQ(title_of(read_id3_tags(dir.write("a.mp3", file))), Values{"Skompresowany"});
+        EXPECT_EQ(title_of(read_tags_of(dir.write("a.mp3", file))), Values{"Skompresowany"});
     }
 }
 
@@ -499,7 +499,7 @@ TEST(Id3Reader, RefusesACompressedFrameLargerThanTheBound) {
         SCOPED_TRACE(c.what);
         const std::string path = dir.write("a.mp3", id3_bytes::tag(c.version, c.frame) + silence());
         if (c.refusal.empty()) {
-            EXPECT_EQ(title_of(read_id3_tags(path)), c.title);
+            EXPECT_EQ(title_of(read_tags_of(path)), c.title);
         } else {
             EXPECT_EQ(refusal_of(path), c.refusal + path + "'");
         }
