@@ -44,17 +44,19 @@ struct PerformerAndTitle {
     std::optional<Id3v2Frame> title;      // TIT2, or TT2 of v2.2
 };
 
+// What the tag header says of the tag.
+struct Id3v2TagFlags {
+    unsigned version = 0;  // the major version: 2, 3 or 4
+    bool unsynchronised = false;
+    bool extended_header = false;
+    bool footer = false;
+};
+
 // The first performer and title frames that are not encrypted (TagLib reads an
 // encrypted frame as no text frame, so a later one counts) in the tag body
 // `tag` (the bytes after the 10-byte tag header) whose header flags are given.
 // `decoded` holds the body when the whole tag must be resynchronised first;
 // the frames found point into it or into `tag`.
-struct Id3v2TagFlags {
-    unsigned version = 0;
-    bool unsynchronised = false;
-    bool extended_header = false;
-    bool footer = false;
-};
 PerformerAndTitle find_performer_and_title(const Id3v2TagFlags& flags, std::string_view tag, std::string& decoded);
 
 }  // namespace renamer
