@@ -348,6 +348,7 @@ std::string encoded(Encoding encoding, const std::u16string& text) {
     case Encoding::utf16be:
         return id3_bytes::utf16be(text);
     case Encoding::latin1:
+        return std::string(text.begin(), text.end());  // the tests' text is all Latin-1
     case Encoding::utf8: {
         std::string bytes;
         return icu::UnicodeString(text.data(), static_cast<int32_t>(text.size())).toUTF8String(bytes);
@@ -386,8 +387,8 @@ TEST(Id3Reader, ReadsTheFirstValueAsTheTagHoldsIt) {
         {"one terminator alone: one empty value", {u"", u""}, {""}},
         {"an empty value before another", {u"", u"Bee"}, {""}},
         {"a terminator at the end closes the value", {u"A", u""}, {"A"}},
-        {"two values: the first", {u"Łza", u"Bee"}, {"Łza"}},
-        {"no terminator", {u"Łza"}, {"Łza"}},
+        {"two values: the first", {u"Ñandú", u"Bee"}, {"Ñandú"}},
+        {"no terminator", {u"Ñandú"}, {"Ñandú"}},
     };
     for (const int version : {2, 3, 4}) {
         for (const Encoding encoding : {Encoding::latin1, Encoding::utf16_bom, Encoding::utf16be, Encoding::utf8}) {
@@ -402,10 +403,7 @@ TEST(Id3Reader, ReadsTheFirstValueAsTheTagHoldsIt) {
                 }
                 const std::string body = id3_bytes::text_body(encoding, stored);
                 const renamer::Id3Tags tags = read_tags_of(dir.write("a.mp3", performer_file(version, body)));
-                Values expected = c.expected;
-                // "Ł" is no Latin-1 letter: its UTF-8 bytes read as two Latin-1 ones.
-                if (encoding == Encoding::latin1 && expected[0] == "Łza") expected[0] = "Å\u0081za";
-                EXPECT_EQ(performer_of(tags), expected);
+                EXPECT_EQ(performer_of(tags), c.expected);
             }
         }
     }
