@@ -95,10 +95,15 @@ FileDescriptor Directory::open_for_reading(const std::string& name) const {
 }
 
 std::string join_path(std::string_view katalog, std::string_view name) {
-    std::string path(katalog);
+    std::string path;
+    join_path_into(path, katalog, name);
+    return path;
+}
+
+void join_path_into(std::string& path, std::string_view katalog, std::string_view name) {
+    path.assign(katalog);
     if (path.empty() || path.back() != '/') path.push_back('/');
     path.append(name);
-    return path;
 }
 
 }  // namespace renamer

@@ -1,5 +1,6 @@
 #pragma once
-// Reads the ID3 tag of an MP3 file. The only file that includes TagLib.
+// Reads the ID3 tag of an MP3 file of the run's directory.
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -7,6 +8,9 @@
 #include <vector>
 
 #include <unicode/unistr.h>
+
+#include "core/directory.hpp"
+#include "core/file_identity.hpp"
 
 namespace renamer {
 
@@ -18,41 +22,54 @@ public:
 };
 
 // The two frames a name is made of, as UTF-16 text: the performer (TPE1) and
-// the title (TIT2).
+// the title (TIT2), with the identity of the file they were read from.
 class Id3Tags {
 public:
-    // The text values of one frame, in stored order.
+    // A frame's first text value alone, or nothing when the frame holds no
+    // value; later values are not read.
     using Values = std::vector<icu::UnicodeString>;
 
     Id3Tags() = default;
-    Id3Tags(std::optional<Values> performer, std::optional<Values> title)
-        : performer_(std::move(performer)), title_(std::move(title)) {}
+    Id3Tags(std::optional<Values> performer, std::optional<Values> title, FileIdentity identity = {})
+        : performer_(std::move(performer)), title_(std::move(title)), identity_(identity) {}
 
-    // Null when the tag holds no such frame; a frame present without a text
-    // value gives an empty list.
+    // Null when the tag holds no such frame.
     const Values* performer() const { return performer_ ? &*performer_ : nullptr; }
     const Values* title() const { return title_ ? &*title_ : nullptr; }
+    // The file as it was when its tags were read.
+    const FileIdentity& identity() const { return identity_; }
 
 private:
     std::optional<Values> performer_;
     std::optional<Values> title_;
+    FileIdentity identity_;
 };
 
-// Reads the ID3v2 tag at the start of an MP3 file (TP1 and TT2 of v2.2 stand
-// for TPE1 and TIT2; the first of two frames with one identifier counts); a
-// file without one is read for an ID3v1 tag, whose artist and title stand for
-// TPE1 and TIT2; a file with neither has no frames.
-// The file is opened read-only and only its head is read (plus its last 128
-// bytes when it has no ID3v2 tag). Throws Id3Error for an entry that is not a
-// regular file after links are followed (never opened), and for a file with
-// no MPEG audio frame within a bounded stretch after the tag; FsError when the
-// entry cannot be opened or read.
-Id3Tags read_id3_tags(const std::string& path);
-// The same for the entry `name` of the directory open as `directory` (an
-// O_PATH descriptor will do; AT_FDCWD for a name relative to the working
-// directory), whose path `katalog` is (it names the file in messages). The
-// lookups then start at the directory instead of walking the whole path for
-// every file.
-Id3Tags read_id3_tags(int directory, const std::string& name, std::string_view katalog);
+// Reads one file after another, keeping its buffers from file to file; one
+// reader serves one thread at a time.
+class Id3Reader {
+public:
+    Id3Reader();
+    ~Id3Reader();
+    Id3Reader(const Id3Reader&) = delete;
+    Id3Reader& operator=(const Id3Reader&) = delete;
+
+    // The tags of the entry `name` of `katalog`, opened through the directory
+    // (so that it never blocks on a FIFO) and closed again.
+    // The ID3v2 tag at the start of the file is read (TP1 and TT2 of v2.2
+    // stand for TPE1 and TIT2; the first of two frames with one identifier
+    // counts); a file without one is read for an ID3v1 tag, whose artist and
+    // title stand for TPE1 and TIT2; a file with neither has no frames.
+    // Only the file's head is read (plus its last 128 bytes when it has no
+    // ID3v2 tag). Throws Id3Error for a file that is not a regular file, is
+    // empty, has no MPEG audio frame within a bounded stretch after the tag,
+    // or has a compressed performer or title frame that inflates beyond
+    // 64 KiB; FsError when the file cannot be opened or read.
+    Id3Tags read(const Directory& katalog, const std::string& name);
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
 
 }  // namespace renamer

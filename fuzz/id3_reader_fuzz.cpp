@@ -78,8 +78,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view bytes = fuzz::bytes_of(data, size);
     const std::string& path = scratch_file();
     write_file(path, bytes);
+    // One reader for all inputs, as a run keeps one: what one file leaves in
+    // its buffers must not change the next file's result.
+    static renamer::Id3Reader reader;
+    const std::size_t slash = path.rfind('/');
     try {
-        check_values(renamer::read_id3_tags(path));
+        check_values(reader.read(renamer::Directory(path.substr(0, slash)), path.substr(slash + 1)));
     } catch (const renamer::Id3Error&) {
     } catch (const renamer::FsError&) {
     } catch (const std::exception& e) {

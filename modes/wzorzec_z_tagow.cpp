@@ -129,10 +129,10 @@ void FileRenamerApp::zmien_na_wzorzec_z_tagow(const QString& katalog) {
         if (renamer::has_mp3_suffix(nazwa_pliku)) pliki_mp3.push_back(&nazwa_pliku);
     // Declared after the directory and the names, so that its reading stops
     // before either goes.
-    renamer::TagReadAhead tagi(pliki_mp3,
-                               [&katalog_wpisow](const std::string& nazwa) {
-                                   return renamer::read_id3_tags(katalog_wpisow.lookup_base(), nazwa, katalog_wpisow.path());
-                               });
+    renamer::Id3Reader czytnik;  // used by the reading side alone
+    renamer::TagReadAhead tagi(pliki_mp3, [&katalog_wpisow, &czytnik](const std::string& nazwa) {
+        return czytnik.read(katalog_wpisow, nazwa);
+    });
     const LogLine log = [this](std::string_view line) { log_line(line); };
     Nazwy nazwy;
     for (const std::string* nazwa_pliku : pliki_mp3) {

@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-private-dev qt6-qpa-plugins qt6-translations-l10n fonts-dejavu-core
-  libicu-dev libtag1-dev
+  libicu-dev libtag1-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
 )
 # Extra packages a stage of the test command needs (fuzzing, validators, ...).

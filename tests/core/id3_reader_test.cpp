@@ -18,12 +18,22 @@
 #include "mp3_files.hpp"
 #include "temp_dir.hpp"
 
+#include <zlib.h>
+
 namespace fs = std::filesystem;
 using renamer::Id3Error;
-using renamer::read_id3_tags;
 using Values = std::vector<std::string>;
 
 namespace {
+
+// The file at `path` read as a run reads it: through its directory, by one
+// reader that is kept from file to file, so that every test also checks that
+// nothing of one file stays behind for the next.
+renamer::Id3Tags read_tags_of(const std::string& path) {
+    static renamer::Id3Reader reader;
+    const std::size_t slash = path.rfind('/');
+    return reader.read(renamer::Directory(path.substr(0, slash)), path.substr(slash + 1));
+}
 
 // A frame's values in UTF-8, or "<none>" when the tag has no such frame.
 Values utf8_of(const renamer::Id3Tags::Values* values) {
@@ -41,7 +51,7 @@ Values title_of(const renamer::Id3Tags& tags) { return utf8_of(tags.title()); }
 // The refusal's text, or a note that there was none.
 std::string refusal_of(const std::string& path) {
     try {
-        read_id3_tags(path);
+        read_tags_of(path);
     } catch (const Id3Error& e) {
         return e.what();
     } catch (const std::exception& e) {
@@ -62,7 +72,7 @@ class Id3FixtureTest : public ::testing::TestWithParam<FixtureCase> {};
 
 TEST_P(Id3FixtureTest, DecodesThePerformerAndTitleFrames) {
     const FixtureCase& c = GetParam();
-    const renamer::Id3Tags tags = read_id3_tags(id3_fixture(c.file));
+    const renamer::Id3Tags tags = read_tags_of(id3_fixture(c.file));
     EXPECT_EQ(performer_of(tags), c.performer);
     EXPECT_EQ(title_of(tags), c.title);
 }
@@ -71,9 +81,8 @@ INSTANTIATE_TEST_SUITE_P(
     RealMp3Files, Id3FixtureTest,
     ::testing::Values(
         FixtureCase{"v23_utf16.mp3", {"Zespół Testowy"}, {"Zielona łąka"}},
-        // Both values of a two-valued frame come back in stored order; the
-        // mode takes the first.
-        FixtureCase{"v24_utf8_two_values.mp3", {"Grupa Żółta Testowa", "Gość Specjalny"}, {"Wieczór", "Wersja druga"}},
+        // Of a two-valued frame only the first value is read: the mode takes no other.
+        FixtureCase{"v24_utf8_two_values.mp3", {"Grupa Żółta Testowa"}, {"Wieczór"}},
         // TP1 and TT2 of v2.2 are read as TPE1 and TIT2.
         FixtureCase{"v22_latin1.mp3", {"Trio: Test/Próba"}, {"Razem"}},
         FixtureCase{"v23_utf16_big_endian_bom.mp3", {"Zespół Weiß Testowy"}, {"Wieczór"}},
@@ -111,10 +120,26 @@ TEST(Id3Reader, ReadsTagsWrittenOnTheSpot) {
         {"both tags", id3_bytes::utf8_tag({{"TPE1", {"Nowy"}}}) + silent_mp3() + id3_bytes::id3v1_tag("Stary", "Tytul"),
          {"Nowy"}, {"<none>"}},
         {"ID3v1 with an empty title", silent_mp3() + id3_bytes::id3v1_tag("Kto?", ""), {"Kto?"}, {"<none>"}},
+        // Larger than the first read: the rest of the tag is read after it.
+        {"tag larger than the first read",
+         id3_bytes::utf8_tag({{"TALB", {std::string(20000, 'a')}}, {"TPE1", {"Daleko"}}}) + silent_mp3(), {"Daleko"},
+         {"<none>"}},
+        // v2.4 unsynchronisation of one frame: the zero byte after 0xFF goes.
+        {"unsynchronised v2.4 frame",
+         id3_bytes::tag(4, id3_bytes::frame(4, "TPE1", std::string("\0A\xFF\0B", 5), '\x02')) + silent_mp3(),
+         {"A\u00FFB"},
+         {"<none>"}},
+        // An encrypted frame is no text frame: a later one with the same name counts.
+        {"encrypted frame before a plain one",
+         id3_bytes::tag(3, id3_bytes::frame(3, "TPE1", std::string("\0Tajny", 6), '\x40') +
+                               id3_bytes::frame(3, "TPE1", std::string("\0Jawny", 6))) +
+             silent_mp3(),
+         {"Jawny"},
+         {"<none>"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const renamer::Id3Tags tags = read_id3_tags(dir.add_file("case.mp3", c.bytes));
+        const renamer::Id3Tags tags = read_tags_of(dir.add_file("case.mp3", c.bytes));
         EXPECT_EQ(performer_of(tags), c.performer);
         EXPECT_EQ(title_of(tags), c.title);
     }
@@ -153,14 +178,13 @@ TEST(Id3Reader, FindsAudioBehindJunkWithinTheSearch) {
     const TempDir dir;
     const std::string path =
         dir.add_file("a.mp3", id3_bytes::utf8_tag({{"TPE1", {"A"}}}) + std::string(100 * 1024, '\0') + silent_mp3());
-    EXPECT_EQ(performer_of(read_id3_tags(path)), Values{"A"});
+    EXPECT_EQ(performer_of(read_tags_of(path)), Values{"A"});
 }
 
-TEST(Id3Reader, RefusesEntriesThatAreNotRegularFilesWithoutOpeningThem) {
+TEST(Id3Reader, RefusesEntriesThatAreNotRegularFiles) {
     const TempDir dir;
     fs::create_directory(dir.path_of("Album.mp3"));
-    // A plain open of a FIFO for reading waits for a writer, so a reader that
-    // opened it would hang here.
+    // Opened without blocking; a reader that read the FIFO would wait here.
     ASSERT_EQ(mkfifo(dir.path_of("Rura.mp3").c_str(), 0644), 0);
     fs::create_symlink(dir.path_of("Rura.mp3"), dir.path_of("Do rury.mp3"));
 
@@ -174,14 +198,14 @@ TEST(Id3Reader, RefusesEntriesThatAreNotRegularFilesWithoutOpeningThem) {
 TEST(Id3Reader, FollowsALinkToAnMp3File) {
     const TempDir dir;
     fs::create_symlink(id3_fixture("v23_utf16.mp3"), dir.path_of("link.mp3"));
-    EXPECT_EQ(performer_of(read_id3_tags(dir.path_of("link.mp3"))), Values{"Zespół Testowy"});
+    EXPECT_EQ(performer_of(read_tags_of(dir.path_of("link.mp3"))), Values{"Zespół Testowy"});
 }
 
 TEST(Id3Reader, ReportsAMissingEntryWithTheSystemTextAndPath) {
     const TempDir dir;
     const std::string path = dir.path_of("zniknął.mp3");
     try {
-        read_id3_tags(path);
+        read_tags_of(path);
         FAIL() << "accepted a missing file";
     } catch (const renamer::FsError& e) {
         EXPECT_EQ(e.error_number(), ENOENT);
@@ -195,11 +219,28 @@ TEST(Id3Reader, ReportsAnUnreadableFile) {
     const std::string path = dir.add_file("tajne.mp3", silent_mp3());
     ASSERT_EQ(chmod(path.c_str(), 0), 0);
     try {
-        read_id3_tags(path);
+        read_tags_of(path);
         FAIL() << "read a file without read permission";
     } catch (const renamer::FsError& e) {
         EXPECT_EQ(e.error_number(), EACCES);
+        EXPECT_NE(std::string(e.what()).find("'" + path + "'"), std::string::npos) << e.what();
     }
+}
+
+TEST(Id3Reader, ReportsTheIdentityOfTheFileRead) {
+    const TempDir dir;
+    const std::string path = dir.add_file("a.mp3", id3_bytes::utf8_tag({{"TPE1", {"A"}}}) + silent_mp3());
+    struct stat info;
+    ASSERT_EQ(stat(path.c_str(), &info), 0);
+    const renamer::FileIdentity identity = read_tags_of(path).identity();
+    EXPECT_EQ(identity, renamer::identity_of(info));
+    EXPECT_EQ(identity.inode, info.st_ino);
+    EXPECT_EQ(identity.size, info.st_size);
+    // Another file, or the same file changed, is not the one read.
+    const std::string other = dir.add_file("b.mp3", id3_bytes::utf8_tag({{"TPE1", {"A"}}}) + silent_mp3());
+    EXPECT_FALSE(read_tags_of(other).identity() == identity);
+    ASSERT_EQ(truncate(path.c_str(), info.st_size - 1), 0);
+    EXPECT_FALSE(read_tags_of(path).identity() == identity);
 }
 
 // A 300 MB file of nothing but holes: refused after a bounded search. If the
@@ -222,7 +263,7 @@ TEST(Id3Reader, LeavesContentAndModificationTimeAsTheyWere) {
         const timespec old_times[2] = {{1000000000, 0}, {1000000000, 0}};
         ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), old_times, 0), 0);
         try {
-            read_id3_tags(path);
+            read_tags_of(path);
         } catch (const Id3Error&) {
         }
         struct stat info;
@@ -247,12 +288,181 @@ TEST(Id3Reader, ReadsOrRefusesDamagedTags) {
                 const std::string path = dir.add_file("damaged.mp3", damaged);
                 SCOPED_TRACE(std::string(name) + " byte " + std::to_string(i));
                 try {
-                    read_id3_tags(path);
+                    read_tags_of(path);
                 } catch (const Id3Error&) {
                 } catch (const std::exception& e) {
                     ADD_FAILURE() << "unexpected failure: " << e.what();
                 }
             }
+        }
+    }
+}
+
+namespace {
+
+using id3_bytes::Encoding;
+
+// `text` in `encoding`, a byte order mark first where the encoding has one
+// (little-endian, so that the mark decides the order).
+std::string encoded(Encoding encoding, const std::u16string& text) {
+    switch (encoding) {
+    case Encoding::utf16_bom:
+        return "\xFF\xFE" + id3_bytes::utf16le(text);
+    case Encoding::utf16be:
+        return id3_bytes::utf16be(text);
+    case Encoding::latin1:
+        return std::string(text.begin(), text.end());  // the tests' text is all Latin-1
+    case Encoding::utf8: {
+        std::string bytes;
+        return icu::UnicodeString(text.data(), static_cast<int32_t>(text.size())).toUTF8String(bytes);
+    }
+    }
+    return {};
+}
+
+const char* name_of(Encoding encoding) {
+    switch (encoding) {
+    case Encoding::latin1: return "ISO-8859-1";
+    case Encoding::utf16_bom: return "UTF-16 with BOM";
+    case Encoding::utf16be: return "UTF-16BE";
+    case Encoding::utf8: return "UTF-8";
+    }
+    return "?";
+}
+
+// A file whose tag of `version` holds one performer frame of `body`.
+std::string performer_file(int version, const std::string& body) {
+    return id3_bytes::tag(version, id3_bytes::frame(version, version == 2 ? "TP1" : "TPE1", body)) + silent_mp3();
+}
+
+}  // namespace
+
+// The values as the tag holds them, in each encoding and tag version: an
+// empty value stays a value, and only the first value is read.
+TEST(Id3Reader, ReadsTheFirstValueAsTheTagHoldsIt) {
+    const TempDir dir;
+    struct Case {
+        const char* what;
+        std::vector<std::u16string> values;  // joined by the encoding's terminator
+        Values expected;
+    };
+    const std::vector<Case> cases = {
+        {"one terminator alone: one empty value", {u"", u""}, {""}},
+        {"an empty value before another", {u"", u"Bee"}, {""}},
+        {"a terminator at the end closes the value", {u"A", u""}, {"A"}},
+        {"two values: the first", {u"Ñandú", u"Bee"}, {"Ñandú"}},
+        {"no terminator", {u"Ñandú"}, {"Ñandú"}},
+    };
+    for (const int version : {2, 3, 4}) {
+        for (const Encoding encoding : {Encoding::latin1, Encoding::utf16_bom, Encoding::utf16be, Encoding::utf8}) {
+            // UTF-8 appeared with v2.4.
+            if (encoding == Encoding::utf8 && version != 4) continue;
+            for (const Case& c : cases) {
+                SCOPED_TRACE(std::string(c.what) + ", " + name_of(encoding) + ", v2." + std::to_string(version));
+                std::vector<std::string> stored;
+                for (const std::u16string& value : c.values) {
+                    // An empty UTF-16 value is stored without a mark.
+                    stored.push_back(value.empty() ? std::string() : encoded(encoding, value));
+                }
+                const std::string body = id3_bytes::text_body(encoding, stored);
+                const renamer::Id3Tags tags = read_tags_of(dir.add_file("a.mp3", performer_file(version, body)));
+                EXPECT_EQ(performer_of(tags), c.expected);
+            }
+        }
+    }
+}
+
+TEST(Id3Reader, TellsAFrameWithoutAnyValueFromAnEmptyValue) {
+    const TempDir dir;
+    struct Case {
+        const char* what;
+        std::string body;
+        Values expected;
+    };
+    const std::vector<Case> cases = {
+        {"encoding byte alone", std::string(1, '\0'), {}},
+        {"Latin-1 terminator alone", std::string(2, '\0'), {""}},
+        {"UTF-16 terminator alone", std::string("\x01\0\0", 3), {""}},
+        {"UTF-16 byte order mark alone", std::string("\x01\xFF\xFE", 3), {""}},
+        {"UTF-16 without a byte order mark", std::string("\x01\0A", 3), {""}},
+        {"UTF-16 with a lone last byte", std::string("\x02\0A\0", 4), {"A"}},
+        {"UTF-16 value with its own big-endian mark", std::string("\x01\xFE\xFF\0A", 5), {"A"}},
+        // Text that is not well-formed reads as empty, never as a broken name.
+        {"UTF-16 lone surrogate", std::string("\x02\0A\xD8\x00", 5), {""}},
+        {"UTF-8 broken sequence", std::string("\x03\xC5 x", 4), {""}},
+        {"UTF-8 encoded surrogate", std::string("\x03" "A\xED\xA0\x80", 5), {""}},
+        {"encoding 4: UTF-16 little-endian", std::string("\x04" "A\0\0\0B\0", 7), {"A"}},
+        {"encodings past 4: big-endian, ended by one zero byte", std::string("\x05\x01\x41\0B", 5), {"Ł"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(performer_of(read_tags_of(dir.add_file("a.mp3", performer_file(4, c.body)))), c.expected);
+    }
+}
+
+namespace {
+
+std::string zlib_compressed(const std::string& bytes) {
+    uLongf length = compressBound(static_cast<uLong>(bytes.size()));
+    std::string out(length, '\0');
+    if (compress(reinterpret_cast<Bytef*>(out.data()), &length, reinterpret_cast<const Bytef*>(bytes.data()),
+                 static_cast<uLong>(bytes.size())) != Z_OK)
+        throw std::runtime_error("compress failed");
+    out.resize(length);
+    return out;
+}
+
+// A compressed frame of `version` whose fields are `fields`, saying they are
+// `declared_size` bytes once inflated.
+std::string compressed_frame(int version, const std::string& id, const std::string& fields, uint32_t declared_size) {
+    const std::string size = version == 4 ? id3_bytes::syncsafe(declared_size) : id3_bytes::big_endian(declared_size, 4);
+    // v2.4 gives the inflated size in a data length indicator.
+    return id3_bytes::frame(version, id, size + zlib_compressed(fields), version == 4 ? '\x09' : '\x80');
+}
+
+}  // namespace
+
+TEST(Id3Reader, ReadsACompressedFrame) {
+    const TempDir dir;
+    for (const int version : {3, 4}) {
+        SCOPED_TRACE(version);
+        const std::string fields = std::string(1, '\0') + "Skompresowany";
+        const std::string file = id3_bytes::tag(version, compressed_frame(version, "TIT2", fields, 14)) + silent_mp3();
+        EXPECT_EQ(title_of(read_tags_of(dir.add_file("a.mp3", file))), Values{"Skompresowany"});
+    }
+}
+
+// A frame that inflates to megabytes, or says it does, is refused before
+// more than the bound is inflated; a frame that does not inflate at all holds
+// no value.
+TEST(Id3Reader, RefusesACompressedFrameLargerThanTheBound) {
+    const TempDir dir;
+    const std::string huge = std::string(1, '\0') + std::string(8 * 1024 * 1024, 'A');
+    struct Case {
+        const char* what;
+        int version;
+        std::string frame;
+        std::string refusal;  // empty: read, with `title`
+        Values title;
+    };
+    const std::vector<Case> cases = {
+        {"v2.3, stream larger than declared", 3, compressed_frame(3, "TIT2", huge, 14),
+         "ramka TIT2 jest po rozpakowaniu większa niż 64 KiB: '"},
+        {"v2.4, stream larger than declared", 4, compressed_frame(4, "TPE1", huge, 14),
+         "ramka TPE1 jest po rozpakowaniu większa niż 64 KiB: '"},
+        {"declared larger than the bound", 4, compressed_frame(4, "TIT2", std::string("\0A", 2), 65537),
+         "ramka TIT2 jest po rozpakowaniu większa niż 64 KiB: '"},
+        {"exactly the bound", 4, compressed_frame(4, "TIT2", std::string(1, '\0') + std::string(65535, 'B'), 65536),
+         "", {std::string(65535, 'B')}},
+        {"no zlib stream", 3, id3_bytes::frame(3, "TIT2", std::string("\0\0\0\x05\0Nope", 9), '\x80'), "", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = dir.add_file("a.mp3", id3_bytes::tag(c.version, c.frame) + silent_mp3());
+        if (c.refusal.empty()) {
+            EXPECT_EQ(title_of(read_tags_of(path)), c.title);
+        } else {
+            EXPECT_EQ(refusal_of(path), c.refusal + path + "'");
         }
     }
 }

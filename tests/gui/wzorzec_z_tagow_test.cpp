@@ -104,6 +104,11 @@ TEST_F(TagModeRun, LogsEachEntrysOutcomeInListingOrder) {
         {"bez tytułu.mp3", mp3_with_frames({{"TPE1", {"Zespół"}}}), {skipped("bez tytułu.mp3")}, "bez tytułu.mp3"},
         {"bez tagu.mp3", silent_mp3(), {skipped("bez tagu.mp3")}, "bez tagu.mp3"},
         {"spacje.mp3", mp3_with_tags("   ", "Cisza"), {skipped("spacje.mp3")}, "spacje.mp3"},
+        // An empty first value counts as it is stored, even with a value after it.
+        {"pusty wykonawca.mp3", mp3_with_frames({{"TPE1", {"", ""}}, {"TIT2", {"Cisza"}}}), {skipped("pusty wykonawca.mp3")},
+         "pusty wykonawca.mp3"},
+        {"pusty pierwszy.mp3", mp3_with_frames({{"TPE1", {"", "Bee"}}, {"TIT2", {"Cisza"}}}), {skipped("pusty pierwszy.mp3")},
+         "pusty pierwszy.mp3"},
         // Failed.
         {"Album.mp3", "", {failed("Album.mp3", "nie jest zwykłym plikiem: '" + d + "Album.mp3'")}, "Album.mp3"},
         {"tekst.mp3", "To nie jest piosenka.", {failed("tekst.mp3", "plik nie zawiera dźwięku MPEG: '" + d + "tekst.mp3'")},

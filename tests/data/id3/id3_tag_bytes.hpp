@@ -51,11 +51,13 @@ inline std::string text_body(Encoding encoding, const std::vector<std::string>& 
     return body;
 }
 
-// One frame of an ID3v2.`version` tag (2, 3 or 4).
-inline std::string frame(int version, const std::string& id, const std::string& body) {
+// One frame of an ID3v2.`version` tag (2, 3 or 4); `format_flags` is the
+// second flag byte (v2.3: 0x80 compressed, 0x40 encrypted; v2.4: 0x08
+// compressed, 0x04 encrypted, 0x02 unsynchronised, 0x01 data length given).
+inline std::string frame(int version, const std::string& id, const std::string& body, char format_flags = 0) {
     const auto size = static_cast<uint32_t>(body.size());
     if (version == 2) return id + big_endian(size, 3) + body;
-    return id + (version == 4 ? syncsafe(size) : big_endian(size, 4)) + std::string(2, '\0') + body;
+    return id + (version == 4 ? syncsafe(size) : big_endian(size, 4)) + std::string(1, '\0') + format_flags + body;
 }
 
 inline std::string tag(int version, const std::string& frames) {
