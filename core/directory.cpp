@@ -87,6 +87,13 @@ bool Directory::same_entry(const std::string& a, const std::string& b) const {
     return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
+std::optional<FileIdentity> Directory::identity(const std::string& name) const {
+    std::string scratch;
+    struct stat info;
+    if (fstatat(lookup_base(), lookup_name(name, scratch), &info, 0) != 0) return std::nullopt;
+    return identity_of(info);
+}
+
 FileDescriptor Directory::open_for_reading(const std::string& name) const {
     std::string scratch;
     const int fd = openat(lookup_base(), lookup_name(name, scratch), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);

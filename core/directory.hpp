@@ -4,11 +4,13 @@
 // that the directory cannot be swapped for another under a running rename.
 // Where it cannot be opened, names are looked up by their full paths and the
 // first operation reports why.
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/file_descriptor.hpp"
+#include "core/file_identity.hpp"
 
 namespace renamer {
 
@@ -34,6 +36,9 @@ public:
     bool holds_entry(const std::string& name) const;
     // Whether two names lead to the very same entry, links not followed.
     bool same_entry(const std::string& a, const std::string& b) const;
+    // The file that `name` leads to now (links followed); none when it leads
+    // to nothing.
+    std::optional<FileIdentity> identity(const std::string& name) const;
 
     // The entry opened read-only for reading its content: never blocks on a
     // FIFO and never becomes a controlling terminal. Throws FsError.

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <exception>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -113,6 +114,22 @@ bool rename_from_tags(const renamer::Directory& katalog, const std::string& nazw
     return true;
 }
 
+// The tags of a file at its turn. Those read ahead count while the entry
+// still leads to the very file they were read from; otherwise (the entry was
+// replaced, changed or removed since, or the read ahead failed) it is read
+// again now, by `reader_now`, made the first time it is needed.
+renamer::Id3Tags tags_at_turn(renamer::TagReadAhead& read_ahead, const renamer::Directory& katalog,
+                              const std::string& nazwa_pliku, std::optional<renamer::Id3Reader>& reader_now) {
+    try {
+        renamer::Id3Tags tags = read_ahead.next();
+        if (katalog.identity(nazwa_pliku) == tags.identity()) return tags;
+    } catch (const std::exception&) {
+        // What failed ahead of its turn is read again below, as it is now.
+    }
+    if (!reader_now) reader_now.emplace();
+    return reader_now->read(katalog, nazwa_pliku);
+}
+
 }  // namespace
 
 void FileRenamerApp::zmien_na_wzorzec_z_tagow(const QString& katalog) {
@@ -133,13 +150,13 @@ void FileRenamerApp::zmien_na_wzorzec_z_tagow(const QString& katalog) {
     renamer::TagReadAhead tagi(pliki_mp3, [&katalog_wpisow, &czytnik](const std::string& nazwa) {
         return czytnik.read(katalog_wpisow, nazwa);
     });
+    std::optional<renamer::Id3Reader> czytnik_na_miejscu;
     const LogLine log = [this](std::string_view line) { log_line(line); };
     Nazwy nazwy;
     for (const std::string* nazwa_pliku : pliki_mp3) {
         keep_window_alive();
         try {
-            // Taken first, so that every MP3 entry takes its own result.
-            const renamer::Id3Tags tagi_pliku = tagi.next();
+            const renamer::Id3Tags tagi_pliku = tags_at_turn(tagi, katalog_wpisow, *nazwa_pliku, czytnik_na_miejscu);
             if (rename_from_tags(katalog_wpisow, *nazwa_pliku, tagi_pliku, nazwy, log)) ++zmieniono_plikow;
         } catch (const std::exception& e) {
             log_line("Błąd podczas przetwarzania pliku " + *nazwa_pliku + ": " + e.what());

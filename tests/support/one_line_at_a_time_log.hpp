@@ -64,8 +64,9 @@ private:
     long room_ = -1;
 };
 
-// Blocks until an entry of `names` appears in the watched directory under a
-// rename; returns it, or an empty text when none came (a broken run).
+// Blocks until the watch reports an event for an entry of `names` (for a
+// rename watch: one appears under a rename); returns it, or an empty text
+// when none came (a broken run).
 inline std::string wait_for_rename_to(int inotify_fd, const std::vector<std::string>& names) {
     alignas(inotify_event) char events[4096];
     for (;;) {
@@ -84,11 +85,13 @@ inline std::string wait_for_rename_to(int inotify_fd, const std::vector<std::str
     }
 }
 
-// Renames into one directory, seen through inotify from the moment it is made.
+// Renames into one directory, seen through inotify from the moment it is made
+// (or other events on its entries, given as `events`: IN_CLOSE_NOWRITE shows
+// when a file has been read).
 class RenameWatch {
 public:
-    explicit RenameWatch(const std::string& dir) : fd_(inotify_init1(IN_CLOEXEC)) {
-        if (fd_ >= 0 && inotify_add_watch(fd_, dir.c_str(), IN_MOVED_TO) < 0) {
+    explicit RenameWatch(const std::string& dir, uint32_t events = IN_MOVED_TO) : fd_(inotify_init1(IN_CLOEXEC)) {
+        if (fd_ >= 0 && inotify_add_watch(fd_, dir.c_str(), events) < 0) {
             close(fd_);
             fd_ = -1;
         }
