@@ -42,7 +42,9 @@ const char* Directory::lookup_name(const std::string& name, std::string& scratch
     return scratch.c_str();
 }
 
-std::vector<std::string> Directory::list() const {
+// Calls `visit` with every name ("." and ".." excluded) until it returns false.
+template <typename Visit>
+void Directory::for_each_name(Visit&& visit) const {
     // A descriptor of its own for reading, opened from the run's one, so that
     // the listing is of the same directory as the renames.
     const int fd = fd_.is_open() ? openat(fd_.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)
@@ -54,17 +56,38 @@ std::vector<std::string> Directory::list() const {
         close(fd);
         throw_fs_error(error, path_);
     }
-    std::vector<std::string> names;
     for (;;) {
         errno = 0;
         const dirent* entry = readdir(dir.get());
         if (entry == nullptr) {
             if (errno != 0) throw_fs_error(errno, path_);
-            break;
+            return;
         }
-        if (!is_dot_entry(entry->d_name)) names.emplace_back(entry->d_name);
+        if (!is_dot_entry(entry->d_name) && !visit(entry->d_name)) return;
     }
+}
+
+std::vector<std::string> Directory::list() const {
+    std::vector<std::string> names;
+    for_each_name([&](const char* name) {
+        names.emplace_back(name);
+        return true;
+    });
+    known_.take_listing(names);
     return names;
+}
+
+bool Directory::lists_exactly(const std::string& name) const {
+    bool found = false;
+    for_each_name([&](const char* listed) {
+        found = name == listed;
+        return !found;
+    });
+    return found;
+}
+
+bool Directory::holds_other_entry(const std::string& name, const std::string& own_name) const {
+    return name != own_name && known_.knows(name) && holds_entry(name);
 }
 
 bool Directory::holds(const std::string& name) const {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/file_descriptor.hpp"
+#include "core/known_names.hpp"
 
 namespace renamer {
 
@@ -35,6 +36,20 @@ public:
     // Whether two names lead to the very same entry, links not followed.
     bool same_entry(const std::string& a, const std::string& b) const;
 
+    // Whether `name` is held by an entry that this run knows as another one
+    // than `own_name`: a name of the listing or one that the run gave, and
+    // not renamed away since. A held name that the run does not know may be
+    // `own_name` itself under another spelling (a case-insensitive volume,
+    // whatever inode numbers it reports), so it is not counted here.
+    bool holds_other_entry(const std::string& name, const std::string& own_name) const;
+    // Whether the run knows `name` as an entry's name (see holds_other_entry).
+    bool knows_name(const std::string& name) const { return known_.knows(name); }
+    // Records a rename that this run made (rename_entry does).
+    void note_rename(const std::string& from, const std::string& to) const { known_.renamed(from, to); }
+    // Whether a listing holds exactly these bytes: how a volume that folds
+    // case tells which spelling it keeps. Reads the directory; a rare check.
+    bool lists_exactly(const std::string& name) const;
+
     // The entry opened read-only for reading its content: never blocks on a
     // FIFO and never becomes a controlling terminal. Throws FsError.
     FileDescriptor open_for_reading(const std::string& name) const;
@@ -46,8 +61,14 @@ public:
     const char* lookup_name(const std::string& name, std::string& scratch) const;
 
 private:
+    template <typename Visit>
+    void for_each_name(Visit&& visit) const;
+
     std::string path_;
     FileDescriptor fd_;
+    // The run's record of names, not the directory's state: it is kept up to
+    // date through the const reference every mode holds.
+    mutable KnownNames known_;
 };
 
 // `katalog` joined with a name; no second separator when it already ends in one.
