@@ -1,0 +1,187 @@
+// rename_entry on real volumes that behave unlike tmpfs and ext4: FAT and
+// exFAT through FUSE (case-insensitive, with other inode numbers for other
+// spellings, without the no-replace flag or hard links), and a pass-through
+// volume that refuses the flag but keeps hard links.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "../volumes/mounted_volume.hpp"
+#include "core/directory.hpp"
+#include "core/fs_error.hpp"
+#include "core/rename_entry.hpp"
+
+namespace {
+
+using Kind = MountedVolume::Kind;
+
+const char* name_of(Kind kind) {
+    switch (kind) {
+    case Kind::fat: return "Fat";
+    case Kind::exfat: return "ExFat";
+    case Kind::rename_flags_refused: return "RenameFlagsRefused";
+    }
+    return "";
+}
+
+class OnVolume : public ::testing::Test {
+protected:
+    void mount(Kind kind, const std::string& racer_prefix = "") {
+        std::string why_not;
+        volume = MountedVolume::mount(kind, why_not, racer_prefix);
+        if (!volume) GTEST_SKIP() << name_of(kind) << " volume not made here: " << why_not;
+    }
+    std::string path(const std::string& name) const { return volume->path() + "/" + name; }
+    void write(const std::string& name, const std::string& content) const {
+        std::ofstream(path(name), std::ios::binary) << content;
+    }
+    std::string read(const std::string& name) const {
+        std::ifstream in(path(name), std::ios::binary);
+        std::stringstream content;
+        content << in.rdbuf();
+        return content.str();
+    }
+    // The names as the volume lists them, sorted.
+    std::vector<std::string> names() const {
+        std::vector<std::string> listed = renamer::Directory(volume->path()).list();
+        std::sort(listed.begin(), listed.end());
+        return listed;
+    }
+    // The failure's error number, or 0 when the rename succeeded.
+    int rename_error(const renamer::Directory& katalog, const std::string& from, const std::string& to) const {
+        try {
+            renamer::rename_entry(katalog, from, to);
+            return 0;
+        } catch (const renamer::FsError& e) {
+            return e.error_number();
+        }
+    }
+
+    std::unique_ptr<MountedVolume> volume;
+};
+
+struct CaseChange {
+    Kind kind;
+    std::string from, to;
+};
+
+void PrintTo(const CaseChange& c, std::ostream* out) { *out << name_of(c.kind) << ": " << c.from << " -> " << c.to; }
+void PrintTo(Kind kind, std::ostream* out) { *out << name_of(kind); }
+
+class CaseOnlyRename : public OnVolume, public ::testing::WithParamInterface<CaseChange> {};
+
+// FAT through fusefat keeps ASCII long names only; exFAT takes Polish letters.
+TEST_P(CaseOnlyRename, ChangesTheSpellingTheVolumeListsAndKeepsTheContent) {
+    const CaseChange c = GetParam();
+    mount(c.kind);
+    if (IsSkipped()) return;
+    write(c.from, "treść");
+    const renamer::Directory katalog(volume->path());
+    katalog.list();
+    ASSERT_EQ(rename_error(katalog, c.from, c.to), 0);
+    EXPECT_EQ(names(), std::vector<std::string>{c.to}) << "no temporary name may stay";
+    EXPECT_EQ(read(c.to), "treść");
+    EXPECT_TRUE(katalog.knows_name(c.to));
+    EXPECT_FALSE(katalog.knows_name(c.from));
+}
+
+INSTANTIATE_TEST_SUITE_P(, CaseOnlyRename,
+                         ::testing::Values(CaseChange{Kind::fat, "Notatki.TXT", "notatki.txt"},
+                                           CaseChange{Kind::fat, "raport.txt", "RAPORT.TXT"},
+                                           CaseChange{Kind::exfat, "Żółw Łódź.txt", "żółw łódź.txt"},
+                                           CaseChange{Kind::exfat, "gęś.mp3", "GĘŚ.MP3"}),
+                         [](const ::testing::TestParamInfo<CaseChange>& info) {
+                             return std::string(name_of(info.param.kind)) + "_" + std::to_string(info.index);
+                         });
+
+class EveryVolume : public OnVolume, public ::testing::WithParamInterface<Kind> {};
+
+// A taken name fails with the system's text and changes nothing, whether it
+// is the exact name of another entry or, on a volume that ignores case, that
+// entry under another spelling (which the run does not know by that name).
+TEST_P(EveryVolume, RefusesANameTakenByAnotherEntryUnderAnySpelling) {
+    mount(GetParam());
+    if (IsSkipped()) return;
+    write("a.txt", "A");
+    write("B.TXT", "B");
+    const renamer::Directory katalog(volume->path());
+    katalog.list();
+    const bool ignores_case = GetParam() != Kind::rename_flags_refused;
+    for (const std::string taken : {std::string("B.TXT"), std::string(ignores_case ? "b.txt" : "B.TXT")}) {
+        try {
+            renamer::rename_entry(katalog, "a.txt", taken);
+            ADD_FAILURE() << taken << " reported as renamed";
+        } catch (const renamer::FsError& e) {
+            EXPECT_EQ(std::string(e.what()),
+                      std::strerror(EEXIST) + std::string(": '") + path("a.txt") + "' -> '" + path(taken) + "'");
+        }
+        EXPECT_EQ(names(), (std::vector<std::string>{"B.TXT", "a.txt"})) << taken;
+        EXPECT_EQ(read("a.txt"), "A");
+        EXPECT_EQ(read("B.TXT"), "B");
+    }
+}
+
+// Without the flag a file moves by a new link, a folder by a test just
+// before the rename: both still move, and the file's content stays.
+TEST_P(EveryVolume, RenamesFilesAndFoldersWithoutTheNoReplaceFlag) {
+    mount(GetParam());
+    if (IsSkipped()) return;
+    write("plik.txt", "P");
+    ASSERT_EQ(mkdir(path("Folder").c_str(), 0755), 0);
+    const renamer::Directory katalog(volume->path());
+    katalog.list();
+    EXPECT_EQ(rename_error(katalog, "plik.txt", "nowy.txt"), 0);
+    EXPECT_EQ(rename_error(katalog, "Folder", "Katalog2"), 0);
+    EXPECT_EQ(names(), (std::vector<std::string>{"Katalog2", "nowy.txt"}));
+    EXPECT_EQ(read("nowy.txt"), "P");
+    struct stat info;
+    EXPECT_TRUE(stat(path("Katalog2").c_str(), &info) == 0 && S_ISDIR(info.st_mode));
+}
+
+INSTANTIATE_TEST_SUITE_P(, EveryVolume,
+                         ::testing::Values(Kind::fat, Kind::exfat, Kind::rename_flags_refused),
+                         [](const ::testing::TestParamInfo<Kind>& info) { return name_of(info.param); });
+
+class RenameFlagsRefused : public OnVolume {};
+
+// The new link is made of the symbolic link itself, not of its target.
+TEST_F(RenameFlagsRefused, RenamesASymbolicLinkItself) {
+    mount(Kind::rename_flags_refused);
+    if (IsSkipped()) return;
+    write("cel", "T");
+    ASSERT_EQ(symlink("cel", path("link").c_str()), 0);
+    const renamer::Directory katalog(volume->path());
+    ASSERT_EQ(rename_error(katalog, "link", "nowy_link"), 0);
+    struct stat info;
+    ASSERT_EQ(lstat(path("nowy_link").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+    EXPECT_EQ(names(), (std::vector<std::string>{"cel", "nowy_link"}));
+    EXPECT_EQ(read("cel"), "T");
+}
+
+// The volume's racer creates its file just before the rename gives the name:
+// the rename must fail and the racer's file must stay, also where the name is
+// taken only by then and so goes the way of a name that may be the entry's own.
+TEST_F(RenameFlagsRefused, NeverReplacesAFileCreatedJustBeforeTheRename) {
+    mount(Kind::rename_flags_refused, "CEL");
+    if (IsSkipped()) return;
+    write("zrodlo1", "1");
+    write("zrodlo2", "2");
+    const renamer::Directory katalog(volume->path());
+    katalog.list();
+    EXPECT_EQ(rename_error(katalog, "zrodlo1", "CEL1"), EEXIST);
+    EXPECT_EQ(rename_error(katalog, "zrodlo2", "CEL1"), EEXIST);
+    EXPECT_EQ(names(), (std::vector<std::string>{"CEL1", "zrodlo1", "zrodlo2"}));
+    EXPECT_EQ(read("CEL1"), "racer");
+    EXPECT_EQ(read("zrodlo1"), "1");
+    EXPECT_EQ(read("zrodlo2"), "2");
+}
+
+}  // namespace
