@@ -48,16 +48,18 @@ bool volume_lacks_hard_links(int error) {
     return error == EPERM || error == ENOTSUP || error == EOPNOTSUPP || error == ENOSYS || error == EMLINK;
 }
 
-bool same_inode(int dir, const char* a, const char* b) {
-    struct stat first, second;
-    return fstatat(dir, a, &first, AT_SYMLINK_NOFOLLOW) == 0 && fstatat(dir, b, &second, AT_SYMLINK_NOFOLLOW) == 0 &&
-           first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+// Whether `name` still leads to the entry `before` describes. The same name
+// both times: some volumes number two links of one file differently.
+bool still_the_entry(int dir, const char* name, const struct stat& before) {
+    struct stat now;
+    return fstatat(dir, name, &now, AT_SYMLINK_NOFOLLOW) == 0 && now.st_dev == before.st_dev &&
+           now.st_ino == before.st_ino;
 }
 
 // Without the flag, a second name that the system refuses to give where it is
 // taken, then the old name removed. Flags 0: a symbolic link is linked itself,
 // not its target. The old name goes only while it still leads to the entry.
-Step link_then_unlink(int dir, const char* from, const char* to, bool& no_hard_links) {
+Step link_then_unlink(int dir, const char* from, const char* to, const struct stat& entry, bool& no_hard_links) {
     if (linkat(dir, from, dir, to, 0) != 0) {
         if (errno == EEXIST) return {Moved::exists};
         if (volume_lacks_hard_links(errno)) {
@@ -67,7 +69,7 @@ Step link_then_unlink(int dir, const char* from, const char* to, bool& no_hard_l
         return failed_step();
     }
     errno = EBUSY;  // the old name was given to another entry meanwhile
-    if (!same_inode(dir, from, to) || unlinkat(dir, from, 0) != 0) {
+    if (!still_the_entry(dir, from, entry) || unlinkat(dir, from, 0) != 0) {
         const Step failure = failed_step();
         unlinkat(dir, to, 0);
         return failure;
@@ -98,7 +100,7 @@ Step move_no_replace(int dir, const char* from, const char* to) {
     if (fstatat(dir, from, &info, AT_SYMLINK_NOFOLLOW) != 0) return failed_step();
     if (!S_ISDIR(info.st_mode)) {
         bool no_hard_links = false;
-        const Step linked = link_then_unlink(dir, from, to, no_hard_links);
+        const Step linked = link_then_unlink(dir, from, to, info, no_hard_links);
         if (!no_hard_links) return linked;
     }
     return test_then_rename(dir, from, to);
