@@ -3,16 +3,14 @@
 // spellings, without the no-replace flag or hard links), and a pass-through
 // volume that refuses the flag but keeps hard links.
 #include <gtest/gtest.h>
-
+#include <sys/stat.h>
+#include <unistd.h>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include "../volumes/mounted_volume.hpp"
 #include "core/directory.hpp"
 #include "core/fs_error.hpp"
@@ -22,37 +20,12 @@ namespace {
 
 using Kind = MountedVolume::Kind;
 
-const char* name_of(Kind kind) {
-    switch (kind) {
-    case Kind::fat: return "Fat";
-    case Kind::exfat: return "ExFat";
-    case Kind::rename_flags_refused: return "RenameFlagsRefused";
-    }
-    return "";
-}
-
 class OnVolume : public ::testing::Test {
 protected:
     void mount(Kind kind, const std::string& racer_prefix = "") {
         std::string why_not;
         volume = MountedVolume::mount(kind, why_not, racer_prefix);
-        if (!volume) GTEST_SKIP() << name_of(kind) << " volume not made here: " << why_not;
-    }
-    std::string path(const std::string& name) const { return volume->path() + "/" + name; }
-    void write(const std::string& name, const std::string& content) const {
-        std::ofstream(path(name), std::ios::binary) << content;
-    }
-    std::string read(const std::string& name) const {
-        std::ifstream in(path(name), std::ios::binary);
-        std::stringstream content;
-        content << in.rdbuf();
-        return content.str();
-    }
-    // The names as the volume lists them, sorted.
-    std::vector<std::string> names() const {
-        std::vector<std::string> listed = renamer::Directory(volume->path()).list();
-        std::sort(listed.begin(), listed.end());
-        return listed;
+        if (!volume) GTEST_SKIP() << MountedVolume::name_of(kind) << " volume not made here: " << why_not;
     }
     // The failure's error number, or 0 when the rename succeeded.
     int rename_error(const renamer::Directory& katalog, const std::string& from, const std::string& to) const {
@@ -72,8 +45,10 @@ struct CaseChange {
     std::string from, to;
 };
 
-void PrintTo(const CaseChange& c, std::ostream* out) { *out << name_of(c.kind) << ": " << c.from << " -> " << c.to; }
-void PrintTo(Kind kind, std::ostream* out) { *out << name_of(kind); }
+void PrintTo(const CaseChange& c, std::ostream* out) {
+    *out << MountedVolume::name_of(c.kind) << ": " << c.from << " -> " << c.to;
+}
+void PrintTo(Kind kind, std::ostream* out) { *out << MountedVolume::name_of(kind); }
 
 class CaseOnlyRename : public OnVolume, public ::testing::WithParamInterface<CaseChange> {};
 
@@ -82,12 +57,12 @@ TEST_P(CaseOnlyRename, ChangesTheSpellingTheVolumeListsAndKeepsTheContent) {
     const CaseChange c = GetParam();
     mount(c.kind);
     if (IsSkipped()) return;
-    write(c.from, "treść");
+    volume->add_file(c.from, "treść");
     const renamer::Directory katalog(volume->path());
     katalog.list();
     ASSERT_EQ(rename_error(katalog, c.from, c.to), 0);
-    EXPECT_EQ(names(), std::vector<std::string>{c.to}) << "no temporary name may stay";
-    EXPECT_EQ(read(c.to), "treść");
+    EXPECT_EQ(volume->names(), std::vector<std::string>{c.to}) << "no temporary name may stay";
+    EXPECT_EQ(volume->content_of(c.to), "treść");
     EXPECT_TRUE(katalog.knows_name(c.to));
     EXPECT_FALSE(katalog.knows_name(c.from));
 }
@@ -98,7 +73,8 @@ INSTANTIATE_TEST_SUITE_P(, CaseOnlyRename,
                                            CaseChange{Kind::exfat, "Żółw Łódź.txt", "żółw łódź.txt"},
                                            CaseChange{Kind::exfat, "gęś.mp3", "GĘŚ.MP3"}),
                          [](const ::testing::TestParamInfo<CaseChange>& info) {
-                             return std::string(name_of(info.param.kind)) + "_" + std::to_string(info.index);
+                             return std::string(MountedVolume::name_of(info.param.kind)) + "_" +
+                                    std::to_string(info.index);
                          });
 
 class EveryVolume : public OnVolume, public ::testing::WithParamInterface<Kind> {};
@@ -109,8 +85,8 @@ class EveryVolume : public OnVolume, public ::testing::WithParamInterface<Kind> 
 TEST_P(EveryVolume, RefusesANameTakenByAnotherEntryUnderAnySpelling) {
     mount(GetParam());
     if (IsSkipped()) return;
-    write("a.txt", "A");
-    write("B.TXT", "B");
+    volume->add_file("a.txt", "A");
+    volume->add_file("B.TXT", "B");
     const renamer::Directory katalog(volume->path());
     katalog.list();
     const bool ignores_case = GetParam() != Kind::rename_flags_refused;
@@ -119,12 +95,12 @@ TEST_P(EveryVolume, RefusesANameTakenByAnotherEntryUnderAnySpelling) {
             renamer::rename_entry(katalog, "a.txt", taken);
             ADD_FAILURE() << taken << " reported as renamed";
         } catch (const renamer::FsError& e) {
-            EXPECT_EQ(std::string(e.what()),
-                      std::strerror(EEXIST) + std::string(": '") + path("a.txt") + "' -> '" + path(taken) + "'");
+            EXPECT_EQ(std::string(e.what()), std::strerror(EEXIST) + std::string(": '") + volume->path_of("a.txt") +
+                                                 "' -> '" + volume->path_of(taken) + "'");
         }
-        EXPECT_EQ(names(), (std::vector<std::string>{"B.TXT", "a.txt"})) << taken;
-        EXPECT_EQ(read("a.txt"), "A");
-        EXPECT_EQ(read("B.TXT"), "B");
+        EXPECT_EQ(volume->names(), (std::vector<std::string>{"B.TXT", "a.txt"})) << taken;
+        EXPECT_EQ(volume->content_of("a.txt"), "A");
+        EXPECT_EQ(volume->content_of("B.TXT"), "B");
     }
 }
 
@@ -133,21 +109,20 @@ TEST_P(EveryVolume, RefusesANameTakenByAnotherEntryUnderAnySpelling) {
 TEST_P(EveryVolume, RenamesFilesAndFoldersWithoutTheNoReplaceFlag) {
     mount(GetParam());
     if (IsSkipped()) return;
-    write("plik.txt", "P");
-    ASSERT_EQ(mkdir(path("Folder").c_str(), 0755), 0);
+    volume->add_file("plik.txt", "P");
+    ASSERT_EQ(mkdir(volume->path_of("Folder").c_str(), 0755), 0);
     const renamer::Directory katalog(volume->path());
     katalog.list();
     EXPECT_EQ(rename_error(katalog, "plik.txt", "nowy.txt"), 0);
     EXPECT_EQ(rename_error(katalog, "Folder", "Katalog2"), 0);
-    EXPECT_EQ(names(), (std::vector<std::string>{"Katalog2", "nowy.txt"}));
-    EXPECT_EQ(read("nowy.txt"), "P");
+    EXPECT_EQ(volume->names(), (std::vector<std::string>{"Katalog2", "nowy.txt"}));
+    EXPECT_EQ(volume->content_of("nowy.txt"), "P");
     struct stat info;
-    EXPECT_TRUE(stat(path("Katalog2").c_str(), &info) == 0 && S_ISDIR(info.st_mode));
+    EXPECT_TRUE(stat(volume->path_of("Katalog2").c_str(), &info) == 0 && S_ISDIR(info.st_mode));
 }
 
-INSTANTIATE_TEST_SUITE_P(, EveryVolume,
-                         ::testing::Values(Kind::fat, Kind::exfat, Kind::rename_flags_refused),
-                         [](const ::testing::TestParamInfo<Kind>& info) { return name_of(info.param); });
+INSTANTIATE_TEST_SUITE_P(, EveryVolume, ::testing::Values(Kind::fat, Kind::exfat, Kind::rename_flags_refused),
+                         [](const ::testing::TestParamInfo<Kind>& info) { return MountedVolume::name_of(info.param); });
 
 class RenameFlagsRefused : public OnVolume {};
 
@@ -155,15 +130,15 @@ class RenameFlagsRefused : public OnVolume {};
 TEST_F(RenameFlagsRefused, RenamesASymbolicLinkItself) {
     mount(Kind::rename_flags_refused);
     if (IsSkipped()) return;
-    write("cel", "T");
-    ASSERT_EQ(symlink("cel", path("link").c_str()), 0);
+    volume->add_file("cel", "T");
+    ASSERT_EQ(symlink("cel", volume->path_of("link").c_str()), 0);
     const renamer::Directory katalog(volume->path());
     ASSERT_EQ(rename_error(katalog, "link", "nowy_link"), 0);
     struct stat info;
-    ASSERT_EQ(lstat(path("nowy_link").c_str(), &info), 0);
+    ASSERT_EQ(lstat(volume->path_of("nowy_link").c_str(), &info), 0);
     EXPECT_TRUE(S_ISLNK(info.st_mode));
-    EXPECT_EQ(names(), (std::vector<std::string>{"cel", "nowy_link"}));
-    EXPECT_EQ(read("cel"), "T");
+    EXPECT_EQ(volume->names(), (std::vector<std::string>{"cel", "nowy_link"}));
+    EXPECT_EQ(volume->content_of("cel"), "T");
 }
 
 // The volume's racer creates its file just before the rename gives the name:
@@ -172,16 +147,16 @@ TEST_F(RenameFlagsRefused, RenamesASymbolicLinkItself) {
 TEST_F(RenameFlagsRefused, NeverReplacesAFileCreatedJustBeforeTheRename) {
     mount(Kind::rename_flags_refused, "CEL");
     if (IsSkipped()) return;
-    write("zrodlo1", "1");
-    write("zrodlo2", "2");
+    volume->add_file("zrodlo1", "1");
+    volume->add_file("zrodlo2", "2");
     const renamer::Directory katalog(volume->path());
     katalog.list();
     EXPECT_EQ(rename_error(katalog, "zrodlo1", "CEL1"), EEXIST);
     EXPECT_EQ(rename_error(katalog, "zrodlo2", "CEL1"), EEXIST);
-    EXPECT_EQ(names(), (std::vector<std::string>{"CEL1", "zrodlo1", "zrodlo2"}));
-    EXPECT_EQ(read("CEL1"), "racer");
-    EXPECT_EQ(read("zrodlo1"), "1");
-    EXPECT_EQ(read("zrodlo2"), "2");
+    EXPECT_EQ(volume->names(), (std::vector<std::string>{"CEL1", "zrodlo1", "zrodlo2"}));
+    EXPECT_EQ(volume->content_of("CEL1"), "racer");
+    EXPECT_EQ(volume->content_of("zrodlo1"), "1");
+    EXPECT_EQ(volume->content_of("zrodlo2"), "2");
 }
 
 }  // namespace

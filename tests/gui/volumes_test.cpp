@@ -3,15 +3,13 @@
 // spellings, a pass-through volume that refuses rename flags and plays a
 // concurrent creator, and two hard links of one file on tmpfs.
 #include <gtest/gtest.h>
-
+#include <unistd.h>
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <unistd.h>
-
 #include "../volumes/mounted_volume.hpp"
 #include "core/directory.hpp"
 #include "fault_fixture.hpp"
@@ -20,15 +18,6 @@ namespace {
 
 using Kind = MountedVolume::Kind;
 using Lines = std::vector<std::string>;
-
-const char* volume_name(Kind kind) {
-    switch (kind) {
-    case Kind::fat: return "Fat";
-    case Kind::exfat: return "ExFat";
-    case Kind::rename_flags_refused: return "RenameFlagsRefused";
-    }
-    return "";
-}
 
 std::string renamed(const std::string& from, const std::string& to) { return "Zmieniono: " + from + " -> " + to; }
 
@@ -42,19 +31,8 @@ protected:
     void mount(Kind kind, const std::string& racer_prefix = "") {
         std::string why_not;
         volume = MountedVolume::mount(kind, why_not, racer_prefix);
-        if (!volume) GTEST_SKIP() << volume_name(kind) << " volume not made here: " << why_not;
+        if (!volume) GTEST_SKIP() << MountedVolume::name_of(kind) << " volume not made here: " << why_not;
     }
-    std::string path(const std::string& name) const { return volume->path() + "/" + name; }
-    void write(const std::string& name, const std::string& content) const {
-        std::ofstream(path(name), std::ios::binary) << content;
-    }
-    std::string read(const std::string& name) const {
-        std::ifstream in(path(name), std::ios::binary);
-        std::stringstream content;
-        content << in.rdbuf();
-        return content.str();
-    }
-    Lines names() const { return sorted(renamer::Directory(volume->path()).list()); }
 
     std::unique_ptr<MountedVolume> volume;
 };
@@ -65,7 +43,7 @@ struct CaseRun {
     std::vector<std::pair<std::string, std::string>> renames;  // old name, new name
 };
 
-void PrintTo(const CaseRun& c, std::ostream* out) { *out << volume_name(c.kind) << ", " << name_of(c.mode); }
+void PrintTo(const CaseRun& c, std::ostream* out) { *out << MountedVolume::name_of(c.kind) << ", " << name_of(c.mode); }
 
 class CaseModeOnVolume : public VolumeRun, public ::testing::WithParamInterface<CaseRun> {};
 
@@ -77,14 +55,14 @@ TEST_P(CaseModeOnVolume, RenamesEveryEntryToItsOtherSpelling) {
     if (IsSkipped()) return;
     Lines expected_lines, expected_names;
     for (const auto& [from, to] : c.renames) {
-        write(from, from);
+        volume->add_file(from, from);
         expected_lines.push_back(renamed(from, to));
         expected_names.push_back(to);
     }
     run_mode(option_of(c.mode), volume->path());
     EXPECT_EQ(sorted(entry_lines()), sorted(expected_lines));
-    EXPECT_EQ(names(), sorted(expected_names));
-    for (const auto& [from, to] : c.renames) EXPECT_EQ(read(to), from);
+    EXPECT_EQ(volume->names(), sorted(expected_names));
+    for (const auto& [from, to] : c.renames) EXPECT_EQ(volume->content_of(to), from);
     expect_completed_run(static_cast<int>(c.renames.size()));
 }
 
@@ -96,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CaseRun{Kind::exfat, Mode::lower, {{"Żółw.TXT", "żółw.txt"}, {"GĘŚ", "gęś"}}},
                       CaseRun{Kind::exfat, Mode::upper, {{"łódź.txt", "ŁÓDŹ.TXT"}, {"Zażółć", "ZAŻÓŁĆ"}}}),
     [](const ::testing::TestParamInfo<CaseRun>& info) {
-        return std::string(volume_name(info.param.kind)) + "_" + name_of(info.param.mode);
+        return std::string(MountedVolume::name_of(info.param.kind)) + "_" + name_of(info.param.mode);
     });
 
 struct Song {
@@ -104,7 +82,7 @@ struct Song {
     std::string performer, title, base, new_base;
 };
 
-void PrintTo(const Song& s, std::ostream* out) { *out << volume_name(s.kind) << ": " << s.base; }
+void PrintTo(const Song& s, std::ostream* out) { *out << MountedVolume::name_of(s.kind) << ": " << s.base; }
 
 class TagModeOnVolume : public VolumeRun, public ::testing::WithParamInterface<Song> {};
 
@@ -114,36 +92,37 @@ TEST_P(TagModeOnVolume, RenamesAnMp3FileAndItsImageWhoseNamesChangeOnlyInCase) {
     const Song s = GetParam();
     mount(s.kind);
     if (IsSkipped()) return;
-    write(s.base + ".mp3", mp3_with_tags(s.performer, s.title));
-    write(s.base + ".png", "PNG");
+    volume->add_file(s.base + ".mp3", mp3_with_tags(s.performer, s.title));
+    volume->add_file(s.base + ".png", "PNG");
     run_mode(option_of(Mode::tags), volume->path());
-    EXPECT_EQ(entry_lines(), (Lines{renamed(s.base + ".png", s.new_base + ".png"),
-                                    renamed(s.base + ".mp3", s.new_base + ".mp3")}));
-    EXPECT_EQ(names(), (Lines{s.new_base + ".mp3", s.new_base + ".png"}));
-    EXPECT_EQ(read(s.new_base + ".png"), "PNG");
+    EXPECT_EQ(entry_lines(),
+              (Lines{renamed(s.base + ".png", s.new_base + ".png"), renamed(s.base + ".mp3", s.new_base + ".mp3")}));
+    EXPECT_EQ(volume->names(), (Lines{s.new_base + ".mp3", s.new_base + ".png"}));
+    EXPECT_EQ(volume->content_of(s.new_base + ".png"), "PNG");
     expect_completed_run(1);
 }
 
-INSTANTIATE_TEST_SUITE_P(, TagModeOnVolume,
-                         ::testing::Values(Song{Kind::fat, "Abba", "Song", "abba__Song", "ABBA__Song"},
-                                           Song{Kind::exfat, "Zespół", "Piosenka", "zespół__Piosenka", "ZESPÓŁ__Piosenka"}),
-                         [](const ::testing::TestParamInfo<Song>& info) { return volume_name(info.param.kind); });
+INSTANTIATE_TEST_SUITE_P(
+    , TagModeOnVolume,
+    ::testing::Values(Song{Kind::fat, "Abba", "Song", "abba__Song", "ABBA__Song"},
+                      Song{Kind::exfat, "Zespół", "Piosenka", "zespół__Piosenka", "ZESPÓŁ__Piosenka"}),
+    [](const ::testing::TestParamInfo<Song>& info) { return MountedVolume::name_of(info.param.kind); });
 
 // Another file holds the MP3 file's new name in another spelling: the MP3
 // rename fails with the system's text, the image goes back, nothing is lost.
 TEST_F(VolumeRun, TagModeOnFatRefusesANewNameHeldByAnotherFileInAnotherSpelling) {
     mount(Kind::fat);
     if (IsSkipped()) return;
-    write("piosenka.mp3", mp3_with_tags("Abba", "Song"));
-    write("piosenka.png", "PNG");
-    write("abba__song.MP3", "inny");
+    volume->add_file("piosenka.mp3", mp3_with_tags("Abba", "Song"));
+    volume->add_file("piosenka.png", "PNG");
+    volume->add_file("abba__song.MP3", "inny");
     run_mode(option_of(Mode::tags), volume->path());
     EXPECT_EQ(entry_lines(),
               (Lines{renamed("piosenka.png", "ABBA__Song.png"), renamed("ABBA__Song.png", "piosenka.png"),
                      "Błąd podczas przetwarzania pliku piosenka.mp3: " + system_text(EEXIST) + ": '" +
-                         path("piosenka.mp3") + "' -> '" + path("ABBA__Song.mp3") + "'"}));
-    EXPECT_EQ(names(), (Lines{"abba__song.MP3", "piosenka.mp3", "piosenka.png"}));
-    EXPECT_EQ(read("abba__song.MP3"), "inny");
+                         volume->path_of("piosenka.mp3") + "' -> '" + volume->path_of("ABBA__Song.mp3") + "'"}));
+    EXPECT_EQ(volume->names(), (Lines{"abba__song.MP3", "piosenka.mp3", "piosenka.png"}));
+    EXPECT_EQ(volume->content_of("abba__song.MP3"), "inny");
     expect_completed_run(0);
 }
 
@@ -156,23 +135,23 @@ TEST_F(VolumeRun, ArtistModeWithoutRenameFlagsNeverReplacesARacersFile) {
     Lines expected_lines, expected_names;
     for (int i = 0; i < 20; ++i) {
         const std::string n = std::string("tytul") + static_cast<char>('a' + i);
-        write("[Racer] " + n + ".mp3", "r" + n);
-        write("[Spokojny] " + n + ".mp3", "s" + n);
+        volume->add_file("[Racer] " + n + ".mp3", "r" + n);
+        volume->add_file("[Spokojny] " + n + ".mp3", "s" + n);
         expected_lines.push_back("Błąd podczas zmiany nazwy pliku [Racer] " + n + ".mp3: " + system_text(EEXIST) +
-                                 ": '" + path("[Racer] " + n + ".mp3") + "' -> '" + path("RACER__" + n + ".mp3") +
-                                 "'");
+                                 ": '" + volume->path_of("[Racer] " + n + ".mp3") + "' -> '" +
+                                 volume->path_of("RACER__" + n + ".mp3") + "'");
         expected_lines.push_back(renamed("[Spokojny] " + n + ".mp3", "SPOKOJNY__" + n + ".mp3"));
         expected_names.insert(expected_names.end(),
                               {"RACER__" + n + ".mp3", "[Racer] " + n + ".mp3", "SPOKOJNY__" + n + ".mp3"});
     }
     run_mode(option_of(Mode::artist), volume->path());
     EXPECT_EQ(sorted(entry_lines()), sorted(expected_lines));
-    EXPECT_EQ(names(), sorted(expected_names));
+    EXPECT_EQ(volume->names(), sorted(expected_names));
     for (int i = 0; i < 20; ++i) {
         const std::string n = std::string("tytul") + static_cast<char>('a' + i);
-        EXPECT_EQ(read("RACER__" + n + ".mp3"), "racer");
-        EXPECT_EQ(read("[Racer] " + n + ".mp3"), "r" + n);
-        EXPECT_EQ(read("SPOKOJNY__" + n + ".mp3"), "s" + n);
+        EXPECT_EQ(volume->content_of("RACER__" + n + ".mp3"), "racer");
+        EXPECT_EQ(volume->content_of("[Racer] " + n + ".mp3"), "r" + n);
+        EXPECT_EQ(volume->content_of("SPOKOJNY__" + n + ".mp3"), "s" + n);
     }
     expect_completed_run(20);
 }
@@ -183,9 +162,7 @@ TEST_F(FaultRun, LowerCaseFailsOnTwoHardLinksOfOneFile) {
     std::string pattern = "/dev/shm/renamer-links-XXXXXX";
     if (mkdtemp(pattern.data()) == nullptr) GTEST_SKIP() << "no tmpfs at /dev/shm";
     const std::string shm = pattern;
-    {
-        std::ofstream(shm + "/Raport.TXT") << "X";
-    }
+    { std::ofstream(shm + "/Raport.TXT") << "X"; }
     ASSERT_EQ(link((shm + "/Raport.TXT").c_str(), (shm + "/raport.txt").c_str()), 0);
     run_mode(option_of(Mode::lower), shm);
     const Lines left = sorted(renamer::Directory(shm).list());

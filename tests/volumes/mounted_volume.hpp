@@ -3,19 +3,33 @@
 // unmounted again: a FAT or an exFAT image through FUSE, or a directory
 // passed through a FUSE file system that refuses rename flags. Needs root and
 // /dev/fuse; where a volume can't be made, `mount` says why and tests skip.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <vector>
 
 class MountedVolume {
 public:
     enum class Kind { fat, exfat, rename_flags_refused };
+
+    // The kind as test names show it.
+    static const char* name_of(Kind kind) {
+        switch (kind) {
+        case Kind::fat: return "Fat";
+        case Kind::exfat: return "ExFat";
+        case Kind::rename_flags_refused: return "RenameFlagsRefused";
+        }
+        return "";
+    }
 
     // The volume, or null with `why_not` set. `racer_prefix` is for the
     // pass-through volume: see tests/volumes/rename_flags_refused_fs.cpp.
@@ -35,14 +49,34 @@ public:
     MountedVolume(const MountedVolume&) = delete;
     MountedVolume& operator=(const MountedVolume&) = delete;
 
-    // The volume's root directory.
+    // The volume's root directory, and what tests do in it.
     const std::string& path() const { return mount_point_; }
+    std::string path_of(const std::string& name) const { return mount_point_ + "/" + name; }
+    void add_file(const std::string& name, const std::string& content) const {
+        std::ofstream(path_of(name), std::ios::binary) << content;
+    }
+    std::string content_of(const std::string& name) const {
+        std::ifstream in(path_of(name), std::ios::binary);
+        std::stringstream content;
+        content << in.rdbuf();
+        return content.str();
+    }
+    // The names as the volume lists them, sorted.
+    std::vector<std::string> names() const {
+        std::vector<std::string> listed;
+        for (const auto& entry : std::filesystem::directory_iterator(mount_point_))
+            listed.push_back(entry.path().filename().string());
+        std::sort(listed.begin(), listed.end());
+        return listed;
+    }
 
 private:
     MountedVolume() = default;
 
     static std::string quoted(const std::string& text) { return "'" + text + "'"; }
-    static bool run(const std::string& command) { return std::system(("(" + command + ") >/dev/null 2>&1").c_str()) == 0; }
+    static bool run(const std::string& command) {
+        return std::system(("(" + command + ") >/dev/null 2>&1").c_str()) == 0;
+    }
     static bool have(const char* program) { return run(std::string("command -v ") + program); }
 
     std::string make(Kind kind, const std::string& racer_prefix) {
@@ -65,7 +99,8 @@ private:
             break;
         case Kind::exfat: {
             if (!have("mount.exfat-fuse") || !have("mkfs.exfat")) return "exfat-fuse or mkfs.exfat missing";
-            if (!run("truncate -s 32M " + quoted(image) + " && mkfs.exfat " + quoted(image))) return "mkfs.exfat failed";
+            if (!run("truncate -s 32M " + quoted(image) + " && mkfs.exfat " + quoted(image)))
+                return "mkfs.exfat failed";
             // As root, exfat-fuse wants a block device.
             const std::string device_file = work_ + "/loop";
             if (!run("losetup -f --show " + quoted(image) + " > " + quoted(device_file)))
