@@ -10,9 +10,11 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 #include "../volumes/mounted_volume.hpp"
 #include "core/directory.hpp"
 #include "fault_fixture.hpp"
+#include "one_line_at_a_time_log.hpp"
 
 namespace {
 
@@ -173,3 +175,50 @@ TEST_F(FaultRun, LowerCaseFailsOnTwoHardLinksOfOneFile) {
 }
 
 }  // namespace
+
+// The same, with the second link made by another process after the listing:
+// the run knows only one name, so the rename goes the two-step way, which
+// must find the other link and fail rather than report a rename that did
+// nothing. The racer acts while the run waits at its first success line.
+TEST_F(FaultRun, LowerCaseFailsOnAHardLinkMadeDuringTheRun) {
+    std::string pattern = "/dev/shm/renamer-links-XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) GTEST_SKIP() << "no tmpfs at /dev/shm";
+    const std::string shm = pattern;
+    const Lines old_names{"PIERWSZY.TXT", "Raport.TXT"}, new_names{"pierwszy.txt", "raport.txt"};
+    for (const std::string& name : old_names) std::ofstream(shm + "/" + name) << name;
+    OneLineAtATimeLog stepped;
+    ASSERT_TRUE(stepped.ready()) << "a one-packet pipe is needed";
+    const RenameWatch renames(shm);
+    ASSERT_TRUE(renames.ready());
+    log_to(stepped.write_fd());
+    Lines lines;
+    std::string fault, linked;
+    std::thread racer([&] {
+        std::string line;
+        if (stepped.take_line(line)) lines.push_back(line);  // the opening line
+        const std::string first = renames.wait_for_rename_to(new_names);
+        if (first.empty()) {
+            fault = "the run renamed nothing";
+        } else {
+            const size_t other = first == new_names[0] ? 1 : 0;
+            linked = new_names[other];
+            if (link((shm + "/" + old_names[other]).c_str(), (shm + "/" + linked).c_str()) != 0)
+                fault = "the second link could not be made";
+        }
+        while (stepped.take_line(line)) lines.push_back(line);
+    });
+    run_mode(option_of(Mode::lower), shm);
+    stepped.close_writer();
+    racer.join();
+    const Lines left = sorted(renamer::Directory(shm).list());
+    std::filesystem::remove_all(shm);
+
+    ASSERT_EQ(fault, "");
+    const size_t other = linked == new_names[0] ? 0 : 1;
+    EXPECT_EQ(left, sorted({new_names[1 - other], old_names[other], linked}));
+    EXPECT_EQ(
+        std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("Zmieniono:", 0) == 0; }),
+        1)
+        << join_lines(lines);
+    expect_failed_run(system_text(EEXIST) + ": '" + shm + "/" + old_names[other] + "' -> '" + shm + "/" + linked + "'");
+}
