@@ -53,6 +53,8 @@ void PrintTo(Kind kind, std::ostream* out) { *out << MountedVolume::name_of(kind
 class CaseOnlyRename : public OnVolume, public ::testing::WithParamInterface<CaseChange> {};
 
 // FAT through fusefat keeps ASCII long names only; exFAT takes Polish letters.
+// The case-folding volume takes a plain rename to another spelling as done
+// and changes nothing, as Linux's own vfat is reported to.
 TEST_P(CaseOnlyRename, ChangesTheSpellingTheVolumeListsAndKeepsTheContent) {
     const CaseChange c = GetParam();
     mount(c.kind);
@@ -71,7 +73,8 @@ INSTANTIATE_TEST_SUITE_P(, CaseOnlyRename,
                          ::testing::Values(CaseChange{Kind::fat, "Notatki.TXT", "notatki.txt"},
                                            CaseChange{Kind::fat, "raport.txt", "RAPORT.TXT"},
                                            CaseChange{Kind::exfat, "Żółw Łódź.txt", "żółw łódź.txt"},
-                                           CaseChange{Kind::exfat, "gęś.mp3", "GĘŚ.MP3"}),
+                                           CaseChange{Kind::exfat, "gęś.mp3", "GĘŚ.MP3"},
+                                           CaseChange{Kind::case_folding, "Notatki.TXT", "notatki.txt"}),
                          [](const ::testing::TestParamInfo<CaseChange>& info) {
                              return std::string(MountedVolume::name_of(info.param.kind)) + "_" +
                                     std::to_string(info.index);
@@ -125,6 +128,20 @@ INSTANTIATE_TEST_SUITE_P(, EveryVolume, ::testing::Values(Kind::fat, Kind::exfat
                          [](const ::testing::TestParamInfo<Kind>& info) { return MountedVolume::name_of(info.param); });
 
 class RenameFlagsRefused : public OnVolume {};
+
+// A volume that stores every new name in upper case cannot take a lower-case
+// spelling: the rename fails and the entry keeps its old name.
+TEST_F(RenameFlagsRefused, FailsWhereTheVolumeKeepsAnotherSpellingAndPutsTheEntryBack) {
+    mount(Kind::upper_case_only);
+    if (IsSkipped()) return;
+    volume->add_file("NOTATKI.TXT", "N");
+    const renamer::Directory katalog(volume->path());
+    katalog.list();
+    EXPECT_EQ(rename_error(katalog, "NOTATKI.TXT", "notatki.txt"), EINVAL);
+    EXPECT_EQ(volume->names(), std::vector<std::string>{"NOTATKI.TXT"});
+    EXPECT_EQ(volume->content_of("NOTATKI.TXT"), "N");
+    EXPECT_TRUE(katalog.knows_name("NOTATKI.TXT"));
+}
 
 // The new link is made of the symbolic link itself, not of its target.
 TEST_F(RenameFlagsRefused, RenamesASymbolicLinkItself) {

@@ -68,13 +68,15 @@ TEST_P(CaseModeOnVolume, RenamesEveryEntryToItsOtherSpelling) {
     expect_completed_run(static_cast<int>(c.renames.size()));
 }
 
-// fusefat keeps ASCII long names only; exFAT takes Polish letters.
+// fusefat keeps ASCII long names only; exFAT takes Polish letters; the
+// case-folding volume takes a plain rename to another spelling as done.
 INSTANTIATE_TEST_SUITE_P(
     , CaseModeOnVolume,
     ::testing::Values(CaseRun{Kind::fat, Mode::lower, {{"Notatki.TXT", "notatki.txt"}, {"RAPORT", "raport"}}},
                       CaseRun{Kind::fat, Mode::upper, {{"notatki.txt", "NOTATKI.TXT"}, {"Raport", "RAPORT"}}},
                       CaseRun{Kind::exfat, Mode::lower, {{"Żółw.TXT", "żółw.txt"}, {"GĘŚ", "gęś"}}},
-                      CaseRun{Kind::exfat, Mode::upper, {{"łódź.txt", "ŁÓDŹ.TXT"}, {"Zażółć", "ZAŻÓŁĆ"}}}),
+                      CaseRun{Kind::exfat, Mode::upper, {{"łódź.txt", "ŁÓDŹ.TXT"}, {"Zażółć", "ZAŻÓŁĆ"}}},
+                      CaseRun{Kind::case_folding, Mode::lower, {{"Notatki.TXT", "notatki.txt"}, {"RAPORT", "raport"}}}),
     [](const ::testing::TestParamInfo<CaseRun>& info) {
         return std::string(MountedVolume::name_of(info.param.kind)) + "_" + name_of(info.param.mode);
     });

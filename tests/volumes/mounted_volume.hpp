@@ -19,7 +19,10 @@
 
 class MountedVolume {
 public:
-    enum class Kind { fat, exfat, rename_flags_refused };
+    // The last three are tests/volumes/rename_flags_refused_fs.cpp: as it
+    // is, ignoring case with a no-op rename to another spelling, and storing
+    // every new name in upper case.
+    enum class Kind { fat, exfat, rename_flags_refused, case_folding, upper_case_only };
 
     // The kind as test names show it.
     static const char* name_of(Kind kind) {
@@ -27,6 +30,8 @@ public:
         case Kind::fat: return "Fat";
         case Kind::exfat: return "ExFat";
         case Kind::rename_flags_refused: return "RenameFlagsRefused";
+        case Kind::case_folding: return "CaseFolding";
+        case Kind::upper_case_only: return "UpperCaseOnly";
         }
         return "";
     }
@@ -109,12 +114,16 @@ private:
             mounting = "mount.exfat-fuse " + loop_device_ + " " + quoted(mount_point_);
             break;
         }
-        case Kind::rename_flags_refused: {
+        case Kind::rename_flags_refused:
+        case Kind::case_folding:
+        case Kind::upper_case_only: {
             if (std::string(RENAME_FLAGS_REFUSED_FS).empty()) return "built without libfuse3";
             const std::string backing = work_ + "/backing";
             std::filesystem::create_directory(backing);
             mounting = std::string(RENAME_FLAGS_REFUSED_FS) + " " + quoted(backing) + " " + quoted(mount_point_) +
-                       (racer_prefix.empty() ? "" : " " + quoted("--racer=" + racer_prefix));
+                       (racer_prefix.empty() ? "" : " " + quoted("--racer=" + racer_prefix)) +
+                       (kind == Kind::case_folding ? " --case=fold" : "") +
+                       (kind == Kind::upper_case_only ? " --case=upper" : "");
             break;
         }
         }

@@ -5,28 +5,63 @@
 // begins with PREFIX (by a rename or a new link), it creates a file of its
 // own there, holding "racer".
 //
-//   rename_flags_refused_fs BACKING_DIR MOUNT_POINT [--racer=PREFIX]
+// With --case=fold it ignores letter case (ASCII) as FAT does, keeps the
+// spelling a name was created with, and takes a plain rename to another
+// spelling of the same name as done without changing it; with --case=upper
+// it also stores every new name in upper case, as 8.3 names are.
+//
+//   rename_flags_refused_fs BACKING_DIR MOUNT_POINT [--racer=PREFIX] [--case=fold|upper]
 //
 // It returns once the volume is mounted; unmount with fusermount3 -u.
 #define FUSE_USE_VERSION 31
+#include <dirent.h>
+#include <fcntl.h>
 #include <fuse.h>
-
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <dirent.h>
-#include <fcntl.h>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
 
 std::string backing;
 std::string racer_prefix;
+enum class Case { kept, fold, upper } letter_case = Case::kept;
 
-std::string real(const char* path) { return backing + path; }
+// The backing path of `path`: on a volume that ignores case, the entry
+// whose name matches in any case, else the name as it would be stored.
+std::string real(const char* path) {
+    std::string exact = backing + path;
+    if (letter_case == Case::kept) return exact;
+    struct stat info;
+    if (lstat(exact.c_str(), &info) == 0) return exact;
+    std::string parent = exact.substr(0, exact.rfind('/'));
+    const std::string base = exact.substr(exact.rfind('/') + 1);
+    if (DIR* dir = opendir(parent.c_str())) {
+        while (const dirent* e = readdir(dir)) {
+            if (strcasecmp(e->d_name, base.c_str()) == 0) {
+                std::string found = parent + "/" + e->d_name;
+                closedir(dir);
+                return found;
+            }
+        }
+        closedir(dir);
+    }
+    if (letter_case == Case::fold) return exact;
+    std::string stored = parent + "/";
+    for (char c : base) stored.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
+    return stored;
+}
+
+bool exists(const std::string& real_path) {
+    struct stat info;
+    return lstat(real_path.c_str(), &info) == 0;
+}
 
 int result(int rc) { return rc < 0 ? -errno : rc; }
 
@@ -61,12 +96,17 @@ int op_readdir(const char* path, void* buf, fuse_fill_dir_t fill, off_t, fuse_fi
 int op_rename(const char* from, const char* to, unsigned int flags) {
     if (flags != 0) return -EINVAL;
     race_for(to);
-    return result(rename(real(from).c_str(), real(to).c_str()));
+    const std::string target = real(to);
+    // Another spelling of the entry's own name: "done", and nothing changes.
+    if (target == real(from)) return 0;
+    return result(rename(real(from).c_str(), target.c_str()));
 }
 
 int op_link(const char* from, const char* to) {
     race_for(to);
-    return result(link(real(from).c_str(), real(to).c_str()));
+    const std::string target = real(to);
+    if (exists(target)) return -EEXIST;
+    return result(link(real(from).c_str(), target.c_str()));
 }
 
 int op_unlink(const char* path) { return result(unlink(real(path).c_str())); }
@@ -121,6 +161,8 @@ int main(int argc, char** argv) {
     backing = argv[1];
     for (int i = 3; i < argc; ++i) {
         if (std::strncmp(argv[i], "--racer=", 8) == 0) racer_prefix = argv[i] + 8;
+        if (std::strcmp(argv[i], "--case=fold") == 0) letter_case = Case::fold;
+        if (std::strcmp(argv[i], "--case=upper") == 0) letter_case = Case::upper;
     }
     fuse_operations ops{};
     ops.init = op_init;
