@@ -48,7 +48,6 @@ struct CaseChange {
 void PrintTo(const CaseChange& c, std::ostream* out) {
     *out << MountedVolume::name_of(c.kind) << ": " << c.from << " -> " << c.to;
 }
-void PrintTo(Kind kind, std::ostream* out) { *out << MountedVolume::name_of(kind); }
 
 class CaseOnlyRename : public OnVolume, public ::testing::WithParamInterface<CaseChange> {};
 

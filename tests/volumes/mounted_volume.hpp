@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -152,3 +153,6 @@ private:
     std::string work_, mount_point_, loop_device_;
     bool mounted_ = false;
 };
+
+// Test parameters print as the volume's name.
+inline void PrintTo(MountedVolume::Kind kind, std::ostream* out) { *out << MountedVolume::name_of(kind); }
