@@ -6,6 +6,7 @@
 #include <memory>
 #include <sys/stat.h>
 
+#include "core/case_mapping.hpp"
 #include "core/fs_error.hpp"
 
 namespace renamer {
@@ -22,6 +23,12 @@ constexpr int kLookupOnly = O_RDONLY;
 struct DirCloser {
     void operator()(DIR* dir) const { closedir(dir); }
 };
+
+// Both ways, so that letters with two lower-case forms (σ, ς) match too.
+bool differ_in_case_only(const std::string& a, const std::string& b) {
+    return name_in_case(a, LetterCase::lower) == name_in_case(b, LetterCase::lower) ||
+           name_in_case(a, LetterCase::upper) == name_in_case(b, LetterCase::upper);
+}
 
 bool is_dot_entry(const char* name) {
     return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
@@ -86,8 +93,12 @@ bool Directory::lists_exactly(const std::string& name) const {
     return found;
 }
 
+bool Directory::may_be_same_entry(const std::string& name, const std::string& own_name) const {
+    return !known_.knows(name) && (differ_in_case_only(name, own_name) || same_entry(name, own_name));
+}
+
 bool Directory::holds_other_entry(const std::string& name, const std::string& own_name) const {
-    return name != own_name && known_.knows(name) && holds_entry(name);
+    return name != own_name && holds_entry(name) && !may_be_same_entry(name, own_name);
 }
 
 bool Directory::holds(const std::string& name) const {

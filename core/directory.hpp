@@ -36,11 +36,14 @@ public:
     // Whether two names lead to the very same entry, links not followed.
     bool same_entry(const std::string& a, const std::string& b) const;
 
-    // Whether `name` is held by an entry that this run knows as another one
-    // than `own_name`: a name of the listing or one that the run gave, and
-    // not renamed away since. A held name that the run does not know may be
-    // `own_name` itself under another spelling (a case-insensitive volume,
-    // whatever inode numbers it reports), so it is not counted here.
+    // Whether a taken `name` may be the entry `own_name` itself under another
+    // spelling: the run does not know `name` as another entry's (its listing
+    // or its own renames), and the two lead to one entry or differ only in
+    // letter case (a case-insensitive volume may report other inode numbers
+    // for the two spellings, as FAT through FUSE does).
+    bool may_be_same_entry(const std::string& name, const std::string& own_name) const;
+    // Whether `name` is held by an entry other than `own_name` (links not
+    // followed), as far as the run can tell: see may_be_same_entry.
     bool holds_other_entry(const std::string& name, const std::string& own_name) const;
     // Whether the run knows `name` as an entry's name (see holds_other_entry).
     bool knows_name(const std::string& name) const { return known_.knows(name); }

@@ -189,7 +189,7 @@ void rename_entry(const Directory& katalog, const std::string& stara_nazwa, cons
     case Moved::exists:
         // A name the run knows as another entry is a collision, whatever
         // inode the volume reports for it (two links of one file included).
-        if (katalog.knows_name(nowa_nazwa)) renamer.fail(EEXIST);
+        if (!katalog.may_be_same_entry(nowa_nazwa, stara_nazwa)) renamer.fail(EEXIST);
         renamer.rename_through_temporary_name();
         break;
     }

@@ -9,11 +9,11 @@ namespace renamer {
 // replaces another entry, also against a concurrent creator: the rename itself
 // refuses to replace (or, where the volume cannot, a new link does; only
 // directories and volumes without hard links are left to a test just before).
-// An identical name succeeds with nothing changed. A taken new name that the
-// run knows as another entry fails at once; any other taken name may be the
-// entry itself (a change of letter case on a case-insensitive volume), so the
-// entry goes there through a temporary name, and succeeds only when the
-// directory then lists the new spelling. Throws FsError on failure, leaving
+// An identical name succeeds with nothing changed. A taken new name fails at
+// once unless it may be the entry itself (Directory::may_be_same_entry: a
+// change of letter case on a case-insensitive volume); then the entry goes
+// there through a temporary name, and succeeds only when the directory then
+// lists the new spelling. Throws FsError on failure, leaving
 // both entries as they were. Names are plain names, no separator.
 void rename_entry(const Directory& katalog, const std::string& stara_nazwa, const std::string& nowa_nazwa);
 

@@ -158,21 +158,26 @@ TEST_F(RenameFlagsRefused, RenamesASymbolicLinkItself) {
 }
 
 // The volume's racer creates its file just before the rename gives the name:
-// the rename must fail and the racer's file must stay, also where the name is
-// taken only by then and so goes the way of a name that may be the entry's own.
+// the rename must fail and the racer's file must stay, also where the new
+// name differs only in case, so that it may be the entry's own and goes the
+// two-step way, whose second step finds the racer's file.
 TEST_F(RenameFlagsRefused, NeverReplacesAFileCreatedJustBeforeTheRename) {
     mount(Kind::rename_flags_refused, "CEL");
     if (IsSkipped()) return;
     volume->add_file("zrodlo1", "1");
     volume->add_file("zrodlo2", "2");
+    volume->add_file("Cel3", "3");
     const renamer::Directory katalog(volume->path());
     katalog.list();
     EXPECT_EQ(rename_error(katalog, "zrodlo1", "CEL1"), EEXIST);
     EXPECT_EQ(rename_error(katalog, "zrodlo2", "CEL1"), EEXIST);
-    EXPECT_EQ(volume->names(), (std::vector<std::string>{"CEL1", "zrodlo1", "zrodlo2"}));
+    EXPECT_EQ(rename_error(katalog, "Cel3", "CEL3"), EEXIST);
+    EXPECT_EQ(volume->names(), (std::vector<std::string>{"CEL1", "CEL3", "Cel3", "zrodlo1", "zrodlo2"}));
     EXPECT_EQ(volume->content_of("CEL1"), "racer");
+    EXPECT_EQ(volume->content_of("CEL3"), "racer");
     EXPECT_EQ(volume->content_of("zrodlo1"), "1");
     EXPECT_EQ(volume->content_of("zrodlo2"), "2");
+    EXPECT_EQ(volume->content_of("Cel3"), "3");
 }
 
 }  // namespace

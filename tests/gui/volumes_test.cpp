@@ -112,8 +112,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Song{Kind::exfat, "Zespół", "Piosenka", "zespół__Piosenka", "ZESPÓŁ__Piosenka"}),
     [](const ::testing::TestParamInfo<Song>& info) { return MountedVolume::name_of(info.param.kind); });
 
-// Another file holds the MP3 file's new name in another spelling: the MP3
-// rename fails with the system's text, the image goes back, nothing is lost.
+// Another file holds the MP3 file's new name in another spelling, which
+// cannot be the MP3 file's own: it fails before the image moves.
 TEST_F(VolumeRun, TagModeOnFatRefusesANewNameHeldByAnotherFileInAnotherSpelling) {
     mount(Kind::fat);
     if (IsSkipped()) return;
@@ -122,8 +122,7 @@ TEST_F(VolumeRun, TagModeOnFatRefusesANewNameHeldByAnotherFileInAnotherSpelling)
     volume->add_file("abba__song.MP3", "inny");
     run_mode(option_of(Mode::tags), volume->path());
     EXPECT_EQ(entry_lines(),
-              (Lines{renamed("piosenka.png", "ABBA__Song.png"), renamed("ABBA__Song.png", "piosenka.png"),
-                     "Błąd podczas przetwarzania pliku piosenka.mp3: " + system_text(EEXIST) + ": '" +
+              (Lines{"Błąd podczas przetwarzania pliku piosenka.mp3: " + system_text(EEXIST) + ": '" +
                          volume->path_of("piosenka.mp3") + "' -> '" + volume->path_of("ABBA__Song.mp3") + "'"}));
     EXPECT_EQ(volume->names(), (Lines{"abba__song.MP3", "piosenka.mp3", "piosenka.png"}));
     EXPECT_EQ(volume->content_of("abba__song.MP3"), "inny");
