@@ -58,7 +58,9 @@ bool still_the_entry(int dir, const char* name, const struct stat& before) {
 
 // Without the flag, a second name that the system refuses to give where it is
 // taken, then the old name removed. Flags 0: a symbolic link is linked itself,
-// not its target. The old name goes only while it still leads to the entry.
+// not its target. The old name goes only while it still leads to the entry:
+// where another process has put its own entry there meanwhile, or removed
+// the name, the entry is under the new name all the same and the old is left.
 Step link_then_unlink(int dir, const char* from, const char* to, const struct stat& entry, bool& no_hard_links) {
     if (linkat(dir, from, dir, to, 0) != 0) {
         if (errno == EEXIST) return {Moved::exists};
@@ -68,8 +70,7 @@ Step link_then_unlink(int dir, const char* from, const char* to, const struct st
         }
         return failed_step();
     }
-    errno = EBUSY;  // the old name was given to another entry meanwhile
-    if (!still_the_entry(dir, from, entry) || unlinkat(dir, from, 0) != 0) {
+    if (still_the_entry(dir, from, entry) && unlinkat(dir, from, 0) != 0) {
         const Step failure = failed_step();
         unlinkat(dir, to, 0);
         return failure;
@@ -187,8 +188,8 @@ void rename_entry(const Directory& katalog, const std::string& stara_nazwa, cons
     case Moved::failed:
         renamer.fail(direct.error);
     case Moved::exists:
-        // A name the run knows as another entry is a collision, whatever
-        // inode the volume reports for it (two links of one file included).
+        // Known as another entry's name (two links of one file included), or
+        // another entry by its letters and inode: a collision at once.
         if (!katalog.may_be_same_entry(nowa_nazwa, stara_nazwa)) renamer.fail(EEXIST);
         renamer.rename_through_temporary_name();
         break;
