@@ -25,7 +25,7 @@ struct DirCloser {
 };
 
 // Both ways, so that letters with two lower-case forms (σ, ς) match too.
-bool differ_in_case_only(const std::string& a, const std::string& b) {
+bool same_letters_in_any_case(const std::string& a, const std::string& b) {
     return name_in_case(a, LetterCase::lower) == name_in_case(b, LetterCase::lower) ||
            name_in_case(a, LetterCase::upper) == name_in_case(b, LetterCase::upper);
 }
@@ -94,7 +94,7 @@ bool Directory::lists_exactly(const std::string& name) const {
 }
 
 bool Directory::may_be_same_entry(const std::string& name, const std::string& own_name) const {
-    return !known_.knows(name) && (differ_in_case_only(name, own_name) || same_entry(name, own_name));
+    return !known_.knows(name) && (same_letters_in_any_case(name, own_name) || same_entry(name, own_name));
 }
 
 bool Directory::holds_other_entry(const std::string& name, const std::string& own_name) const {

@@ -45,7 +45,7 @@ public:
     // Whether `name` is held by an entry other than `own_name` (links not
     // followed), as far as the run can tell: see may_be_same_entry.
     bool holds_other_entry(const std::string& name, const std::string& own_name) const;
-    // Whether the run knows `name` as an entry's name (see holds_other_entry).
+    // Whether the run knows `name` as an entry's name (see may_be_same_entry).
     bool knows_name(const std::string& name) const { return known_.knows(name); }
     // Records a rename that this run made (rename_entry does).
     void note_rename(const std::string& from, const std::string& to) const { known_.renamed(from, to); }
