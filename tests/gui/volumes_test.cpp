@@ -2,6 +2,7 @@
 // FUSE, which ignore letter case and report other inode numbers for other
 // spellings, a pass-through volume that refuses rename flags and plays a
 // concurrent creator, and two hard links of one file on tmpfs.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 #include <algorithm>
@@ -123,7 +124,7 @@ TEST_F(VolumeRun, TagModeOnFatRefusesANewNameHeldByAnotherFileInAnotherSpelling)
     run_mode(option_of(Mode::tags), volume->path());
     EXPECT_EQ(entry_lines(),
               (Lines{"Błąd podczas przetwarzania pliku piosenka.mp3: " + system_text(EEXIST) + ": '" +
-                         volume->path_of("piosenka.mp3") + "' -> '" + volume->path_of("ABBA__Song.mp3") + "'"}));
+                     volume->path_of("piosenka.mp3") + "' -> '" + volume->path_of("ABBA__Song.mp3") + "'"}));
     EXPECT_EQ(volume->names(), (Lines{"abba__song.MP3", "piosenka.mp3", "piosenka.png"}));
     EXPECT_EQ(volume->content_of("abba__song.MP3"), "inny");
     expect_completed_run(0);
@@ -222,4 +223,60 @@ TEST_F(FaultRun, LowerCaseFailsOnAHardLinkMadeDuringTheRun) {
         1)
         << join_lines(lines);
     expect_failed_run(system_text(EEXIST) + ": '" + shm + "/" + old_names[other] + "' -> '" + shm + "/" + linked + "'");
+}
+
+// Another process creates the new names during an artist-mode run on the
+// volume without rename flags, one name each time the run writes a line.
+// Whatever the interleaving, every name the process got holds its file, and
+// the log says the entry's rename failed; every other entry was renamed.
+TEST_F(VolumeRun, ArtistModeWithoutRenameFlagsKeepsTheFilesOfAProcessRacingTheLog) {
+    mount(Kind::rename_flags_refused);
+    if (IsSkipped()) return;
+    constexpr int kEntries = 30;
+    const auto title = [](int i) {
+        return "tytul" + std::string(1, static_cast<char>('a' + i % 26)) + std::to_string(i);
+    };
+    for (int i = 0; i < kEntries; ++i) volume->add_file("[Zespol] " + title(i) + ".mp3", title(i));
+    OneLineAtATimeLog stepped;
+    ASSERT_TRUE(stepped.ready()) << "a one-packet pipe is needed";
+    log_to(stepped.write_fd());
+    std::vector<bool> raced(kEntries, false);
+    Lines lines;
+    std::thread racer([&] {
+        std::string line;
+        int next = 0;
+        while (stepped.take_line(line)) {
+            lines.push_back(line);
+            if (next == kEntries) continue;
+            const std::string target = volume->path_of("ZESPOL__" + title(next) + ".mp3");
+            const int fd = open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+            if (fd >= 0) {
+                raced[next] = write(fd, "racer", 5) == 5;
+                close(fd);
+            }
+            ++next;
+        }
+    });
+    run_mode(option_of(Mode::artist), volume->path());
+    stepped.close_writer();
+    racer.join();
+
+    int renamed_count = 0;
+    for (int i = 0; i < kEntries; ++i) {
+        const std::string from = "[Zespol] " + title(i) + ".mp3", to = "ZESPOL__" + title(i) + ".mp3";
+        const bool logged_renamed = std::find(lines.begin(), lines.end(), renamed(from, to)) != lines.end();
+        const std::string failure = "Błąd podczas zmiany nazwy pliku " + from + ": " + system_text(EEXIST) + ": '" +
+                                    volume->path_of(from) + "' -> '" + volume->path_of(to) + "'";
+        const bool logged_failed = std::find(lines.begin(), lines.end(), failure) != lines.end();
+        if (raced[i]) {
+            EXPECT_TRUE(logged_failed && !logged_renamed) << from << "\n" << join_lines(lines);
+            EXPECT_EQ(volume->content_of(to), "racer");
+            EXPECT_EQ(volume->content_of(from), title(i));
+        } else {
+            EXPECT_TRUE(logged_renamed && !logged_failed) << from << "\n" << join_lines(lines);
+            EXPECT_EQ(volume->content_of(to), title(i));
+        }
+        renamed_count += logged_renamed ? 1 : 0;
+    }
+    expect_completed_run(renamed_count);
 }
