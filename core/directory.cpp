@@ -6,6 +6,7 @@
 #include <memory>
 #include <sys/stat.h>
 
+#include "core/case_mapping.hpp"
 #include "core/fs_error.hpp"
 
 namespace renamer {
@@ -22,6 +23,12 @@ constexpr int kLookupOnly = O_RDONLY;
 struct DirCloser {
     void operator()(DIR* dir) const { closedir(dir); }
 };
+
+// Both ways, so that letters with two lower-case forms (σ, ς) match too.
+bool same_letters_in_any_case(const std::string& a, const std::string& b) {
+    return name_in_case(a, LetterCase::lower) == name_in_case(b, LetterCase::lower) ||
+           name_in_case(a, LetterCase::upper) == name_in_case(b, LetterCase::upper);
+}
 
 bool is_dot_entry(const char* name) {
     return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
@@ -42,7 +49,9 @@ const char* Directory::lookup_name(const std::string& name, std::string& scratch
     return scratch.c_str();
 }
 
-std::vector<std::string> Directory::list() const {
+// Calls `visit` with every name ("." and ".." excluded) until it returns false.
+template <typename Visit>
+void Directory::for_each_name(Visit&& visit) const {
     // A descriptor of its own for reading, opened from the run's one, so that
     // the listing is of the same directory as the renames.
     const int fd = fd_.is_open() ? openat(fd_.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)
@@ -54,17 +63,42 @@ std::vector<std::string> Directory::list() const {
         close(fd);
         throw_fs_error(error, path_);
     }
-    std::vector<std::string> names;
     for (;;) {
         errno = 0;
         const dirent* entry = readdir(dir.get());
         if (entry == nullptr) {
             if (errno != 0) throw_fs_error(errno, path_);
-            break;
+            return;
         }
-        if (!is_dot_entry(entry->d_name)) names.emplace_back(entry->d_name);
+        if (!is_dot_entry(entry->d_name) && !visit(entry->d_name)) return;
     }
+}
+
+std::vector<std::string> Directory::list() const {
+    std::vector<std::string> names;
+    for_each_name([&](const char* name) {
+        names.emplace_back(name);
+        return true;
+    });
+    known_.take_listing(names);
     return names;
+}
+
+bool Directory::lists_exactly(const std::string& name) const {
+    bool found = false;
+    for_each_name([&](const char* listed) {
+        found = name == listed;
+        return !found;
+    });
+    return found;
+}
+
+bool Directory::may_be_same_entry(const std::string& name, const std::string& own_name) const {
+    return !known_.knows(name) && (same_letters_in_any_case(name, own_name) || same_entry(name, own_name));
+}
+
+bool Directory::holds_other_entry(const std::string& name, const std::string& own_name) const {
+    return name != own_name && holds_entry(name) && !may_be_same_entry(name, own_name);
 }
 
 bool Directory::holds(const std::string& name) const {

@@ -11,6 +11,7 @@
 
 #include "core/file_descriptor.hpp"
 #include "core/file_identity.hpp"
+#include "core/known_names.hpp"
 
 namespace renamer {
 
@@ -40,6 +41,23 @@ public:
     // to nothing.
     std::optional<FileIdentity> identity(const std::string& name) const;
 
+    // Whether a taken `name` may be the entry `own_name` itself under another
+    // spelling: the run does not know `name` as another entry's (its listing
+    // or its own renames), and the two lead to one entry or differ only in
+    // letter case (a case-insensitive volume may report other inode numbers
+    // for the two spellings, as FAT through FUSE does).
+    bool may_be_same_entry(const std::string& name, const std::string& own_name) const;
+    // Whether `name` is held by an entry other than `own_name` (links not
+    // followed), as far as the run can tell: see may_be_same_entry.
+    bool holds_other_entry(const std::string& name, const std::string& own_name) const;
+    // Whether the run knows `name` as an entry's name (see may_be_same_entry).
+    bool knows_name(const std::string& name) const { return known_.knows(name); }
+    // Records a rename that this run made (rename_entry does).
+    void note_rename(const std::string& from, const std::string& to) const { known_.renamed(from, to); }
+    // Whether a listing holds exactly these bytes: how a volume that folds
+    // case tells which spelling it keeps. Reads the directory; a rare check.
+    bool lists_exactly(const std::string& name) const;
+
     // The entry opened read-only for reading its content: never blocks on a
     // FIFO and never becomes a controlling terminal. Throws FsError.
     FileDescriptor open_for_reading(const std::string& name) const;
@@ -51,8 +69,14 @@ public:
     const char* lookup_name(const std::string& name, std::string& scratch) const;
 
 private:
+    template <typename Visit>
+    void for_each_name(Visit&& visit) const;
+
     std::string path_;
     FileDescriptor fd_;
+    // The run's record of names, not the directory's state: it is kept up to
+    // date through the const reference every mode holds.
+    mutable KnownNames known_;
 };
 
 // `katalog` joined with a name; no second separator when it already ends in one.

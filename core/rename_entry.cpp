@@ -1,9 +1,11 @@
 #include "core/rename_entry.hpp"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "core/fs_error.hpp"
 
@@ -11,25 +13,98 @@ namespace renamer {
 
 namespace {
 
-enum class NoReplace { renamed, exists, unsupported, failed };
+enum class Moved { renamed, exists, failed };
 
-// One atomic rename that fails with EEXIST rather than replace an entry.
-// `from` and `to` are looked up from `dir` (AT_FDCWD for paths).
-NoReplace rename_no_replace(int dir, const char* from, const char* to) {
+// The outcome of one step; `error` is the system's for `failed`.
+struct Step {
+    Moved moved;
+    int error = 0;
+};
+
+Step failed_step() { return {Moved::failed, errno}; }
+
+// One rename that the system itself refuses where the new name is taken;
+// `unsupported` where the volume does not take the flag.
+enum class Flagged { renamed, exists, unsupported, failed };
+
+Flagged rename_with_no_replace_flag(int dir, const char* from, const char* to) {
 #if defined(__linux__)
-    if (renameat2(dir, from, dir, to, RENAME_NOREPLACE) == 0) return NoReplace::renamed;
-    if (errno == EEXIST) return NoReplace::exists;
-    if (errno == EINVAL || errno == ENOSYS || errno == ENOTSUP) return NoReplace::unsupported;
-    return NoReplace::failed;
+    if (renameat2(dir, from, dir, to, RENAME_NOREPLACE) == 0) return Flagged::renamed;
+    if (errno == EEXIST) return Flagged::exists;
+    if (errno == EINVAL || errno == ENOSYS || errno == ENOTSUP) return Flagged::unsupported;
+    return Flagged::failed;
 #elif defined(__APPLE__)
-    if (renameatx_np(dir, from, dir, to, RENAME_EXCL) == 0) return NoReplace::renamed;
-    if (errno == EEXIST) return NoReplace::exists;
-    if (errno == ENOTSUP || errno == EINVAL) return NoReplace::unsupported;
-    return NoReplace::failed;
+    if (renameatx_np(dir, from, dir, to, RENAME_EXCL) == 0) return Flagged::renamed;
+    if (errno == EEXIST) return Flagged::exists;
+    if (errno == ENOTSUP || errno == EINVAL) return Flagged::unsupported;
+    return Flagged::failed;
 #else
     errno = ENOTSUP;
-    return NoReplace::unsupported;
+    return Flagged::unsupported;
 #endif
+}
+
+bool volume_lacks_hard_links(int error) {
+    return error == EPERM || error == ENOTSUP || error == EOPNOTSUPP || error == ENOSYS || error == EMLINK;
+}
+
+// Whether `name` still leads to the entry `before` describes. The same name
+// both times: some volumes number two links of one file differently.
+bool still_the_entry(int dir, const char* name, const struct stat& before) {
+    struct stat now;
+    return fstatat(dir, name, &now, AT_SYMLINK_NOFOLLOW) == 0 && now.st_dev == before.st_dev &&
+           now.st_ino == before.st_ino;
+}
+
+// Without the flag, a second name that the system refuses to give where it is
+// taken, then the old name removed. Flags 0: a symbolic link is linked itself,
+// not its target. The old name goes only while it still leads to the entry:
+// where another process has put its own entry there meanwhile, or removed
+// the name, the entry is under the new name all the same and the old is left.
+Step link_then_unlink(int dir, const char* from, const char* to, const struct stat& entry, bool& no_hard_links) {
+    if (linkat(dir, from, dir, to, 0) != 0) {
+        if (errno == EEXIST) return {Moved::exists};
+        if (volume_lacks_hard_links(errno)) {
+            no_hard_links = true;
+            return {Moved::failed, errno};
+        }
+        return failed_step();
+    }
+    if (still_the_entry(dir, from, entry) && unlinkat(dir, from, 0) != 0) {
+        const Step failure = failed_step();
+        unlinkat(dir, to, 0);
+        return failure;
+    }
+    return {Moved::renamed};
+}
+
+// Where nothing refuses atomically (directories, volumes without hard links):
+// a test just before a plain rename. A creator in between can still lose its
+// entry; the README's reliability section says so.
+Step test_then_rename(int dir, const char* from, const char* to) {
+    struct stat info;
+    if (fstatat(dir, to, &info, AT_SYMLINK_NOFOLLOW) == 0) return {Moved::exists};
+    if (errno != ENOENT) return failed_step();
+    if (renameat(dir, from, dir, to) != 0) return failed_step();
+    return {Moved::renamed};
+}
+
+// One rename that never replaces an entry, by the best means the volume has.
+Step move_no_replace(int dir, const char* from, const char* to) {
+    switch (rename_with_no_replace_flag(dir, from, to)) {
+    case Flagged::renamed: return {Moved::renamed};
+    case Flagged::exists: return {Moved::exists};
+    case Flagged::failed: return failed_step();
+    case Flagged::unsupported: break;
+    }
+    struct stat info;
+    if (fstatat(dir, from, &info, AT_SYMLINK_NOFOLLOW) != 0) return failed_step();
+    if (!S_ISDIR(info.st_mode)) {
+        bool no_hard_links = false;
+        const Step linked = link_then_unlink(dir, from, to, info, no_hard_links);
+        if (!no_hard_links) return linked;
+    }
+    return test_then_rename(dir, from, to);
 }
 
 bool is_plain_name(const std::string& name) {
@@ -37,44 +112,89 @@ bool is_plain_name(const std::string& name) {
            name.find('/') == std::string::npos && name.find('\0') == std::string::npos;
 }
 
+// A name in the same directory that no entry is likely to hold; a taken one
+// is refused by the step itself and the next one is tried.
+std::string temporary_name() {
+    static std::atomic<unsigned> counter{0};
+    return ".kolvendar-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
+}
+
+class Renamer {
+public:
+    Renamer(const Directory& katalog, const std::string& from, const std::string& to)
+        : katalog_(katalog), from_(from), to_(to) {}
+
+    [[noreturn]] void fail(int error) const {
+        throw_fs_error(error, katalog_.path_of(from_), katalog_.path_of(to_));
+    }
+
+    Step move(const std::string& a, const std::string& b) const {
+        std::string a_scratch, b_scratch;
+        return move_no_replace(katalog_.lookup_base(), katalog_.lookup_name(a, a_scratch),
+                               katalog_.lookup_name(b, b_scratch));
+    }
+
+    // The new name is taken by what may be the entry itself: through a
+    // temporary name, each step refusing to replace, the first undone when
+    // the second cannot be made. The volume must then list the new spelling.
+    void rename_through_temporary_name() const {
+        std::string temporary;
+        for (int attempt = 0;; ++attempt) {
+            temporary = temporary_name();
+            const Step away = move(from_, temporary);
+            if (away.moved == Moved::renamed) break;
+            if (away.moved == Moved::failed) fail(away.error);
+            if (attempt == 8) fail(EEXIST);
+        }
+        const Step there = move(temporary, to_);
+        if (there.moved != Moved::renamed) {
+            move(temporary, from_);
+            fail(there.moved == Moved::exists ? EEXIST : there.error);
+        }
+        if (!katalog_.lists_exactly(to_)) {
+            put_back_from_unchanged_spelling();
+            fail(EINVAL);
+        }
+    }
+
+private:
+    // The volume kept another spelling than the new name: back to the old one.
+    void put_back_from_unchanged_spelling() const {
+        const std::string temporary = temporary_name();
+        if (move(to_, temporary).moved == Moved::renamed) move(temporary, from_);
+    }
+
+    const Directory& katalog_;
+    const std::string& from_;
+    const std::string& to_;
+};
+
 }  // namespace
 
 void rename_entry(const Directory& katalog, const std::string& stara_nazwa, const std::string& nowa_nazwa) {
-    // Full paths are built only for a failure text.
-    const auto fail = [&](int error, bool both) {
-        if (both) throw_fs_error(error, katalog.path_of(stara_nazwa), katalog.path_of(nowa_nazwa));
-        throw_fs_error(error, katalog.path_of(stara_nazwa));
-    };
+    const Renamer renamer(katalog, stara_nazwa, nowa_nazwa);
     // A name with a separator would move the entry out of the directory.
-    if (!is_plain_name(stara_nazwa) || !is_plain_name(nowa_nazwa)) fail(EINVAL, true);
+    if (!is_plain_name(stara_nazwa) || !is_plain_name(nowa_nazwa)) renamer.fail(EINVAL);
 
     if (stara_nazwa == nowa_nazwa) {
-        if (!katalog.holds_entry(stara_nazwa)) fail(ENOENT, false);
+        if (!katalog.holds_entry(stara_nazwa)) throw_fs_error(ENOENT, katalog.path_of(stara_nazwa));
         return;
     }
 
-    std::string old_scratch, new_scratch;
-    const int dir = katalog.lookup_base();
-    const char* from = katalog.lookup_name(stara_nazwa, old_scratch);
-    const char* to = katalog.lookup_name(nowa_nazwa, new_scratch);
-    const auto plain_rename = [&] {
-        if (renameat(dir, from, dir, to) != 0) fail(errno, true);
-    };
-    switch (rename_no_replace(dir, from, to)) {
-    case NoReplace::renamed:
-        return;
-    case NoReplace::exists:
-        if (!katalog.same_entry(stara_nazwa, nowa_nazwa)) fail(EEXIST, true);
-        plain_rename();
-        return;
-    case NoReplace::unsupported:
-        // This volume cannot refuse atomically; test just before the rename.
-        if (katalog.holds_entry(nowa_nazwa) && !katalog.same_entry(stara_nazwa, nowa_nazwa)) fail(EEXIST, true);
-        plain_rename();
-        return;
-    case NoReplace::failed:
-        fail(errno, true);
+    const Step direct = renamer.move(stara_nazwa, nowa_nazwa);
+    switch (direct.moved) {
+    case Moved::renamed:
+        break;
+    case Moved::failed:
+        renamer.fail(direct.error);
+    case Moved::exists:
+        // Known as another entry's name (two links of one file included), or
+        // another entry by its letters and inode: a collision at once.
+        if (!katalog.may_be_same_entry(nowa_nazwa, stara_nazwa)) renamer.fail(EEXIST);
+        renamer.rename_through_temporary_name();
+        break;
     }
+    katalog.note_rename(stara_nazwa, nowa_nazwa);
 }
 
 }  // namespace renamer

@@ -7,10 +7,14 @@ namespace renamer {
 
 // Renames the entry `stara_nazwa` of `katalog` to `nowa_nazwa` and never
 // replaces another entry, also against a concurrent creator: the rename itself
-// refuses to replace. An identical name succeeds with nothing changed; a new
-// name that the volume resolves to the very same entry (a change of letter
-// case on a case-insensitive volume) is renamed. Throws FsError on failure,
-// leaving both entries as they were. Names are plain names, no separator.
+// refuses to replace (or, where the volume cannot, a new link does; only
+// directories and volumes without hard links are left to a test just before).
+// An identical name succeeds with nothing changed. A taken new name fails at
+// once unless it may be the entry itself (Directory::may_be_same_entry: a
+// change of letter case on a case-insensitive volume); then the entry goes
+// there through a temporary name, and succeeds only when the directory then
+// lists the new spelling. Throws FsError on failure, leaving
+// both entries as they were. Names are plain names, no separator.
 void rename_entry(const Directory& katalog, const std::string& stara_nazwa, const std::string& nowa_nazwa);
 
 }  // namespace renamer

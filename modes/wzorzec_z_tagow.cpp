@@ -29,12 +29,6 @@ icu::UnicodeString first_value(const renamer::Id3Tags::Values* values, const cha
     return renamer::strip_white_space(values->front());
 }
 
-// Whether `name` in `katalog` is held by an entry other than `other_name`
-// (links not followed).
-bool holds_other_entry(const renamer::Directory& katalog, const std::string& name, const std::string& other_name) {
-    return katalog.holds_entry(name) && !katalog.same_entry(name, other_name);
-}
-
 // The names and the log line of the file at hand, in strings kept from file
 // to file: their storage is reused instead of being allocated for every file.
 struct Nazwy {
@@ -68,7 +62,7 @@ void rename_with_image(const renamer::Directory& katalog, const std::string& naz
     const std::string& nazwa_pliku_png = nazwy.nazwa_pliku_png;
     // Fail before the image moves, so that a cover never ends up under the
     // name of a song whose own rename is bound to fail.
-    if (holds_other_entry(katalog, nowa_nazwa_mp3, nazwa_pliku))
+    if (katalog.holds_other_entry(nowa_nazwa_mp3, nazwa_pliku))
         renamer::throw_fs_error(EEXIST, katalog.path_of(nazwa_pliku), katalog.path_of(nowa_nazwa_mp3));
     const std::string& nowa_nazwa_png =
         nazwy.nowa_nazwa_png.assign(nowa_nazwa_mp3, 0, nowa_nazwa_mp3.size() - 4).append(".png");

@@ -72,13 +72,48 @@ TEST_F(RenameEntry, IdenticalNameSucceedsWithNothingChangedOrFailsWhenAbsent) {
     EXPECT_EQ(rename_error("brak", "brak"), ENOENT);
 }
 
-TEST_F(RenameEntry, ProceedsWhenBothNamesLeadToTheSameEntry) {
-    // Two hard links to one inode stand in for a name that a case-insensitive
-    // volume resolves to the entry itself.
-    dir.add_file("Piosenka.mp3", "X");
-    ASSERT_EQ(link(dir.path_of("Piosenka.mp3").c_str(), dir.path_of("piosenka.mp3").c_str()), 0);
-    EXPECT_EQ(rename_error("Piosenka.mp3", "piosenka.mp3"), 0);
-    EXPECT_EQ(dir.content_of("piosenka.mp3"), "X");
+// Two hard links of one file are two entries: a rename between them would do
+// nothing, and whatever the other name holds must not be replaced.
+TEST_F(RenameEntry, RefusesTheNameOfAnotherLinkOfTheSameFile) {
+    dir.add_file("Raport.TXT", "X");
+    ASSERT_EQ(link(dir.path_of("Raport.TXT").c_str(), dir.path_of("raport.txt").c_str()), 0);
+    struct Case {
+        const char* what;
+        bool listed_first;  // the other link is in the run's listing
+    };
+    for (const Case c : {Case{"link in the listing", true}, Case{"link made after the listing", false}}) {
+        const renamer::Directory katalog(dir.path());
+        if (c.listed_first) katalog.list();
+        try {
+            renamer::rename_entry(katalog, "Raport.TXT", "raport.txt");
+            ADD_FAILURE() << c.what << ": reported as renamed";
+        } catch (const renamer::FsError& e) {
+            EXPECT_EQ(e.error_number(), EEXIST) << c.what;
+            EXPECT_EQ(std::string(e.what()), std::strerror(EEXIST) + std::string(": '") + dir.path_of("Raport.TXT") +
+                                                 "' -> '" + dir.path_of("raport.txt") + "'");
+        }
+        EXPECT_EQ(renamer::Directory(dir.path()).list().size(), 2u) << c.what << ": a name went, or a temporary one stayed";
+        EXPECT_TRUE(dir.holds("Raport.TXT") && dir.holds("raport.txt")) << c.what;
+        EXPECT_EQ(dir.content_of("raport.txt"), "X");
+    }
+}
+
+// A name that the run gave, or that its listing held and the run renamed
+// away, is known as it is now: taken by another entry, or free again.
+TEST_F(RenameEntry, KnowsTheNamesTheRunGaveAndFreed) {
+    dir.add_file("a", "A");
+    dir.add_file("b", "B");
+    const renamer::Directory katalog(dir.path());
+    katalog.list();
+    renamer::rename_entry(katalog, "a", "c");
+    EXPECT_TRUE(katalog.knows_name("c"));
+    EXPECT_FALSE(katalog.knows_name("a"));
+    EXPECT_TRUE(katalog.holds_other_entry("c", "b"));
+    EXPECT_FALSE(katalog.holds_other_entry("c", "c"));
+    EXPECT_THROW(renamer::rename_entry(katalog, "b", "c"), renamer::FsError);
+    renamer::rename_entry(katalog, "b", "a");
+    EXPECT_EQ(dir.content_of("a"), "B");
+    EXPECT_EQ(dir.content_of("c"), "A");
 }
 
 TEST_F(RenameEntry, RenamesALinkItselfAndLeavesItsTarget) {

@@ -1,0 +1,282 @@
+// Whole runs on real volumes unlike tmpfs and ext4: FAT and exFAT through
+// FUSE, which ignore letter case and report other inode numbers for other
+// spellings, a pass-through volume that refuses rename flags and plays a
+// concurrent creator, and two hard links of one file on tmpfs.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+#include "../volumes/mounted_volume.hpp"
+#include "core/directory.hpp"
+#include "fault_fixture.hpp"
+#include "one_line_at_a_time_log.hpp"
+
+namespace {
+
+using Kind = MountedVolume::Kind;
+using Lines = std::vector<std::string>;
+
+std::string renamed(const std::string& from, const std::string& to) { return "Zmieniono: " + from + " -> " + to; }
+
+Lines sorted(Lines lines) {
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+class VolumeRun : public FaultRun {
+protected:
+    void mount(Kind kind, const std::string& racer_prefix = "") {
+        std::string why_not;
+        volume = MountedVolume::mount(kind, why_not, racer_prefix);
+        if (!volume) GTEST_SKIP() << MountedVolume::name_of(kind) << " volume not made here: " << why_not;
+    }
+
+    std::unique_ptr<MountedVolume> volume;
+};
+
+struct CaseRun {
+    Kind kind;
+    Mode mode;
+    std::vector<std::pair<std::string, std::string>> renames;  // old name, new name
+};
+
+void PrintTo(const CaseRun& c, std::ostream* out) { *out << MountedVolume::name_of(c.kind) << ", " << name_of(c.mode); }
+
+class CaseModeOnVolume : public VolumeRun, public ::testing::WithParamInterface<CaseRun> {};
+
+// Every new name differs from the old one in letter case only, which these
+// volumes hold to be the same name: each rename must still change the name.
+TEST_P(CaseModeOnVolume, RenamesEveryEntryToItsOtherSpelling) {
+    const CaseRun c = GetParam();
+    mount(c.kind);
+    if (IsSkipped()) return;
+    Lines expected_lines, expected_names;
+    for (const auto& [from, to] : c.renames) {
+        volume->add_file(from, from);
+        expected_lines.push_back(renamed(from, to));
+        expected_names.push_back(to);
+    }
+    run_mode(option_of(c.mode), volume->path());
+    EXPECT_EQ(sorted(entry_lines()), sorted(expected_lines));
+    EXPECT_EQ(volume->names(), sorted(expected_names));
+    for (const auto& [from, to] : c.renames) EXPECT_EQ(volume->content_of(to), from);
+    expect_completed_run(static_cast<int>(c.renames.size()));
+}
+
+// fusefat keeps ASCII long names only; exFAT takes Polish letters; the
+// case-folding volume takes a plain rename to another spelling as done.
+INSTANTIATE_TEST_SUITE_P(
+    , CaseModeOnVolume,
+    ::testing::Values(CaseRun{Kind::fat, Mode::lower, {{"Notatki.TXT", "notatki.txt"}, {"RAPORT", "raport"}}},
+                      CaseRun{Kind::fat, Mode::upper, {{"notatki.txt", "NOTATKI.TXT"}, {"Raport", "RAPORT"}}},
+                      CaseRun{Kind::exfat, Mode::lower, {{"Żółw.TXT", "żółw.txt"}, {"GĘŚ", "gęś"}}},
+                      CaseRun{Kind::exfat, Mode::upper, {{"łódź.txt", "ŁÓDŹ.TXT"}, {"Zażółć", "ZAŻÓŁĆ"}}},
+                      CaseRun{Kind::case_folding, Mode::lower, {{"Notatki.TXT", "notatki.txt"}, {"RAPORT", "raport"}}}),
+    [](const ::testing::TestParamInfo<CaseRun>& info) {
+        return std::string(MountedVolume::name_of(info.param.kind)) + "_" + name_of(info.param.mode);
+    });
+
+struct Song {
+    Kind kind;
+    std::string performer, title, base, new_base;
+};
+
+void PrintTo(const Song& s, std::ostream* out) { *out << MountedVolume::name_of(s.kind) << ": " << s.base; }
+
+class TagModeOnVolume : public VolumeRun, public ::testing::WithParamInterface<Song> {};
+
+// The MP3 file's new name is its own under another spelling: the check
+// before the image moves must not take it for another entry's.
+TEST_P(TagModeOnVolume, RenamesAnMp3FileAndItsImageWhoseNamesChangeOnlyInCase) {
+    const Song s = GetParam();
+    mount(s.kind);
+    if (IsSkipped()) return;
+    volume->add_file(s.base + ".mp3", mp3_with_tags(s.performer, s.title));
+    volume->add_file(s.base + ".png", "PNG");
+    run_mode(option_of(Mode::tags), volume->path());
+    EXPECT_EQ(entry_lines(),
+              (Lines{renamed(s.base + ".png", s.new_base + ".png"), renamed(s.base + ".mp3", s.new_base + ".mp3")}));
+    EXPECT_EQ(volume->names(), (Lines{s.new_base + ".mp3", s.new_base + ".png"}));
+    EXPECT_EQ(volume->content_of(s.new_base + ".png"), "PNG");
+    expect_completed_run(1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , TagModeOnVolume,
+    ::testing::Values(Song{Kind::fat, "Abba", "Song", "abba__Song", "ABBA__Song"},
+                      Song{Kind::exfat, "Zespół", "Piosenka", "zespół__Piosenka", "ZESPÓŁ__Piosenka"}),
+    [](const ::testing::TestParamInfo<Song>& info) { return MountedVolume::name_of(info.param.kind); });
+
+// Another file holds the MP3 file's new name in another spelling, which
+// cannot be the MP3 file's own: it fails before the image moves.
+TEST_F(VolumeRun, TagModeOnFatRefusesANewNameHeldByAnotherFileInAnotherSpelling) {
+    mount(Kind::fat);
+    if (IsSkipped()) return;
+    volume->add_file("piosenka.mp3", mp3_with_tags("Abba", "Song"));
+    volume->add_file("piosenka.png", "PNG");
+    volume->add_file("abba__song.MP3", "inny");
+    run_mode(option_of(Mode::tags), volume->path());
+    EXPECT_EQ(entry_lines(),
+              (Lines{"Błąd podczas przetwarzania pliku piosenka.mp3: " + system_text(EEXIST) + ": '" +
+                     volume->path_of("piosenka.mp3") + "' -> '" + volume->path_of("ABBA__Song.mp3") + "'"}));
+    EXPECT_EQ(volume->names(), (Lines{"abba__song.MP3", "piosenka.mp3", "piosenka.png"}));
+    EXPECT_EQ(volume->content_of("abba__song.MP3"), "inny");
+    expect_completed_run(0);
+}
+
+// The volume's racer creates a file under each RACER__ name just before the
+// run gives it: no racer file is replaced, each such rename fails, and the
+// others succeed.
+TEST_F(VolumeRun, ArtistModeWithoutRenameFlagsNeverReplacesARacersFile) {
+    mount(Kind::rename_flags_refused, "RACER");
+    if (IsSkipped()) return;
+    Lines expected_lines, expected_names;
+    for (int i = 0; i < 20; ++i) {
+        const std::string n = std::string("tytul") + static_cast<char>('a' + i);
+        volume->add_file("[Racer] " + n + ".mp3", "r" + n);
+        volume->add_file("[Spokojny] " + n + ".mp3", "s" + n);
+        expected_lines.push_back("Błąd podczas zmiany nazwy pliku [Racer] " + n + ".mp3: " + system_text(EEXIST) +
+                                 ": '" + volume->path_of("[Racer] " + n + ".mp3") + "' -> '" +
+                                 volume->path_of("RACER__" + n + ".mp3") + "'");
+        expected_lines.push_back(renamed("[Spokojny] " + n + ".mp3", "SPOKOJNY__" + n + ".mp3"));
+        expected_names.insert(expected_names.end(),
+                              {"RACER__" + n + ".mp3", "[Racer] " + n + ".mp3", "SPOKOJNY__" + n + ".mp3"});
+    }
+    run_mode(option_of(Mode::artist), volume->path());
+    EXPECT_EQ(sorted(entry_lines()), sorted(expected_lines));
+    EXPECT_EQ(volume->names(), sorted(expected_names));
+    for (int i = 0; i < 20; ++i) {
+        const std::string n = std::string("tytul") + static_cast<char>('a' + i);
+        EXPECT_EQ(volume->content_of("RACER__" + n + ".mp3"), "racer");
+        EXPECT_EQ(volume->content_of("[Racer] " + n + ".mp3"), "r" + n);
+        EXPECT_EQ(volume->content_of("SPOKOJNY__" + n + ".mp3"), "s" + n);
+    }
+    expect_completed_run(20);
+}
+
+// Two hard links of one file on tmpfs are two entries: lower case must not
+// report a rename between them (which would change nothing) nor count it.
+TEST_F(FaultRun, LowerCaseFailsOnTwoHardLinksOfOneFile) {
+    std::string pattern = "/dev/shm/renamer-links-XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) GTEST_SKIP() << "no tmpfs at /dev/shm";
+    const std::string shm = pattern;
+    { std::ofstream(shm + "/Raport.TXT") << "X"; }
+    ASSERT_EQ(link((shm + "/Raport.TXT").c_str(), (shm + "/raport.txt").c_str()), 0);
+    run_mode(option_of(Mode::lower), shm);
+    const Lines left = sorted(renamer::Directory(shm).list());
+    std::filesystem::remove_all(shm);
+    EXPECT_EQ(left, (Lines{"Raport.TXT", "raport.txt"}));
+    for (const std::string& line : entry_lines()) EXPECT_NE(line.rfind("Zmieniono:", 0), 0u) << line;
+    expect_failed_run(system_text(EEXIST) + ": '" + shm + "/Raport.TXT' -> '" + shm + "/raport.txt'");
+}
+
+}  // namespace
+
+// The same, with the second link made by another process after the listing:
+// the run knows only one name, so the rename goes the two-step way, which
+// must find the other link and fail rather than report a rename that did
+// nothing. The racer acts while the run waits at its first success line.
+TEST_F(FaultRun, LowerCaseFailsOnAHardLinkMadeDuringTheRun) {
+    std::string pattern = "/dev/shm/renamer-links-XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) GTEST_SKIP() << "no tmpfs at /dev/shm";
+    const std::string shm = pattern;
+    const Lines old_names{"PIERWSZY.TXT", "Raport.TXT"}, new_names{"pierwszy.txt", "raport.txt"};
+    for (const std::string& name : old_names) std::ofstream(shm + "/" + name) << name;
+    OneLineAtATimeLog stepped;
+    ASSERT_TRUE(stepped.ready()) << "a one-packet pipe is needed";
+    const RenameWatch renames(shm);
+    ASSERT_TRUE(renames.ready());
+    log_to(stepped.write_fd());
+    Lines lines;
+    std::string fault, linked;
+    std::thread racer([&] {
+        std::string line;
+        if (stepped.take_line(line)) lines.push_back(line);  // the opening line
+        const std::string first = renames.wait_for_rename_to(new_names);
+        if (first.empty()) {
+            fault = "the run renamed nothing";
+        } else {
+            const size_t other = first == new_names[0] ? 1 : 0;
+            linked = new_names[other];
+            if (link((shm + "/" + old_names[other]).c_str(), (shm + "/" + linked).c_str()) != 0)
+                fault = "the second link could not be made";
+        }
+        while (stepped.take_line(line)) lines.push_back(line);
+    });
+    run_mode(option_of(Mode::lower), shm);
+    stepped.close_writer();
+    racer.join();
+    const Lines left = sorted(renamer::Directory(shm).list());
+    std::filesystem::remove_all(shm);
+
+    ASSERT_EQ(fault, "");
+    const size_t other = linked == new_names[0] ? 0 : 1;
+    EXPECT_EQ(left, sorted({new_names[1 - other], old_names[other], linked}));
+    EXPECT_EQ(
+        std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("Zmieniono:", 0) == 0; }),
+        1)
+        << join_lines(lines);
+    expect_failed_run(system_text(EEXIST) + ": '" + shm + "/" + old_names[other] + "' -> '" + shm + "/" + linked + "'");
+}
+
+// Another process creates the new names during an artist-mode run on the
+// volume without rename flags, one name each time the run writes a line.
+// Whatever the interleaving, every name the process got holds its file, and
+// the log says the entry's rename failed; every other entry was renamed.
+TEST_F(VolumeRun, ArtistModeWithoutRenameFlagsKeepsTheFilesOfAProcessRacingTheLog) {
+    mount(Kind::rename_flags_refused);
+    if (IsSkipped()) return;
+    constexpr int kEntries = 30;
+    const auto title = [](int i) {
+        return "tytul" + std::string(1, static_cast<char>('a' + i % 26)) + std::to_string(i);
+    };
+    for (int i = 0; i < kEntries; ++i) volume->add_file("[Zespol] " + title(i) + ".mp3", title(i));
+    OneLineAtATimeLog stepped;
+    ASSERT_TRUE(stepped.ready()) << "a one-packet pipe is needed";
+    log_to(stepped.write_fd());
+    std::vector<bool> raced(kEntries, false);
+    Lines lines;
+    std::thread racer([&] {
+        std::string line;
+        int next = 0;
+        while (stepped.take_line(line)) {
+            lines.push_back(line);
+            if (next == kEntries) continue;
+            const std::string target = volume->path_of("ZESPOL__" + title(next) + ".mp3");
+            const int fd = open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+            if (fd >= 0) {
+                raced[next] = write(fd, "racer", 5) == 5;
+                close(fd);
+            }
+            ++next;
+        }
+    });
+    run_mode(option_of(Mode::artist), volume->path());
+    stepped.close_writer();
+    racer.join();
+
+    int renamed_count = 0;
+    for (int i = 0; i < kEntries; ++i) {
+        const std::string from = "[Zespol] " + title(i) + ".mp3", to = "ZESPOL__" + title(i) + ".mp3";
+        const bool logged_renamed = std::find(lines.begin(), lines.end(), renamed(from, to)) != lines.end();
+        const std::string failure = "Błąd podczas zmiany nazwy pliku " + from + ": " + system_text(EEXIST) + ": '" +
+                                    volume->path_of(from) + "' -> '" + volume->path_of(to) + "'";
+        const bool logged_failed = std::find(lines.begin(), lines.end(), failure) != lines.end();
+        if (raced[i]) {
+            EXPECT_TRUE(logged_failed && !logged_renamed) << from << "\n" << join_lines(lines);
+            EXPECT_EQ(volume->content_of(to), "racer");
+            EXPECT_EQ(volume->content_of(from), title(i));
+        } else {
+            EXPECT_TRUE(logged_renamed && !logged_failed) << from << "\n" << join_lines(lines);
+            EXPECT_EQ(volume->content_of(to), title(i));
+        }
+        renamed_count += logged_renamed ? 1 : 0;
+    }
+    expect_completed_run(renamed_count);
+}
