@@ -1,7 +1,9 @@
 #include "mp3_bytes.hpp"
 
 #include <cstdint>
+#include <stdexcept>
 #include <unicode/unistr.h>
+#include <zlib.h>
 
 namespace bench {
 
@@ -59,6 +61,36 @@ const std::string& mpeg_frames() {
         return all;
     }();
     return frames;
+}
+
+const std::string& mp3_with_inflating_title() {
+    static const std::string file = [] {
+        const std::string fields = "\x03" + std::string(50u << 20, 'A');  // UTF-8, then the text
+        uLongf length = compressBound(static_cast<uLong>(fields.size()));
+        std::string stream(length, '\0');
+        if (compress2(reinterpret_cast<Bytef*>(stream.data()), &length, reinterpret_cast<const Bytef*>(fields.data()),
+                      static_cast<uLong>(fields.size()), Z_BEST_COMPRESSION) != Z_OK)
+            throw std::runtime_error("compress failed");
+        stream.resize(length);
+        std::string body;
+        body.append("TPE1", 4);
+        const std::string performer = "\x03" "Bomba";
+        append_big_endian(body, static_cast<uint32_t>(performer.size()));
+        body.append(2, '\0');
+        body += performer;
+        // A compressed v2.3 frame: its flag, then the size it claims to inflate to.
+        body.append("TIT2", 4);
+        append_big_endian(body, static_cast<uint32_t>(4 + stream.size()));
+        body.push_back('\0');
+        body.push_back('\x80');
+        append_big_endian(body, 14);
+        body += stream;
+        body.append(kPadding, '\0');
+        std::string tag("ID3\x03\x00\x00", 6);
+        append_syncsafe(tag, static_cast<uint32_t>(body.size()));
+        return tag + body + mpeg_frames();
+    }();
+    return file;
 }
 
 }  // namespace bench

@@ -17,6 +17,10 @@ std::string id3v23_tag(std::initializer_list<TextFrame> frames);
 // The MPEG frame sequence that follows the tag.
 const std::string& mpeg_frames();
 
+// An MP3 file whose compressed title frame says it holds a few bytes but
+// inflates to 50 MB: the reader must refuse it without taking the memory.
+const std::string& mp3_with_inflating_title();
+
 inline std::string mp3_file(std::string_view performer, std::string_view title) {
     return id3v23_tag({{"TPE1", performer}, {"TIT2", title}}) + mpeg_frames();
 }

@@ -123,6 +123,11 @@ std::vector<StressEntry> tag_entries(std::size_t n) {
         } else if (kind == 15) {
             // No tag at all: the reader may count it as missing frames or refuse it.
             entries.push_back(mp3(number + " bez tagu " + index + ".mp3", "", "", skipped | failed));
+        } else if (kind == 16 && i % 400 == 36) {
+            // A compressed title that would inflate to 50 MB: refused, at no cost in memory.
+            StressEntry e = entry(number + " bomba " + index + ".mp3", StressKind::file, failed);
+            e.content = bench::mp3_with_inflating_title();
+            entries.push_back(std::move(e));
         } else if (kind == 16) {
             StressEntry e = entry(number + " tekst " + index + ".mp3", StressKind::file, failed);
             e.content = "To nie jest plik dźwiękowy, tylko tekst " + index + ".\n";
