@@ -78,6 +78,9 @@ struct Id3Reader::State {
         const TagLib::ByteVector& bytes = memory.bytes();
         // "ID3" compared in place: TagLib's fileIdentifier() makes a vector per call.
         if (bytes.size() < TagLib::ID3v2::Header::size() || std::memcmp(bytes.data(), "ID3", 3) != 0) return 0;
+        // TagLib 2.3 on reads a version or revision byte of 0xFF as no tag,
+        // older TagLib as a tag; read as no tag here with every version.
+        if (static_cast<unsigned char>(bytes[3]) == 0xFF || static_cast<unsigned char>(bytes[4]) == 0xFF) return 0;
         header.setData(bytes);  // reads the first ten bytes only
         const unsigned version = header.majorVersion();
         if (version < 2 || version > 4 || header.tagSize() == 0) return 0;
