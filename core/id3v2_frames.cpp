@@ -134,10 +134,12 @@ PerformerAndTitle find_performer_and_title(const TagLib::ID3v2::Header& header, 
     // Unsigned as in TagLib: a tag shorter than a frame header still gets one look.
     while (position < length - header_size && !(found.performer && found.title)) {
         if (position >= data.size() || data[position] == '\0') break;  // the padding
-        // A view of the rest of the tag, where TagLib looks past an
-        // implausible v2.4 frame size: it shares the tag's bytes.
-        const TagLib::ByteVector rest(data, position, data.size() - position);
-        const std::optional<Id3v2FrameHeader> frame = accepted_frame_header(rest, version, headers);
+        // The rest of the tag, where TagLib looks past an implausible v2.4
+        // frame size: a view that shares the tag's bytes, made only past the
+        // first frame.
+        std::optional<TagLib::ByteVector> rest;
+        if (position != 0) rest.emplace(data, position, data.size() - position);
+        const std::optional<Id3v2FrameHeader> frame = accepted_frame_header(rest ? *rest : data, version, headers);
         if (!frame) break;
         const Wanted wanted = wanted_frame(frame->id());
         std::optional<Id3v2Frame>& slot = wanted == Wanted::performer ? found.performer : found.title;
