@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <string>
 #include <sys/stat.h>
 
 #include <taglib/id3v1tag.h>
+#include <taglib/id3v2header.h>
 
 #include "core/file_reads.hpp"
 #include "core/fs_error.hpp"
@@ -23,35 +25,7 @@ namespace {
 // first audio frames with it. A larger tag is read once its size is known,
 // with this much of the audio after it.
 constexpr std::size_t kFirstRead = 4096;
-constexpr std::size_t kId3v2HeaderSize = 10;
-constexpr std::size_t kId3v2FooterSize = 10;
 constexpr std::size_t kId3v1Length = 128;
-
-// The ID3v2 tag header (the first ten bytes of the file), read by TagLib's
-// rules: a size byte with its top bit set makes no tag.
-struct Id3v2TagHeader {
-    Id3v2TagFlags flags;
-    std::size_t tag_size = 0;  // the bytes after the header, a footer not counted
-
-    // The tag's length, header and footer included; 0 when the file does not
-    // start with a tag this reader reads.
-    std::size_t complete_length() const {
-        if (flags.version < 2 || flags.version > 4 || tag_size == 0) return 0;
-        return kId3v2HeaderSize + tag_size + (flags.footer ? kId3v2FooterSize : 0);
-    }
-};
-
-Id3v2TagHeader id3v2_tag_header(std::string_view head) {
-    Id3v2TagHeader header;
-    if (head.size() < kId3v2HeaderSize || head.compare(0, 3, "ID3") != 0) return header;
-    const std::string_view size = head.substr(6, 4);
-    if (std::any_of(size.begin(), size.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
-        return header;
-    const auto flags = static_cast<unsigned char>(head[5]);
-    header.flags = {static_cast<unsigned char>(head[3]), (flags & 0x80) != 0, (flags & 0x40) != 0, (flags & 0x10) != 0};
-    header.tag_size = synchsafe_or_plain(size);
-    return header;
-}
 
 std::string quoted(std::string_view path) { return ": '" + std::string(path) + "'"; }
 
@@ -73,27 +47,51 @@ Id3Tags::Values only(icu::UnicodeString value) {
 
 struct Id3Reader::State {
     std::string path;  // the file's path, for failure texts
-    std::string head;  // the file's first bytes; only head_length of them are the file's
-    std::size_t head_length = 0;
-    std::string resynchronised_tag;
-    Id3v2TagHeader header;
+    // The file's first bytes, and further ones where the audio search reads
+    // on: TagLib's MPEG header reads them through the file.
+    TagLibMemoryFile memory;
+    TagLibMemoryFile last;  // the file's last bytes, for the ID3v1 tag
+    TagLib::ID3v2::Header header;
+    TagLib::ByteVector resynchronised_tag;
+    Id3v2FrameHeaders frame_headers;
     MpegAudioSearch audio;
     Id3v2FrameContent content;
     Id3TextDecoder text;
 
-    std::string_view head_bytes() const { return std::string_view(head).substr(0, head_length); }
+    std::string_view head_bytes() {
+        const TagLib::ByteVector& bytes = memory.bytes();
+        return {bytes.data(), bytes.size()};
+    }
 
-    void read_head(int file, std::size_t length, std::string_view path) {
-        if (head.size() < length) head.resize(length);
-        head_length += read_at(file, head.data() + head_length, length - head_length,
-                               static_cast<off_t>(head_length), path);
+    // The file's first `length` bytes, of which those already read are kept.
+    void read_head(int file, std::size_t length, std::size_t had, std::string_view path) {
+        TagLib::ByteVector& bytes = memory.bytes();
+        // Never cut to nothing first: growing again would fill with zeros.
+        bytes.resize(static_cast<unsigned int>(length));
+        const std::size_t got = read_at(file, bytes.data() + had, length - had, static_cast<off_t>(had), path);
+        bytes.resize(static_cast<unsigned int>(had + got));
+    }
+
+    // The tag's length, header and footer included; 0 when the file does not
+    // start with a tag this reader reads.
+    std::size_t tag_length() {
+        const TagLib::ByteVector& bytes = memory.bytes();
+        // "ID3" compared in place: TagLib's fileIdentifier() makes a vector per call.
+        if (bytes.size() < TagLib::ID3v2::Header::size() || std::memcmp(bytes.data(), "ID3", 3) != 0) return 0;
+        // TagLib 2.3 on reads a version or revision byte of 0xFF as no tag,
+        // older TagLib as a tag; read as no tag here with every version.
+        if (static_cast<unsigned char>(bytes[3]) == 0xFF || static_cast<unsigned char>(bytes[4]) == 0xFF) return 0;
+        header.setData(bytes);  // reads the first ten bytes only
+        const unsigned version = header.majorVersion();
+        if (version < 2 || version > 4 || header.tagSize() == 0) return 0;
+        return header.completeTagSize();
     }
 
     std::optional<Id3Tags::Values> values_of(const std::optional<Id3v2Frame>& frame, const char* name,
                                              std::string_view path) {
         if (!frame) return std::nullopt;
         const Id3v2FrameContent::Fields fields =
-            content.fields_of(*frame, header.flags.version, header.flags.unsynchronised);
+            content.fields_of(*frame, header.majorVersion(), header.unsynchronisation(), frame_headers);
         if (fields.too_large)
             throw Id3Error(std::string("ramka ") + name + " jest po rozpakowaniu większa niż 64 KiB" + quoted(path));
         std::optional<icu::UnicodeString> first = text.first_value(fields.bytes);
@@ -102,12 +100,15 @@ struct Id3Reader::State {
     }
 
     Id3Tags id3v2_frames(std::string_view path, const FileIdentity& identity) {
-        const std::string_view tag = head_bytes().substr(kId3v2HeaderSize, header.tag_size);
-        const PerformerAndTitle found = find_performer_and_title(header.flags, tag, resynchronised_tag);
+        // A view that shares the head's bytes, gone before they are read again.
+        const TagLib::ByteVector tag = memory.bytes().mid(TagLib::ID3v2::Header::size(), header.tagSize());
+        const PerformerAndTitle found = find_performer_and_title(header, tag, resynchronised_tag, frame_headers);
         std::optional<Id3Tags::Values> performer = values_of(found.performer, "TPE1", path);
         std::optional<Id3Tags::Values> title = values_of(found.title, "TIT2", path);
         return Id3Tags(std::move(performer), std::move(title), identity);
     }
+
+    Id3Tags id3v1_frames(int file, off_t size, std::string_view path, const FileIdentity& identity);
 };
 
 Id3Reader::Id3Reader() : state_(std::make_unique<State>()) {}
@@ -115,28 +116,27 @@ Id3Reader::~Id3Reader() = default;
 
 namespace {
 
-Id3Tags id3v1_frames(int file, off_t size, std::string_view head, std::string_view path,
-                     const FileIdentity& identity) {
+}  // namespace
+
+Id3Tags Id3Reader::State::id3v1_frames(int file, off_t size, std::string_view path, const FileIdentity& identity) {
     if (size < static_cast<off_t>(kId3v1Length)) return Id3Tags({}, {}, identity);
-    TagLibMemoryFile memory;
-    TagLib::ByteVector& last = memory.bytes();
-    last.resize(kId3v1Length);
+    const std::string_view head = head_bytes();
+    TagLib::ByteVector& bytes = last.bytes();
+    bytes.resize(kId3v1Length);
     const off_t start = size - static_cast<off_t>(kId3v1Length);
     std::size_t got = 0;
     if (start + static_cast<off_t>(kId3v1Length) <= static_cast<off_t>(head.size()))
-        got = head.copy(last.data(), kId3v1Length, static_cast<std::size_t>(start));
+        got = head.copy(bytes.data(), kId3v1Length, static_cast<std::size_t>(start));
     else
-        got = read_at(file, last.data(), kId3v1Length, start, path);
-    if (got != kId3v1Length || !last.startsWith(TagLib::ID3v1::Tag::fileIdentifier())) return Id3Tags({}, {}, identity);
-    const TagLib::ID3v1::Tag tag(&memory, 0);
+        got = read_at(file, bytes.data(), kId3v1Length, start, path);
+    if (got != kId3v1Length || !bytes.startsWith(TagLib::ID3v1::Tag::fileIdentifier())) return Id3Tags({}, {}, identity);
+    const TagLib::ID3v1::Tag tag(&last, 0);
     // Fixed-width fields are always there; an empty one stands for no frame.
     std::optional<Id3Tags::Values> performer, title;
     if (!tag.artist().isEmpty()) performer = only(utf16_of(tag.artist()));
     if (!tag.title().isEmpty()) title = only(utf16_of(tag.title()));
     return Id3Tags(std::move(performer), std::move(title), identity);
 }
-
-}  // namespace
 
 Id3Tags Id3Reader::read(const Directory& katalog, const std::string& name) {
     State& s = *state_;
@@ -154,18 +154,18 @@ Id3Tags Id3Reader::read(const Directory& katalog, const std::string& name) {
     const FileIdentity identity = identity_of(info);
     const off_t size = info.st_size;
 
-    s.head_length = 0;
-    s.read_head(file, std::min<std::size_t>(kFirstRead, static_cast<std::size_t>(size)), path);
-    s.header = id3v2_tag_header(s.head_bytes());
-    const std::size_t tag_length = s.header.complete_length();
-    if (tag_length > s.head_length && s.head_length == kFirstRead)
+    s.frame_headers.release();
+    s.read_head(file, std::min<std::size_t>(kFirstRead, static_cast<std::size_t>(size)), 0, path);
+    const std::size_t tag_length = s.tag_length();
+    const std::size_t head_length = s.memory.bytes().size();
+    if (tag_length > head_length && head_length == kFirstRead)
         s.read_head(file, static_cast<std::size_t>(std::min<off_t>(size, static_cast<off_t>(tag_length + kFirstRead))),
-                    path);
-    if (!s.audio.audio_follows(file, size, s.head_bytes(), static_cast<off_t>(tag_length), path))
+                    head_length, path);
+    if (!s.audio.audio_follows(file, size, s.memory, static_cast<off_t>(tag_length), path))
         throw Id3Error("plik nie zawiera dźwięku MPEG" + quoted(path));
 
     // Only a file without an ID3v2 tag is looked at from its end.
-    if (tag_length == 0) return id3v1_frames(file, size, s.head_bytes(), path, identity);
+    if (tag_length == 0) return s.id3v1_frames(file, size, path, identity);
     return s.id3v2_frames(path, identity);
 }
 

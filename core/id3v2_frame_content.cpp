@@ -1,6 +1,8 @@
 #include "core/id3v2_frame_content.hpp"
 
+#include <algorithm>
 #include <cstdint>
+#include <string>
 
 #include <taglib/id3v2synchdata.h>
 #include <taglib/tbytevector.h>
@@ -14,10 +16,12 @@ std::string_view clamped(std::string_view bytes, std::size_t offset, std::size_t
     return offset > bytes.size() ? std::string_view() : bytes.substr(offset, length);
 }
 
+std::string_view view_of(const TagLib::ByteVector& bytes) { return {bytes.data(), bytes.size()}; }
+
 }  // namespace
 
 struct Id3v2FrameContent::Buffers {
-    std::string resynchronised;
+    TagLib::ByteVector resynchronised;
     std::string inflated;
     z_stream stream{};
     bool stream_ready = false;
@@ -28,12 +32,16 @@ struct Id3v2FrameContent::Buffers {
 
     // The frame with its header and its own unsynchronisation undone, as
     // TagLib's factory hands it on: nothing after the frame comes with it.
-    std::string_view resynchronise(const Id3v2Frame& frame) {
-        const std::string_view body = frame.from_frame_on.substr(frame.header.header_size, frame.header.frame_size);
+    const TagLib::ByteVector& resynchronise(const Id3v2Frame& frame, Id3v2FrameHeaders& headers) {
+        headers.release();  // the last header read from these bytes keeps a share of them
+        const std::string_view whole = frame.from_frame_on;
+        const std::string_view body = whole.substr(frame.header.header_size, frame.header.frame_size);
         const TagLib::ByteVector decoded = TagLib::ID3v2::SynchData::decode(
             TagLib::ByteVector(body.data(), static_cast<unsigned int>(body.size())));
-        resynchronised.assign(frame.from_frame_on.substr(0, frame.header.header_size));
-        resynchronised.append(decoded.data(), decoded.size());
+        resynchronised.resize(frame.header.header_size + decoded.size());
+        char* out = resynchronised.data();
+        std::copy_n(whole.data(), frame.header.header_size, out);
+        std::copy_n(decoded.data(), decoded.size(), out + frame.header.header_size);
         return resynchronised;
     }
 
@@ -65,19 +73,22 @@ Id3v2FrameContent::Id3v2FrameContent() : buffers_(std::make_unique<Buffers>()) {
 Id3v2FrameContent::~Id3v2FrameContent() = default;
 
 Id3v2FrameContent::Fields Id3v2FrameContent::fields_of(const Id3v2Frame& found, unsigned version,
-                                                       bool tag_unsynchronised) {
+                                                       bool tag_unsynchronised, Id3v2FrameHeaders& headers) {
     std::string_view data = found.from_frame_on;
     Id3v2FrameHeader header = found.header;
     if (version > 3 && (tag_unsynchronised || header.unsynchronised)) {
-        data = buffers_->resynchronise(found);
+        const TagLib::ByteVector& resynchronised = buffers_->resynchronise(found, headers);
+        data = view_of(resynchronised);
         // TagLib reads the header again from the shortened bytes.
-        const std::optional<Id3v2FrameHeader> again = parse_frame_header(data, version);
+        const std::optional<Id3v2FrameHeader> again = headers.read(resynchronised, version);
         if (again) header = *again;
     }
     std::size_t offset = header.header_size;
     std::size_t length = header.frame_size;
     if (header.compressed || header.data_length_indicator) {
-        length = synchsafe_or_plain(clamped(data, offset, 4));
+        const std::string_view indicator = clamped(data, offset, 4);
+        length = TagLib::ID3v2::SynchData::toUInt(
+            TagLib::ByteVector(indicator.data(), static_cast<unsigned int>(indicator.size())));
         offset += 4;
     }
     if (!header.compressed) return {clamped(data, offset, length), false};

@@ -4,7 +4,6 @@
 // unsynchronisation (v2.4), skipping a data length indicator, and inflating a
 // compressed frame, which is the only work here that may grow: it is bounded.
 #include <memory>
-#include <string>
 #include <string_view>
 
 #include "core/id3v2_frames.hpp"
@@ -27,9 +26,9 @@ public:
     Id3v2FrameContent& operator=(const Id3v2FrameContent&) = delete;
 
     // The fields of `frame` in a tag of major version `version`, whose header
-    // marks it unsynchronised as a whole or not. The bytes stay valid until
-    // the next call.
-    Fields fields_of(const Id3v2Frame& frame, unsigned version, bool tag_unsynchronised);
+    // marks it unsynchronised as a whole or not; `headers` reads a frame
+    // header again where TagLib does. The bytes stay valid until the next call.
+    Fields fields_of(const Id3v2Frame& frame, unsigned version, bool tag_unsynchronised, Id3v2FrameHeaders& headers);
 
 private:
     struct Buffers;

@@ -96,6 +96,24 @@ INSTANTIATE_TEST_SUITE_P(
         return name.substr(0, name.find('.'));
     });
 
+namespace {
+
+// `count` frames of `length` bytes, each `header` and filler after it.
+std::string repeated_frame(const std::string& header, size_t length, int count) {
+    std::string frame = header + std::string(length - header.size(), '\x55');
+    std::string frames;
+    for (int i = 0; i < count; ++i) frames += frame;
+    return frames;
+}
+
+// `tag` with its revision byte set to `revision`.
+std::string revised(std::string tag, char revision) {
+    tag[4] = revision;
+    return tag;
+}
+
+}  // namespace
+
 TEST(Id3Reader, ReadsTagsWrittenOnTheSpot) {
     const TempDir dir;
     struct Case {
@@ -128,6 +146,11 @@ TEST(Id3Reader, ReadsTagsWrittenOnTheSpot) {
         {"unsynchronised v2.4 frame",
          id3_bytes::tag(4, id3_bytes::frame(4, "TPE1", std::string("\0A\xFF\0B", 5), '\x02')) + silent_mp3(),
          {"A\u00FFB"},
+         {"<none>"}},
+        // A revision byte of 0xFF makes no tag: the file is read as one without.
+        {"tag with revision 0xFF", revised(id3_bytes::utf8_tag({{"TPE1", {"A"}}}), '\xFF') + silent_mp3(), {"<none>"},
+         {"<none>"}},
+        {"tag with revision 0xFE", revised(id3_bytes::utf8_tag({{"TPE1", {"A"}}}), '\xFE') + silent_mp3(), {"A"},
          {"<none>"}},
         // An encrypted frame is no text frame: a later one with the same name counts.
         {"encrypted frame before a plain one",
@@ -163,6 +186,14 @@ TEST(Id3Reader, RefusesFilesWithoutMpegAudio) {
         {"tag longer than the file", id3_bytes::utf8_tag({{"TPE1", {"A"}}}).substr(0, 15), "plik nie zawiera dźwięku MPEG: '"},
         // A lone frame header with nothing after it to confirm it.
         {"one stray frame header", std::string("abc") + silent_mp3().substr(0, 4) + std::string(500, 'x'),
+         "plik nie zawiera dźwięku MPEG: '"},
+        // Layer I headers with 0xFF as their second byte, which TagLib takes for no sync.
+        {"frames whose second sync byte is 0xFF",
+         id3_bytes::utf8_tag({{"TPE1", {"A"}}}) + repeated_frame("\xFF\xFF\x90\x00", 313, 4),
+         "plik nie zawiera dźwięku MPEG: '"},
+        // AAC (ADTS) frames of 200 bytes, which TagLib 2 alone would take for MPEG audio.
+        {"AAC frames after the tag",
+         id3_bytes::utf8_tag({{"TPE1", {"A"}}}) + repeated_frame(std::string("\xFF\xF1\x50\x80\x19\x00", 6), 200, 6),
          "plik nie zawiera dźwięku MPEG: '"},
         // Audio only after more than the bounded search past the start.
         {"audio far behind junk", std::string(300 * 1024, 'j') + silent_mp3(), "plik nie zawiera dźwięku MPEG: '"},
