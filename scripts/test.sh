@@ -9,7 +9,11 @@ extra=""
 for f in scripts/test.d/*.packages; do
   [ -e "$f" ] && extra+=" $(grep -v '^#' "$f" | tr '\n' ' ')"
 done
-RENAMER_EXTRA_PACKAGES="$extra" scripts/setup.sh
+if ! RENAMER_EXTRA_PACKAGES="$extra" scripts/setup.sh; then
+  echo "Set-up failed, so no test ran."
+  echo "Summary: 0 passed, 1 failed"
+  exit 1
+fi
 export QT_QPA_PLATFORM=offscreen
 
 logs=$(mktemp -d)
