@@ -29,9 +29,11 @@ installed() {
 
 # The name of "a|b" that this release's package index has, else the first.
 release_name() {
-  local name
+  local name policy
   for name in ${1//|/ }; do
-    apt-cache policy "$name" 2>/dev/null | grep -q 'Candidate: [^(]' && { echo "$name"; return; }
+    # Read whole: grep -q stopping early would fail the pipe.
+    policy=$(apt-cache policy "$name" 2>/dev/null || true)
+    grep -q 'Candidate: [^(]' <<<"$policy" && { echo "$name"; return; }
   done
   echo "${1%%|*}"
 }
