@@ -21,7 +21,8 @@ mkdir -p "$area"
 sum=$(sha256sum "$archive" | cut -d' ' -f1)
 if [ "$(cat "$prefix/.archive-sha256" 2>/dev/null)" != "$sum" ]; then
   echo "-- building TagLib from $archive"
-  rm -rf "$area/src" "$area/taglib-build" "$prefix"
+  # The project's build goes too: CMake keeps the TagLib it found in its cache.
+  rm -rf "$area/src" "$area/taglib-build" "$prefix" "$build"
   mkdir -p "$area/src"
   tar -xzf "$archive" -C "$area/src" --strip-components=1
   cmake -S "$area/src" -B "$area/taglib-build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
