@@ -21,8 +21,7 @@ mkdir -p "$area"
 sum=$(sha256sum "$archive" | cut -d' ' -f1)
 if [ "$(cat "$prefix/.archive-sha256" 2>/dev/null)" != "$sum" ]; then
   echo "-- building TagLib from $archive"
-  # The project's build goes too: CMake keeps the TagLib it found in its cache.
-  rm -rf "$area/src" "$area/taglib-build" "$prefix" "$build"
+  rm -rf "$area/src" "$area/taglib-build" "$prefix"
   mkdir -p "$area/src"
   tar -xzf "$archive" -C "$area/src" --strip-components=1
   cmake -S "$area/src" -B "$area/taglib-build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -43,12 +42,16 @@ case $version in
   *) echo "pkg-config finds TagLib $version, not the TagLib 2 in $prefix"; exit 1 ;;
 esac
 
+# CMake keeps the TagLib it found in its cache: the project's build is made
+# afresh for another archive.
+[ "$(cat "$build/.archive-sha256" 2>/dev/null)" = "$sum" ] || rm -rf "$build"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_PREFIX_PATH="$prefix" \
   -DRENAMER_BUILD_BENCH=OFF >/dev/null
 configured=$(sed -n 's/^TAGLIB_VERSION:INTERNAL=//p' "$build/CMakeCache.txt")
 echo "-- the project is configured with TagLib $configured"
 [ "$configured" = "$version" ] || { echo "configured with TagLib $configured instead of $version"; exit 1; }
 
+echo "$sum" >"$build/.archive-sha256"
 cmake --build "$build" --parallel
 
 # The programs load the TagLib of the prefix, not the system's.
