@@ -15,7 +15,8 @@ public:
     virtual void error(QWidget* parent, const QString& title, const QString& text) = 0;
 };
 
-// Qt's standard dialogs.
+// Qt's standard dialogs. The boxes show their texts as plain text, which may
+// hold names from outside, and open no link.
 class QtDialogs final : public Dialogs {
 public:
     QString choose_directory(QWidget* parent, const QString& title) override;

@@ -14,20 +14,10 @@
 
 #include "app/dialogs.hpp"
 #include "app/path_label.hpp"
+#include "app/rename_modes.hpp"
+#include "app/status_label.hpp"
 
 namespace {
-
-struct RenameOption {
-    const char* label;
-    const char* value;
-};
-
-constexpr RenameOption kOptions[] = {
-    {"Zmień na wzorzec: NAZWA_WYKONAWCY__TYTUL.mp3", "wzorzec_wykonawcy"},
-    {"Zmień na wzorzec z tagów ID3 MP3", "wzorzec_z_tagow"},
-    {"Zmień wszystkie nazwy na małe litery", "male_litery"},
-    {"Zmień wszystkie nazwy na wielkie litery", "wielkie_litery"},
-};
 
 constexpr int kPathWrapLength = 400;
 
@@ -44,7 +34,7 @@ FileRenamerApp::FileRenamerApp(QWidget& master_window, Dialogs& dialogs, renamer
     master.setWindowTitle(QStringLiteral("Menedżer nazw plików - Kolvendar"));
     master.resize(800, 600);
     selected_path_ = QString();
-    selected_option_ = QString::fromLatin1(kOptions[0].value);
+    selected_option_ = QString::fromLatin1(kRenameModes[0].option_value);
     setup_gui();
 }
 
@@ -81,10 +71,10 @@ void FileRenamerApp::setup_gui() {
     options->addWidget(heading, 0, Qt::AlignHCenter);
     options->addSpacing(10);
     option_buttons_ = new QButtonGroup(options_frame);
-    for (const RenameOption& option : kOptions) {
-        auto* radio = new QRadioButton(QString::fromUtf8(option.label), options_frame);
-        radio->setProperty("option_value", QString::fromLatin1(option.value));
-        radio->setChecked(selected_option_ == QLatin1String(option.value));
+    for (const RenameMode& mode : kRenameModes) {
+        auto* radio = new QRadioButton(QString::fromUtf8(mode.label), options_frame);
+        radio->setProperty("option_value", QString::fromLatin1(mode.option_value));
+        radio->setChecked(selected_option_ == QLatin1String(mode.option_value));
         option_buttons_->addButton(radio);
         options->addSpacing(5);
         options->addWidget(radio, 0, Qt::AlignLeft);
@@ -108,7 +98,7 @@ void FileRenamerApp::setup_gui() {
     control->addSpacing(10);
     window_layout->addWidget(control_frame, 0);
 
-    status_label = new QLabel(&master);
+    status_label = new StatusLabel(&master);
     status_label->setObjectName(QStringLiteral("status_label"));
     window_layout->addSpacing(10);
     window_layout->addWidget(status_label, 0, Qt::AlignHCenter);
@@ -145,23 +135,16 @@ void FileRenamerApp::start_renaming() {
         dialogs_.warning(&master, QStringLiteral("Błąd"), QStringLiteral("Najpierw wybierz katalog do zmiany nazw."));
         return;
     }
-    const QString option = selected_option_;
+    const RenameMode* mode = mode_with_option(selected_option_);
+    if (mode == nullptr) return;
     // A failure the mode leaves unhandled (its listing failed, the log could
     // not be written) ends the run here and is reported.
-    guarded([&] {
-        if (option == QLatin1String("wzorzec_wykonawcy")) {
-            zmien_na_wzorzec_wykonawcy(katalog);
-        } else if (option == QLatin1String("wzorzec_z_tagow")) {
-            zmien_na_wzorzec_z_tagow(katalog);
-        } else if (option == QLatin1String("male_litery")) {
-            zmien_na_male_litery(katalog);
-        } else if (option == QLatin1String("wielkie_litery")) {
-            zmien_na_wielkie_litery(katalog);
-        }
-    });
+    guarded([&] { (this->*mode->operation)(katalog); });
 }
 
 QString FileRenamerApp::status_text() const { return status_label->text(); }
+
+QString FileRenamerApp::status_colour() const { return status_label->colour_name(); }
 
 void FileRenamerApp::set_selected_path(const QString& path) {
     selected_path_ = path;
@@ -169,11 +152,7 @@ void FileRenamerApp::set_selected_path(const QString& path) {
 }
 
 void FileRenamerApp::set_status(const QString& text, const char* colour) {
-    status_colour_ = QString::fromLatin1(colour);
-    QPalette palette = status_label->palette();
-    palette.setColor(QPalette::WindowText, QColor(status_colour_));
-    status_label->setPalette(palette);
-    status_label->setText(text);
+    status_label->show_status(text, QString::fromLatin1(colour));
 }
 
 // A failure that no mode handled (the listing failed, the log could not be

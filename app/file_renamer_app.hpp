@@ -3,16 +3,18 @@
 // the start button and the status line, plus the run frame that every
 // renaming mode shares. The mode operations themselves live in modes/.
 #include <QString>
+#include <chrono>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/console_log.hpp"
+#include "core/directory.hpp"
 
 class Dialogs;
 class PathLabel;
 class QButtonGroup;
-class QLabel;
+class StatusLabel;
 class QWidget;
 
 class FileRenamerApp {
@@ -34,7 +36,7 @@ public:
     QString selected_path() const { return selected_path_; }
     QString selected_option() const { return selected_option_; }
     QString status_text() const;
-    QString status_colour() const { return status_colour_; }
+    QString status_colour() const;
 
 private:
     void set_selected_path(const QString& path);
@@ -42,7 +44,11 @@ private:
 
     // The run frame, in the order a run takes its steps.
     void begin_run(const QString& katalog, std::string_view opening_line, const QString& in_progress_text);
-    std::vector<std::string> take_snapshot(const std::string& katalog);
+    std::vector<std::string> take_snapshot(const renamer::Directory& katalog);
+    // Called once per entry: now and then lets the window repaint and answer
+    // the window system, taking no user input.
+    void keep_window_alive();
+    void process_events_but_input();
     void log_line(std::string_view text);
     void complete_run(long long zmieniono_plikow);
     void fail_run(const std::string& description);
@@ -60,9 +66,9 @@ private:
     QString selected_path_;
     QString selected_option_;
     PathLabel* path_label = nullptr;
-    QLabel* status_label = nullptr;
+    StatusLabel* status_label = nullptr;
     QButtonGroup* option_buttons_ = nullptr;
-    QString status_colour_;
+    std::chrono::steady_clock::time_point events_processed_at_;
 };
 
 // The directory path as the file system takes it.

@@ -1,20 +1,29 @@
 #pragma once
-// A label that wraps its text at a fixed width anywhere, not only at blanks:
-// directory paths rarely hold a blank, and QLabel's word wrap needs one.
+// A label whose text is the directory path exactly (what assistive technology
+// reads), drawn wrapped at a fixed width: at blanks and between path
+// components where it can, anywhere where it must. Directory paths rarely
+// hold a blank, and QLabel's word wrap needs one.
 #include <QLabel>
+#include <QStringList>
 
 class PathLabel : public QLabel {
 public:
     PathLabel(int wrap_length, QWidget* parent = nullptr);
     void set_path(const QString& path);
-    QString path() const { return path_; }
+    // The lines the path is drawn in, top to bottom.
+    const QStringList& drawn_lines() const { return lines_; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 protected:
     void changeEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void rewrap();
 
     int wrap_length_;
-    QString path_;
+    QStringList lines_;
+    QSize lines_size_;
 };

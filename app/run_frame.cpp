@@ -1,12 +1,13 @@
 // The steps that every renaming run shares: the opening line, the in-progress
-// status, one repaint, the listing snapshot, the completion and the failure.
+// status, one repaint, the listing snapshot, the window kept alive while the
+// entries are worked on, the completion and the failure.
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QLabel>
 
 #include "app/dialogs.hpp"
 #include "app/file_renamer_app.hpp"
-#include "core/directory_listing.hpp"
+#include "core/directory.hpp"
 
 void FileRenamerApp::begin_run(const QString& katalog, std::string_view opening_line,
                                const QString& in_progress_text) {
@@ -15,14 +16,31 @@ void FileRenamerApp::begin_run(const QString& katalog, std::string_view opening_
     log_line(line);
     log_line("");
     set_status(in_progress_text, "orange");
-    // Draw the new status before the work begins. Queued user input is left
-    // alone: a waiting click on the start button must not begin a second run
-    // inside this one.
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    // Draw the new status before the work begins.
+    process_events_but_input();
 }
 
-std::vector<std::string> FileRenamerApp::take_snapshot(const std::string& katalog) {
-    return renamer::list_directory(katalog);
+namespace {
+
+// Often enough for the desktop not to take the window for hung and for
+// repaints to look prompt; rarely enough to cost a run nothing measurable.
+constexpr std::chrono::milliseconds kAliveInterval{100};
+
+}  // namespace
+
+void FileRenamerApp::keep_window_alive() {
+    if (std::chrono::steady_clock::now() - events_processed_at_ >= kAliveInterval) process_events_but_input();
+}
+
+// Queued user input is left alone: a waiting click on the start button must
+// not begin a second run inside this one, and no control changes mid-run.
+void FileRenamerApp::process_events_but_input() {
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    events_processed_at_ = std::chrono::steady_clock::now();
+}
+
+std::vector<std::string> FileRenamerApp::take_snapshot(const renamer::Directory& katalog) {
+    return katalog.list();
 }
 
 void FileRenamerApp::log_line(std::string_view text) { log_.line(text); }

@@ -71,7 +71,7 @@ std::size_t DataSet::counted() const {
 }
 
 DataSet performer_names(std::size_t n) {
-    DataSet set{1, {}};
+    DataSet set{&mode_named("performer_pattern"), {}};
     set.entries.reserve(n);
     for (std::size_t i = 0; i < n; ++i) {
         const std::string number = numbered("%06zu", i);
@@ -92,8 +92,8 @@ DataSet performer_names(std::size_t n) {
 }
 
 // The lower- and upper-case data differ only in the target form and its skip line.
-static DataSet case_names(std::size_t n, int mode, std::string CaseForms::*target, const char* skip_suffix) {
-    DataSet set{mode, {}};
+static DataSet case_names(std::size_t n, const RenameMode& mode, std::string CaseForms::*target, const char* skip_suffix) {
+    DataSet set{&mode, {}};
     set.entries.reserve(n);
     for (std::size_t i = 0; i < n; ++i) {
         CaseForms forms = case_forms(i);
@@ -109,15 +109,15 @@ static DataSet case_names(std::size_t n, int mode, std::string CaseForms::*targe
 }
 
 DataSet lower_case_names(std::size_t n) {
-    return case_names(n, 3, &CaseForms::lower, ": nazwa już jest w małych literach.");
+    return case_names(n, mode_named("lower_case"), &CaseForms::lower, ": nazwa już jest w małych literach.");
 }
 
 DataSet upper_case_names(std::size_t n) {
-    return case_names(n, 4, &CaseForms::upper, ": nazwa już jest w wielkich literach.");
+    return case_names(n, mode_named("upper_case"), &CaseForms::upper, ": nazwa już jest w wielkich literach.");
 }
 
 DataSet tagged_mp3_files(std::size_t n) {
-    DataSet set{2, {}};
+    DataSet set{&mode_named("id3_tags"), {}};
     set.entries.reserve(n);
     for (std::size_t i = 0; i < n; ++i) {
         const std::string number = numbered("%06zu", i);

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "app/rename_modes.hpp"
+
 namespace bench {
 
 enum class Kind { empty_file, mp3_file, folder };
@@ -24,7 +26,7 @@ struct PlannedEntry {
 };
 
 struct DataSet {
-    int mode = 0;  // 1..4, the window's option order
+    const RenameMode* mode = nullptr;
     std::vector<PlannedEntry> entries;
     // Entries renamed by a run, companion images included.
     std::size_t renames() const;

@@ -2,9 +2,9 @@
 
 #include <cerrno>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <stdexcept>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace bench {
@@ -12,10 +12,15 @@ namespace bench {
 namespace {
 
 constexpr size_t kHeadBytes = 64 * 1024;
+// Room for a few thousand entries per getdents64 call.
+constexpr size_t kListingBytes = 256 * 1024;
 
-void rename_no_replace(const std::string& from, const std::string& to) {
-    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0)
-        throw std::runtime_error("floor: cannot rename " + from + ": " + std::strerror(errno));
+[[noreturn]] void fail(const std::string& what, const char* name) {
+    throw std::runtime_error("floor: cannot " + what + " " + name + ": " + std::strerror(errno));
+}
+
+void rename_no_replace(int dir_fd, const char* from, const char* to) {
+    if (renameat2(dir_fd, from, dir_fd, to, RENAME_NOREPLACE) != 0) fail("rename", from);
 }
 
 void write_line(int fd, const std::string& line) {
@@ -23,27 +28,39 @@ void write_line(int fd, const std::string& line) {
         throw std::runtime_error("floor: cannot write the log");
 }
 
-void read_head(const std::string& path) {
+void read_head(int dir_fd, const char* name) {
     static char buffer[kHeadBytes];
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) throw std::runtime_error("floor: cannot open " + path);
+    const int fd = openat(dir_fd, name, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) fail("open", name);
     const ssize_t n = read(fd, buffer, sizeof buffer);
     close(fd);
-    if (n < 0) throw std::runtime_error("floor: cannot read " + path);
+    if (n < 0) fail("read", name);
 }
 
-std::vector<std::string> listing(const std::string& dir) {
-    DIR* d = opendir(dir.c_str());
-    if (d == nullptr) throw std::runtime_error("floor: cannot list " + dir);
-    std::vector<std::string> names;
-    while (const dirent* entry = readdir(d)) {
-        const char* n = entry->d_name;
-        if (n[0] == '.' && (n[1] == '\0' || (n[1] == '.' && n[2] == '\0'))) continue;
-        names.emplace_back(n);
+bool is_dot_entry(const char* n) { return n[0] == '.' && (n[1] == '\0' || (n[1] == '.' && n[2] == '\0')); }
+
+// The kernel's own record, as getdents64 writes it.
+struct LinuxDirent64 {
+    ino64_t d_ino;
+    off64_t d_off;
+    unsigned short d_reclen;
+    unsigned char d_type;
+    char d_name[];
+};
+
+class DirectoryFd {
+public:
+    explicit DirectoryFd(const std::string& dir) : fd_(open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+        if (fd_ < 0) fail("open", dir.c_str());
     }
-    closedir(d);
-    return names;
-}
+    ~DirectoryFd() { close(fd_); }
+    DirectoryFd(const DirectoryFd&) = delete;
+    DirectoryFd& operator=(const DirectoryFd&) = delete;
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
 
 }  // namespace
 
@@ -51,30 +68,46 @@ FloorRun::FloorRun(const std::string& dir, const DataSet& set) : dir_(dir) {
     for (const PlannedEntry& entry : set.entries) {
         Step step;
         step.read_head = entry.kind == Kind::mp3_file;
-        step.path = dir + "/" + entry.name;
-        if (!entry.new_name.empty()) step.new_path = dir + "/" + entry.new_name;
+        step.new_name = entry.new_name;
         if (!entry.line.empty()) step.line = entry.line + "\n";
         if (!entry.image_new_name.empty()) {
-            step.image_path = dir + "/" + entry.image_name;
-            step.image_new_path = dir + "/" + entry.image_new_name;
+            step.image_name = entry.image_name;
+            step.image_new_name = entry.image_new_name;
             step.image_line = entry.image_line + "\n";
         }
         steps_.emplace(entry.name, std::move(step));
     }
 }
 
+void FloorRun::take_step(int dir_fd, const char* name, const Step& step, int log_fd) const {
+    if (step.read_head) read_head(dir_fd, name);
+    if (!step.image_new_name.empty()) {
+        rename_no_replace(dir_fd, step.image_name.c_str(), step.image_new_name.c_str());
+        write_line(log_fd, step.image_line);
+    }
+    if (!step.new_name.empty()) rename_no_replace(dir_fd, name, step.new_name.c_str());
+    if (!step.line.empty()) write_line(log_fd, step.line);
+}
+
+// The whole listing is read before the first rename, as the modes take their
+// snapshot first: a renamed entry must not turn up again.
 void FloorRun::run(int log_fd) const {
-    for (const std::string& name : listing(dir_)) {
-        const auto found = steps_.find(name);
+    std::string listing;
+    const DirectoryFd dir(dir_);
+    static char buffer[kListingBytes];
+    for (;;) {
+        const long n = syscall(SYS_getdents64, dir.get(), buffer, sizeof buffer);
+        if (n < 0) fail("list", dir_.c_str());
+        if (n == 0) break;
+        listing.append(buffer, static_cast<size_t>(n));
+    }
+    for (size_t at = 0; at < listing.size();) {
+        const auto* entry = reinterpret_cast<const LinuxDirent64*>(listing.data() + at);
+        at += entry->d_reclen;
+        if (is_dot_entry(entry->d_name)) continue;
+        const auto found = steps_.find(std::string_view(entry->d_name));
         if (found == steps_.end()) continue;  // a companion image: handled with its MP3 file
-        const Step& step = found->second;
-        if (step.read_head) read_head(step.path);
-        if (!step.image_new_path.empty()) {
-            rename_no_replace(step.image_path, step.image_new_path);
-            write_line(log_fd, step.image_line);
-        }
-        if (!step.new_path.empty()) rename_no_replace(step.path, step.new_path);
-        if (!step.line.empty()) write_line(log_fd, step.line);
+        take_step(dir.get(), entry->d_name, found->second, log_fd);
     }
 }
 

@@ -1,12 +1,15 @@
 #pragma once
 // The floor a mode is measured against: the work no renamer of these entries
-// can avoid. One listing, then per entry only its precomputed outcome: the
-// renames (renameat2 with RENAME_NOREPLACE) and the log lines, each written
-// with one write(2); for MP3 files first one open, one read of the first
-// 64 KiB and a close.
+// can avoid, done the cheapest way the system offers. The directory is opened
+// once and everything is named relative to it: the listing read with
+// getdents64, then per entry only its precomputed outcome, the renames
+// (renameat2 with RENAME_NOREPLACE) and the log lines, each written with one
+// write(2); for MP3 files first one openat, one read of the first 64 KiB and
+// a close.
+#include <functional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
-#include <vector>
 
 #include "data_set.hpp"
 
@@ -21,11 +24,18 @@ public:
 private:
     struct Step {
         bool read_head = false;
-        std::string path, new_path, line;  // line with its line feed
-        std::string image_path, image_new_path, image_line;
+        std::string new_name, line;  // line with its line feed
+        std::string image_name, image_new_name, image_line;
+    };
+    void take_step(int dir_fd, const char* name, const Step& step, int log_fd) const;
+
+    // Looked up by the listing's own bytes, without a string made per entry.
+    struct NameHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
     };
     std::string dir_;
-    std::unordered_map<std::string, Step> steps_;
+    std::unordered_map<std::string, Step, NameHash, std::equal_to<>> steps_;
 };
 
 }  // namespace bench

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unordered_map>
 
+#include "core/log_escape.hpp"
 #include "scratch_dir.hpp"
 #include "window_harness.hpp"
 
@@ -17,13 +18,14 @@ struct ModeLines {
     std::string skip_prefix, skip_suffix, failure_prefix;
 };
 
-ModeLines lines_of(int mode) {
-    switch (mode) {
-    case 1: return {"Pominięto plik, ponieważ jego nazwa nie pasuje do wzorca: ", "", "Błąd podczas zmiany nazwy pliku "};
-    case 2: return {"Pominięto plik ", ": brak tagów wykonawcy lub tytułu.", "Błąd podczas przetwarzania pliku "};
-    case 3: return {"Pominięto plik ", ": nazwa już jest w małych literach.", ""};
-    default: return {"Pominięto plik ", ": nazwa już jest w wielkich literach.", ""};
-    }
+ModeLines lines_of(const RenameMode& mode) {
+    const std::string_view name = mode.english_name;
+    if (name == "performer_pattern")
+        return {"Pominięto plik, ponieważ jego nazwa nie pasuje do wzorca: ", "", "Błąd podczas zmiany nazwy pliku "};
+    if (name == "id3_tags")
+        return {"Pominięto plik ", ": brak tagów wykonawcy lub tytułu.", "Błąd podczas przetwarzania pliku "};
+    if (name == "lower_case") return {"Pominięto plik ", ": nazwa już jest w małych literach.", ""};
+    return {"Pominięto plik ", ": nazwa już jest w wielkich literach.", ""};
 }
 
 bool starts_with(const std::string& text, const std::string& prefix) {
@@ -34,7 +36,7 @@ bool ends_with(const std::string& text, const std::string& suffix) {
     return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
-bool selected_by(int mode, const std::string& name) { return mode >= 3 || ends_with(name, ".mp3"); }
+bool selected_by(const RenameMode& mode, const std::string& name) { return is_case_mode(mode) || ends_with(name, ".mp3"); }
 
 // Replays the log's renames on the entries as they stood before the run.
 class Replay {
@@ -86,7 +88,7 @@ std::map<ino_t, std::string> inventory(const std::string& dir) {
     return entries;
 }
 
-Accounting account_for_run(int mode, const std::string& dir, const std::vector<StressEntry>& planned,
+Accounting account_for_run(const RenameMode& mode, const std::string& dir, const std::vector<StressEntry>& planned,
                            const std::map<ino_t, std::string>& before, const std::map<ino_t, std::string>& after,
                            const std::vector<std::string>& log, const std::string& last_box_text) {
     Accounting result;
@@ -109,7 +111,8 @@ Accounting account_for_run(int mode, const std::string& dir, const std::vector<S
         found->second = outcome;
     };
     for (std::size_t i = 2; i < log.size(); ++i) {
-        const std::string& line = log[i];
+        // Names with control characters are logged escaped; read them back.
+        const std::string line = renamer::log_unescaped(log[i]);
         static const std::string kRenamed = "Zmieniono: ";
         if (starts_with(line, kRenamed)) {
             const std::size_t arrow = line.find(" -> ", kRenamed.size());
@@ -122,7 +125,7 @@ Accounting account_for_run(int mode, const std::string& dir, const std::vector<S
             std::string why;
             if (!replay.rename(from, to, why)) discrepancy("the log " + why);
             // In the ID3 mode a line for an image renames it along with its MP3 file.
-            if (mode == 2 && !ends_with(from, ".mp3")) {
+            if (is_id3_mode(mode) && !ends_with(from, ".mp3")) {
                 ++result.other_renames;
                 continue;
             }

@@ -22,7 +22,7 @@ struct Accounting {
     std::vector<std::string> discrepancies;
 };
 
-Accounting account_for_run(int mode, const std::string& dir, const std::vector<StressEntry>& planned,
+Accounting account_for_run(const RenameMode& mode, const std::string& dir, const std::vector<StressEntry>& planned,
                            const std::map<ino_t, std::string>& before, const std::map<ino_t, std::string>& after,
                            const std::vector<std::string>& log, const std::string& last_box_text);
 

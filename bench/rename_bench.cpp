@@ -19,15 +19,19 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/utsname.h>
 #include <vector>
 
+#include "command_line.hpp"
 #include "data_set.hpp"
 #include "floor_run.hpp"
 #include "heap_meter.hpp"
+#include "run_check.hpp"
 #include "scratch_dir.hpp"
 #include "window_harness.hpp"
+#include "workload.hpp"
 
 using namespace bench;
 
@@ -36,30 +40,19 @@ namespace {
 bool verbose = false;
 
 struct Options {
-    std::vector<int> modes{1, 3, 4, 2};
+    std::vector<const RenameMode*> modes = modes_numbered("1,3,4,2");
     std::vector<std::size_t> sizes{1000, 10000, 100000};
     std::vector<std::size_t> mp3_sizes{1000, 10000};
     int reps = 9;
 };
 
-std::vector<std::size_t> parse_list(const std::string& text) {
-    std::vector<std::size_t> values;
-    std::stringstream in(text);
-    for (std::string item; std::getline(in, item, ',');) values.push_back(std::stoul(item));
-    return values;
-}
-
 Options parse_options(int argc, char** argv) {
     Options options;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        const auto value = [&](const char* key) -> const char* {
-            const std::string prefix = std::string(key) + "=";
-            return arg.rfind(prefix, 0) == 0 ? argv[i] + prefix.size() : nullptr;
-        };
+        const auto value = [&](const char* key) { return option_value(argv[i], key); };
         if (const char* v = value("--modes")) {
-            options.modes.clear();
-            for (std::size_t m : parse_list(v)) options.modes.push_back(static_cast<int>(m));
+            options.modes = modes_numbered(v);
         } else if (const char* v = value("--sizes")) {
             options.sizes = parse_list(v);
         } else if (const char* v = value("--mp3-sizes")) {
@@ -76,64 +69,6 @@ Options parse_options(int argc, char** argv) {
     }
     return options;
 }
-
-DataSet data_for(int mode, std::size_t n) {
-    switch (mode) {
-    case 1: return performer_names(n);
-    case 2: return tagged_mp3_files(n);
-    case 3: return lower_case_names(n);
-    default: return upper_case_names(n);
-    }
-}
-
-const char* mode_title(int mode) {
-    switch (mode) {
-    case 1: return "1 performer pattern";
-    case 2: return "2 ID3 tags";
-    case 3: return "3 lower case";
-    default: return "4 upper case";
-    }
-}
-
-std::vector<std::string> sorted(std::vector<std::string> lines) {
-    std::sort(lines.begin(), lines.end());
-    return lines;
-}
-
-// What a run must leave behind: the names, the log lines, and for the mode
-// its opening lines and completion box. A run that did less is no measurement.
-class RunCheck {
-public:
-    RunCheck(const std::string& dir, const DataSet& set) : dir_(dir), set_(set), after_(names_after(set)) {
-        for (const PlannedEntry& entry : set.entries) {
-            if (!entry.image_line.empty()) lines_.push_back(entry.image_line);
-            if (!entry.line.empty()) lines_.push_back(entry.line);
-        }
-        std::sort(lines_.begin(), lines_.end());
-    }
-
-    void after_mode(const LogFile& log, const AnsweringDialogs& dialogs) const {
-        std::vector<std::string> lines = log.lines();
-        require(lines.size() >= 2 && lines[0] == opening_line(set_.mode, dir_) && lines[1].empty(),
-                "the mode's log does not begin with its opening line");
-        lines.erase(lines.begin(), lines.begin() + 2);
-        require(sorted(std::move(lines)) == lines_, "the mode's log lines differ from the plan");
-        require(dialogs.last_text == completion_text(set_.counted()),
-                "the mode ended with: " + dialogs.last_text.toStdString());
-        require(sorted_names(dir_) == after_, "the mode left other names than planned");
-    }
-
-    void after_floor(const LogFile& log) const {
-        require(sorted(log.lines()) == lines_, "the floor's log lines differ from the plan");
-        require(sorted_names(dir_) == after_, "the floor left other names than planned");
-    }
-
-private:
-    const std::string& dir_;
-    const DataSet& set_;
-    std::vector<std::string> after_;
-    std::vector<std::string> lines_;
-};
 
 // The process's CPU time, every thread's: the ID3 mode reads on a second one.
 double process_seconds(bool user) {
@@ -169,7 +104,7 @@ double median(std::vector<double> values) {
 }
 
 struct Row {
-    int mode;
+    const RenameMode* mode;
     std::size_t n;
     double mode_s, floor_s;
     double mode_cpu_s;  // of all the process's threads
@@ -184,28 +119,19 @@ struct Row {
 // One size of one mode: its data, its floor, and the times measured so far.
 class SizeRun {
 public:
-    SizeRun(int mode, std::size_t n, WindowHarness& window, LogFile& log)
-        : mode_(mode), n_(n), set_(data_for(mode, n)), scratch_("bench" + std::to_string(mode)),
-          window_(window), log_(log) {
-        create_entries(dir(), set_);
-        require(sorted_names(dir()) == names_before(set_), "the data was not created as planned");
-        floor_ = std::make_unique<FloorRun>(dir(), set_);
-        check_ = std::make_unique<RunCheck>(dir(), set_);
-    }
+    SizeRun(const RenameMode& mode, std::size_t n, WindowHarness& window, LogFile& log)
+        : mode_(mode), n_(n), work_(mode, n, window, log) {}
 
     // A first, untimed pair warms the caches and lets the libraries load
     // their data; a second run of the mode measures the heap it holds above
     // its starting level.
     void prepare() {
-        run_mode();
-        run_floor();
-        {
+        work_.warm_up();
+        work_.run_mode([&](const std::function<void()>& run) {
             HeapPeak heap;
-            window_.run(mode_, dir());
+            run();
             extra_heap_ = heap.extra_bytes();
-        }
-        check_->after_mode(log_, window_.dialogs);
-        reset();
+        });
     }
 
     // One mode run and one floor run next to each other, the mode first on
@@ -222,54 +148,32 @@ public:
     }
 
     Row row() const {
-        return {mode_, n_, median(mode_times_), median(floor_times_), median(mode_cpu_times_),
+        return {&mode_, n_, median(mode_times_), median(floor_times_), median(mode_cpu_times_),
                 median(pair_ratios_), extra_heap_};
     }
 
 private:
-    const std::string& dir() const { return scratch_.path(); }
     void time_mode() {
-        const Times times = seconds_of("mode", [&] { window_.run(mode_, dir()); });
-        mode_times_.push_back(times.wall);
-        mode_cpu_times_.push_back(times.cpu);
-        check_->after_mode(log_, window_.dialogs);
-        reset();
+        work_.run_mode([&](const std::function<void()>& run) {
+            const Times times = seconds_of("mode", run);
+            mode_times_.push_back(times.wall);
+            mode_cpu_times_.push_back(times.cpu);
+        });
     }
     void time_floor() {
-        floor_times_.push_back(seconds_of("floor", [&] { floor_->run(log_.fd()); }).wall);
-        check_->after_floor(log_);
-        reset();
-    }
-    void run_mode() {
-        window_.run(mode_, dir());
-        check_->after_mode(log_, window_.dialogs);
-        reset();
-    }
-    void run_floor() {
-        floor_->run(log_.fd());
-        check_->after_floor(log_);
-        reset();
-    }
-    void reset() {
-        restore(dir(), set_);
-        log_.clear();
+        work_.run_floor([&](const std::function<void()>& run) { floor_times_.push_back(seconds_of("floor", run).wall); });
     }
 
-    int mode_;
+    const RenameMode& mode_;
     std::size_t n_;
-    DataSet set_;
-    ScratchDir scratch_;
-    WindowHarness& window_;
-    LogFile& log_;
-    std::unique_ptr<FloorRun> floor_;
-    std::unique_ptr<RunCheck> check_;
+    Workload work_;
     std::size_t extra_heap_ = 0;
     std::vector<double> mode_times_, floor_times_, mode_cpu_times_, pair_ratios_;
 };
 
 // All sizes of one mode, their repetitions interleaved, so that a change in
 // the machine's load over the minutes of a run touches every size alike.
-std::vector<Row> measure(int mode, const std::vector<std::size_t>& sizes, int reps, WindowHarness& window,
+std::vector<Row> measure(const RenameMode& mode, const std::vector<std::size_t>& sizes, int reps, WindowHarness& window,
                          LogFile& log) {
     std::vector<std::unique_ptr<SizeRun>> runs;
     for (std::size_t n : sizes) runs.push_back(std::make_unique<SizeRun>(mode, n, window, log));
@@ -298,11 +202,21 @@ void print_table(const std::vector<Row>& rows) {
     std::cout << "| Mode | Entries | Mode (ms) | Mode CPU (ms) | Floor (ms) | Ratio | Cost per entry (µs) | Extra heap at peak (KiB) | Heap per entry (B) |\n"
               << "|---|---:|---:|---:|---:|---:|---:|---:|---:|\n";
     for (const Row& row : rows) {
-        std::cout << "| " << mode_title(row.mode) << " | " << grouped(row.n) << " | " << fixed(row.mode_s * 1e3, 1)
+        std::cout << "| " << mode_title(*row.mode) << " | " << grouped(row.n) << " | " << fixed(row.mode_s * 1e3, 1)
                   << " | " << fixed(row.mode_cpu_s * 1e3, 1) << " | " << fixed(row.floor_s * 1e3, 1) << " | " << fixed(row.ratio, 2) << " | "
                   << fixed(row.us_per_entry(), 2) << " | " << fixed(row.extra_heap / 1024.0, 0) << " | "
                   << fixed(row.heap_per_entry(), 0) << " |\n";
     }
+}
+
+// The ID3 mode overlaps its reading of tags with its renames: with a core of
+// its own for each it must keep up with the floor, on one core it may pay
+// for the parsing.
+double id3_ratio_limit() {
+    cpu_set_t cores;
+    CPU_ZERO(&cores);
+    if (sched_getaffinity(0, sizeof cores, &cores) != 0) return 1.0;
+    return CPU_COUNT(&cores) >= 2 ? 1.0 : 1.3;
 }
 
 // The targets, each checked at the largest size of a mode against its middle
@@ -314,19 +228,19 @@ bool print_targets(const std::vector<Row>& rows, const Options& options) {
         return met ? "met" : "MISSED";
     };
     std::cout << "\nTargets:\n";
-    for (int mode : options.modes) {
+    for (const RenameMode* mode : options.modes) {
         std::vector<const Row*> of_mode;
         for (const Row& row : rows)
             if (row.mode == mode) of_mode.push_back(&row);
         if (of_mode.empty()) continue;
         const Row& largest = *of_mode.back();
         const Row& middle = *of_mode[of_mode.size() >= 3 ? of_mode.size() - 2 : 0];
-        const double ratio_limit = mode == 2 ? 1.5 : 1.2;
+        const double ratio_limit = is_id3_mode(*mode) ? id3_ratio_limit() : 1.1;
         const double growth = largest.us_per_entry() / middle.us_per_entry();
         const double floor_growth = (largest.floor_s / static_cast<double>(largest.n)) /
                                     (middle.floor_s / static_cast<double>(middle.n));
         const double heap_growth = largest.heap_per_entry() / middle.heap_per_entry();
-        std::cout << "- " << mode_title(mode) << ": ratio " << fixed(largest.ratio, 2) << " at "
+        std::cout << "- " << mode_title(*mode) << ": ratio " << fixed(largest.ratio, 2) << " at "
                   << grouped(largest.n) << " (limit " << fixed(ratio_limit, 1) << "): "
                   << verdict(largest.ratio <= ratio_limit) << "; cost per entry " << grouped(largest.n)
                   << " vs " << grouped(middle.n) << ": " << fixed(growth, 2) << "x (floor " << fixed(floor_growth, 2)
@@ -366,10 +280,11 @@ int main(int argc, char** argv) {
                      "ratios of the runs made next to each other.\n\n"
                   << std::flush;
         std::vector<Row> rows;
-        for (int mode : options.modes) {
-            for (const Row& row : measure(mode, mode == 2 ? options.mp3_sizes : options.sizes, options.reps, window, log))
+        for (const RenameMode* mode : options.modes) {
+            for (const Row& row :
+                 measure(*mode, is_id3_mode(*mode) ? options.mp3_sizes : options.sizes, options.reps, window, log))
                 rows.push_back(row);
-            std::cerr << "done: " << mode_title(mode) << "\n";
+            std::cerr << "done: " << mode_title(*mode) << "\n";
         }
         print_table(rows);
         const bool met = print_targets(rows, options);

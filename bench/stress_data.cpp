@@ -31,6 +31,11 @@ StressEntry entry(std::string name, StressKind kind, unsigned outcomes) {
 
 const char* const kPerformers[] = {"Zespół Testowy", "Grupa Żółta", "Łukasz i Przyjaciele", "Orkiestra Dęta"};
 
+// Control characters for names: line feed, carriage return, escape sequences
+// of a terminal, DEL, and a C1 control with the line and paragraph separators.
+const std::string kControls = "\n\x1B]0;tytu\xC5\x82\x07\x7F";
+const std::string kSeparators = "\xC2\x85\xE2\x80\xA8\xE2\x80\xA9";
+
 // Mode 1: names with and without a bracketed performer, of every kind, with
 // bytes that are not UTF-8, and pairs whose new names collide.
 std::vector<StressEntry> performer_entries(std::size_t n) {
@@ -71,6 +76,12 @@ std::vector<StressEntry> performer_entries(std::size_t n) {
         case 99:
             entries.push_back(entry(number + " [Zesp\xF3\xB3] Pie\xB6\xF1 \xFF " + index + ".mp3", StressKind::file, renamed));
             break;
+        case 79:
+            // Control characters, which the log writes as escapes, and a backslash.
+            entries.push_back(entry(number + kControls + " [" + performer + "\t\x1B[2J] Piosenka\r" + index + kSeparators +
+                                        "\\.mp3",
+                                    StressKind::file, renamed));
+            break;
         default:
             entries.push_back(entry(number + " [" + performer + "] Piosenka " + index + ".mp3", StressKind::file, renamed));
             break;
@@ -97,7 +108,12 @@ std::vector<StressEntry> tag_entries(std::size_t n) {
         const std::string index = numbered("%zu", i);
         const std::string performer = kPerformers[i % 4];
         const std::size_t kind = i % 20;
-        if (kind < 14) {
+        if (kind == 2 || kind == 3) {
+            // Control characters in the old names and in the performer's tag.
+            const std::string name = number + kControls + " utwór\t" + index + kSeparators + "\\";
+            entries.push_back(mp3(name + ".mp3", performer + kControls + kSeparators + "\r\t\\", "Zielona łąka " + index, renamed));
+            if (i % 2 == 0) entries.push_back(entry(name + ".png", StressKind::file, passed_over));
+        } else if (kind < 14) {
             entries.push_back(mp3(number + " utwór " + index + ".mp3", performer, "Zielona łąka " + index, renamed));
             if (i % 2 == 0) entries.push_back(entry(number + " utwór " + index + ".png", StressKind::file, passed_over));
         } else if (kind == 14) {
@@ -140,8 +156,7 @@ std::vector<StressEntry> tag_entries(std::size_t n) {
 
 // Modes 3 and 4: Polish mixed-case names of every kind, names already in the
 // target case, names with bytes that are not UTF-8, and special mappings.
-std::vector<StressEntry> case_entries(int mode, std::size_t n) {
-    const bool lower = mode == 3;
+std::vector<StressEntry> case_entries(bool lower, std::size_t n) {
     std::vector<StressEntry> entries;
     for (std::size_t i = 0; entries.size() < n; ++i) {
         const std::string index = numbered("%zu", i);
@@ -160,7 +175,11 @@ std::vector<StressEntry> case_entries(int mode, std::size_t n) {
             entries.push_back(entry("Dane\xFF\xFE " + index + " Łódź.txt", StressKind::file, renamed));
             break;
         case 18:
-            entries.push_back(entry("Plik " + index + " ABC.txt", StressKind::file, renamed));
+            if (i % 40 == 18) {
+                entries.push_back(entry("Plik" + kControls + " \\ " + index + kSeparators + "\t\r ABC.txt", StressKind::file, renamed));
+            } else {
+                entries.push_back(entry("Plik " + index + " ABC.txt", StressKind::file, renamed));
+            }
             break;
         case 19:
             entries.push_back(entry((lower ? "ΣΟΦΟΣ " : "Straße ") + index + ".txt", StressKind::file, renamed));
@@ -185,12 +204,11 @@ void write_file(const std::string& path, const std::string& content) {
 
 }  // namespace
 
-std::vector<StressEntry> stress_entries(int mode, std::size_t n) {
-    switch (mode) {
-    case 1: return performer_entries(n);
-    case 2: return tag_entries(n);
-    default: return case_entries(mode, n);
-    }
+std::vector<StressEntry> stress_entries(const RenameMode& mode, std::size_t n) {
+    const std::string_view name = mode.english_name;
+    if (name == "performer_pattern") return performer_entries(n);
+    if (name == "id3_tags") return tag_entries(n);
+    return case_entries(name == "lower_case", n);
 }
 
 void create_stress_entries(const std::string& dir, const std::vector<StressEntry>& entries) {

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "app/rename_modes.hpp"
+
 namespace bench {
 
 enum Outcome : unsigned {
@@ -26,8 +28,8 @@ struct StressEntry {
     int pair = -1;                // entries of one pair: exactly one is renamed
 };
 
-// About `n` entries for mode 1..4.
-std::vector<StressEntry> stress_entries(int mode, std::size_t n);
+// About `n` entries for the mode.
+std::vector<StressEntry> stress_entries(const RenameMode& mode, std::size_t n);
 void create_stress_entries(const std::string& dir, const std::vector<StressEntry>& entries);
 
 }  // namespace bench

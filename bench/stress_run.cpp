@@ -27,7 +27,7 @@ namespace {
 
 struct Options {
     std::size_t entries = 100000;
-    std::vector<int> modes{1, 2, 3, 4};
+    std::vector<const RenameMode*> modes = modes_numbered("1,2,3,4");
 };
 
 Options parse_options(int argc, char** argv) {
@@ -37,9 +37,7 @@ Options parse_options(int argc, char** argv) {
         if (arg.rfind("--entries=", 0) == 0) {
             options.entries = std::stoul(arg.substr(10));
         } else if (arg.rfind("--modes=", 0) == 0) {
-            options.modes.clear();
-            std::stringstream in(arg.substr(8));
-            for (std::string item; std::getline(in, item, ',');) options.modes.push_back(std::stoi(item));
+            options.modes = modes_numbered(arg.substr(8));
         } else {
             std::cerr << "usage: stress_run [--entries=100000] [--modes=1,2,3,4]\n";
             std::exit(2);
@@ -48,19 +46,10 @@ Options parse_options(int argc, char** argv) {
     return options;
 }
 
-const char* mode_title(int mode) {
-    switch (mode) {
-    case 1: return "1 performer pattern";
-    case 2: return "2 ID3 tags";
-    case 3: return "3 lower case";
-    default: return "4 upper case";
-    }
-}
-
 // One mode on a fresh directory; true when every entry is accounted for.
-bool stress(int mode, std::size_t n, WindowHarness& window, LogFile& log) {
+bool stress(const RenameMode& mode, std::size_t n, WindowHarness& window, LogFile& log) {
     const std::vector<StressEntry> planned = stress_entries(mode, n);
-    ScratchDir scratch("stress" + std::to_string(mode));
+    ScratchDir scratch(std::string("stress-") + mode.english_name);
     create_stress_entries(scratch.path(), planned);
     const auto before = inventory(scratch.path());
     log.clear();
@@ -76,7 +65,7 @@ bool stress(int mode, std::size_t n, WindowHarness& window, LogFile& log) {
 
     const Accounting result = account_for_run(mode, scratch.path(), planned, before, inventory(scratch.path()),
                                               log.lines(), window.dialogs.last_text.toStdString());
-    std::printf("| %s | %zu | %zu | %zu | %zu | %zu | %zu | %.2f | %.1f | %.0f | %s |\n", mode_title(mode),
+    std::printf("| %s | %zu | %zu | %zu | %zu | %zu | %zu | %.2f | %.1f | %.0f | %s |\n", mode_title(mode).c_str(),
                 before.size(), result.renamed, result.skipped, result.failed, result.passed_over,
                 result.other_renames, seconds, extra_heap / (1024.0 * 1024.0),
                 static_cast<double>(extra_heap) / static_cast<double>(before.size()),
@@ -99,7 +88,7 @@ int main(int argc, char** argv) {
         std::printf("| Mode | Entries | Renamed | Skipped | Failed | Passed over | Image lines | Run (s) | Extra heap at peak (MiB) | Heap per entry (B) | Result |\n"
                     "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---|\n");
         bool all = true;
-        for (int mode : options.modes) all = stress(mode, options.entries, window, log) && all;
+        for (const RenameMode* mode : options.modes) all = stress(*mode, options.entries, window, log) && all;
         std::printf("\nPeak resident size of the whole stress run: %.1f MiB\n", peak_resident_bytes() / (1024.0 * 1024.0));
         return all ? 0 : 1;
     } catch (const std::exception& e) {

@@ -1,6 +1,7 @@
 #include "window_harness.hpp"
 
 #include <cstdlib>
+#include <sstream>
 #include <stdexcept>
 
 namespace bench {
@@ -17,25 +18,37 @@ WindowHarness::~WindowHarness() {
     window_.reset();
 }
 
-void WindowHarness::run(int mode, const std::string& dir) {
-    const QString katalog = QString::fromStdString(dir);
-    switch (mode) {
-    case 1: app_->zmien_na_wzorzec_wykonawcy(katalog); return;
-    case 2: app_->zmien_na_wzorzec_z_tagow(katalog); return;
-    case 3: app_->zmien_na_male_litery(katalog); return;
-    case 4: app_->zmien_na_wielkie_litery(katalog); return;
-    }
-    throw std::invalid_argument("no mode " + std::to_string(mode));
+void WindowHarness::run(const RenameMode& mode, const std::string& dir) {
+    (app_.get()->*mode.operation)(QString::fromStdString(dir));
 }
 
-std::string opening_line(int mode, const std::string& dir) {
-    switch (mode) {
-    case 1: return "Rozpoczynam zmianę nazw w katalogu: " + dir;
-    case 2: return "Rozpoczynam zmianę nazw na podstawie tagów ID3 w katalogu: " + dir;
-    case 3: return "Rozpoczynam zmianę wszystkich nazw na małe litery w katalogu: " + dir;
-    case 4: return "Rozpoczynam zmianę wszystkich nazw na wielkie litery w katalogu: " + dir;
+std::vector<const RenameMode*> modes_numbered(const std::string& numbers) {
+    std::vector<const RenameMode*> modes;
+    std::stringstream in(numbers);
+    for (std::string item; std::getline(in, item, ',');) {
+        const unsigned long number = std::stoul(item);
+        if (number < 1 || number > kRenameModes.size()) throw std::invalid_argument("no mode " + item);
+        modes.push_back(&kRenameModes[number - 1]);
     }
-    throw std::invalid_argument("no mode " + std::to_string(mode));
+    return modes;
+}
+
+std::string mode_title(const RenameMode& mode) {
+    return std::to_string(&mode - kRenameModes.data() + 1) + " " + mode.english_name;
+}
+
+bool is_id3_mode(const RenameMode& mode) { return &mode == &mode_named("id3_tags"); }
+
+bool is_case_mode(const RenameMode& mode) {
+    return &mode == &mode_named("lower_case") || &mode == &mode_named("upper_case");
+}
+
+std::string opening_line(const RenameMode& mode, const std::string& dir) {
+    const std::string_view name = mode.english_name;
+    if (name == "performer_pattern") return "Rozpoczynam zmianę nazw w katalogu: " + dir;
+    if (name == "id3_tags") return "Rozpoczynam zmianę nazw na podstawie tagów ID3 w katalogu: " + dir;
+    if (name == "lower_case") return "Rozpoczynam zmianę wszystkich nazw na małe litery w katalogu: " + dir;
+    return "Rozpoczynam zmianę wszystkich nazw na wielkie litery w katalogu: " + dir;
 }
 
 QString completion_text(std::size_t count) {

@@ -6,9 +6,11 @@
 #include <QWidget>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/dialogs.hpp"
 #include "app/file_renamer_app.hpp"
+#include "app/rename_modes.hpp"
 #include "core/console_log.hpp"
 
 namespace bench {
@@ -36,8 +38,8 @@ class WindowHarness {
 public:
     explicit WindowHarness(int log_fd);
     ~WindowHarness();
-    // Runs mode 1..4 (the window's option order) on `dir`.
-    void run(int mode, const std::string& dir);
+    // Runs the mode's operation on `dir`, as the start button does.
+    void run(const RenameMode& mode, const std::string& dir);
     AnsweringDialogs dialogs;
 
 private:
@@ -46,8 +48,16 @@ private:
     std::unique_ptr<FileRenamerApp> app_;
 };
 
-// The opening log line of mode 1..4 for `dir`.
-std::string opening_line(int mode, const std::string& dir);
+// The modes as the command lines take them: their places in the window's
+// table, from 1 ("--modes=1,3,4,2").
+std::vector<const RenameMode*> modes_numbered(const std::string& numbers);
+// "1 performer_pattern": the place and the English name, for tables.
+std::string mode_title(const RenameMode& mode);
+bool is_id3_mode(const RenameMode& mode);
+bool is_case_mode(const RenameMode& mode);
+
+// The mode's opening log line for `dir`.
+std::string opening_line(const RenameMode& mode, const std::string& dir);
 // The completion box's text for `count` renamed files.
 QString completion_text(std::size_t count);
 

@@ -1,8 +1,12 @@
 #include "core/case_mapping.hpp"
 
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+#include <unicode/bytestream.h>
+#include <unicode/casemap.h>
 #include <unicode/locid.h>
-
-#include "core/entry_name.hpp"
 
 namespace renamer {
 
@@ -20,26 +24,84 @@ icu::UnicodeString to_lower_case(const icu::UnicodeString& text) {
     return mapped;
 }
 
-static bool is_ascii(std::string_view name) {
+namespace {
+
+bool is_ascii(std::string_view name) {
     for (const char c : name) {
         if (static_cast<unsigned char>(c) >= 0x80) return false;
     }
     return true;
 }
 
-std::string name_in_case(std::string_view name, LetterCase target) {
-    // Plain ASCII names, the common case, need no trip through UTF-16: ASCII
-    // letters map to ASCII letters and no ASCII character has a context rule.
-    if (is_ascii(name)) {
-        std::string mapped(name);
-        for (char& c : mapped) {
-            if (target == LetterCase::upper && c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-            if (target == LetterCase::lower && c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+// Writes into the mapper's buffer, which keeps its size from one name to the
+// next. ICU hands over one character or one run of unchanged bytes at a
+// time: mostly short pieces, for which a call of memcpy or of
+// std::string::append would cost more than the copy.
+class BufferSink final : public icu::ByteSink {
+public:
+    explicit BufferSink(std::string& buffer)
+        : buffer_(buffer), at_(buffer.data()), end_(buffer.data() + buffer.size()) {}
+    void Append(const char* bytes, int32_t n) override {
+        if (n > end_ - at_) make_room(n);
+        if (n > 8) {
+            std::memcpy(at_, bytes, static_cast<size_t>(n));
+        } else {
+            for (int32_t i = 0; i < n; ++i) at_[i] = bytes[i];
         }
-        return mapped;
+        at_ += n;
     }
-    const icu::UnicodeString text = decode_name(name);
-    return encode_name(target == LetterCase::upper ? to_upper_case(text) : to_lower_case(text));
+    std::string_view written() const { return {buffer_.data(), static_cast<size_t>(at_ - buffer_.data())}; }
+
+private:
+    [[gnu::noinline]] void make_room(int32_t n) {
+        const auto length = static_cast<size_t>(at_ - buffer_.data());
+        buffer_.resize(std::max(buffer_.size() * 2, length + static_cast<size_t>(n)));
+        at_ = buffer_.data() + length;
+        end_ = buffer_.data() + buffer_.size();
+    }
+
+    std::string& buffer_;
+    char* at_;
+    char* end_;
+};
+
+}  // namespace
+
+NameCaseMapper::NameCaseMapper(LetterCase target) : target_(target) {}
+
+std::string_view NameCaseMapper::map(std::string_view name) {
+    return is_ascii(name) ? map_ascii(name) : map_unicode(name);
+}
+
+// Plain ASCII names, the common case, need no case map: ASCII letters map to
+// ASCII letters and no ASCII character has a context rule.
+std::string_view NameCaseMapper::map_ascii(std::string_view name) {
+    mapped_.assign(name);
+    for (char& c : mapped_) {
+        if (target_ == LetterCase::upper && c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        if (target_ == LetterCase::lower && c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return mapped_;
+}
+
+// ICU copies ill-formed UTF-8 through unchanged, and its Final_Sigma context
+// ends at such bytes, as it ends at the escapes of the decoded text.
+std::string_view NameCaseMapper::map_unicode(std::string_view name) {
+    using Convert = void (*)(const char*, uint32_t, icu::StringPiece, icu::ByteSink&, icu::Edits*, UErrorCode&);
+    const Convert convert = target_ == LetterCase::upper ? Convert{icu::CaseMap::utf8ToUpper}
+                                                         : Convert{icu::CaseMap::utf8ToLower};
+    // Most names keep their length, or about it.
+    if (mapped_.size() < name.size() + 16) mapped_.resize(name.size() + 16);
+    BufferSink sink(mapped_);
+    UErrorCode status = U_ZERO_ERROR;
+    convert(/* the root locale */ "", 0, icu::StringPiece(name.data(), static_cast<int32_t>(name.size())), sink, nullptr, status);
+    if (U_FAILURE(status)) throw std::runtime_error(std::string("case mapping failed: ") + u_errorName(status));
+    return sink.written();
+}
+
+std::string name_in_case(std::string_view name, LetterCase target) {
+    thread_local NameCaseMapper lower(LetterCase::lower), upper(LetterCase::upper);
+    return std::string((target == LetterCase::upper ? upper : lower).map(name));
 }
 
 }  // namespace renamer

@@ -15,8 +15,26 @@ icu::UnicodeString to_lower_case(const icu::UnicodeString& text);
 // to_upper_case without a copy, for a text that is built to be mapped.
 void map_to_upper_case(icu::UnicodeString& text);
 
-// An entry name mapped whole into one case. Bytes that are not valid UTF-8
-// come back exactly as they were; only the valid text is mapped.
+// Entry names mapped whole into one case, straight from UTF-8 to UTF-8 by
+// ICU's CaseMap, root locale. Bytes that are not valid UTF-8 come back exactly
+// as they were, and count as no letter for Final_Sigma, as their escapes do in
+// the decoded text. One instance serves many names: its output buffer is kept.
+class NameCaseMapper {
+public:
+    explicit NameCaseMapper(LetterCase target);
+
+    // The mapped name; it stays valid until the next call.
+    std::string_view map(std::string_view name);
+
+private:
+    std::string_view map_ascii(std::string_view name);
+    std::string_view map_unicode(std::string_view name);
+
+    LetterCase target_;
+    std::string mapped_;
+};
+
+// The same through a mapper kept for the calling thread.
 std::string name_in_case(std::string_view name, LetterCase target);
 
 }  // namespace renamer

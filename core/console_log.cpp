@@ -4,11 +4,15 @@
 #include <unistd.h>
 
 #include "core/fs_error.hpp"
+#include "core/log_escape.hpp"
 
 namespace renamer {
 
 void ConsoleLog::line(std::string_view text) {
-    buffer_.assign(text);
+    // Escaped before the line feed is added, so that the line feed is the
+    // only one the line holds.
+    buffer_.clear();
+    append_log_escaped(buffer_, text);
     buffer_.push_back('\n');
     const char* data = buffer_.data();
     size_t left = buffer_.size();

@@ -10,7 +10,8 @@ namespace renamer {
 class ConsoleLog {
 public:
     explicit ConsoleLog(int fd) : fd_(fd) {}
-    // Writes `text` and a line feed; throws FsError when the line did not reach
+    // Writes `text`, its control characters and backslashes escaped (see
+    // log_escape.hpp), and a line feed; throws FsError when the line did not reach
     // its destination, so that the caller can treat it as a failed step.
     void line(std::string_view text);
 

@@ -23,6 +23,10 @@ icu::UnicodeString decode_name(std::string_view bytes) {
     int32_t written = 0;
     int32_t i = 0;
     while (i < length) {
+        if (s[i] < 0x80) {  // most bytes of most names: no sequence to decode
+            units[written++] = s[i++];
+            continue;
+        }
         const int32_t start = i;
         UChar32 c;
         U8_NEXT(s, i, length, c);
@@ -53,11 +57,13 @@ void encode_name(const icu::UnicodeString& text, std::string& bytes) {
     int32_t n = 0;
     int32_t i = 0;
     while (i < length) {
+        if (units[i] < 0x80) {  // most units of most names: no sequence to encode
+            out[n++] = static_cast<uint8_t>(units[i++]);
+            continue;
+        }
         UChar32 c;
         U16_NEXT(units, i, length, c);
-        if (c < 0x80) {
-            out[n++] = static_cast<uint8_t>(c);
-        } else if (is_escaped_byte(c)) {
+        if (is_escaped_byte(c)) {
             out[n++] = static_cast<uint8_t>(c - kEscapeBase);
         } else if (U_IS_SURROGATE(c)) {
             // Only a lone surrogate outside the escape range gets here; decode_name

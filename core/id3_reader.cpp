@@ -21,7 +21,7 @@
 #include <taglib/textidentificationframe.h>
 #include <taglib/tfile.h>
 
-#include "core/directory_listing.hpp"
+#include "core/directory.hpp"
 #include "core/entry_name.hpp"
 #include "core/fs_error.hpp"
 

@@ -5,7 +5,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
-#include "core/directory_listing.hpp"
 #include "core/fs_error.hpp"
 
 namespace renamer {
@@ -33,40 +32,31 @@ NoReplace rename_no_replace(int dir, const char* from, const char* to) {
 #endif
 }
 
-bool entry_status(int dir, const char* name, struct stat& info) {
-    return fstatat(dir, name, &info, AT_SYMLINK_NOFOLLOW) == 0;
-}
-
-// Two names that lead to the very same entry, links not followed.
-bool same_entry(int dir, const char* a, const char* b) {
-    struct stat first, second;
-    if (!entry_status(dir, a, first) || !entry_status(dir, b, second)) return false;
-    return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
-}
-
-bool entry_present(int dir, const char* name) {
-    struct stat info;
-    return entry_status(dir, name, info);
-}
-
 bool is_plain_name(const std::string& name) {
     return !name.empty() && name != "." && name != ".." &&
            name.find('/') == std::string::npos && name.find('\0') == std::string::npos;
 }
 
-// The rename itself, with `from` and `to` looked up from `dir`; `fail` throws
-// for an error number with the entries' full paths, which are built only then.
-template <typename Fail>
-void rename_looked_up(int dir, const char* from, const char* to, const std::string& stara_nazwa,
-                      const std::string& nowa_nazwa, const Fail& fail) {
+}  // namespace
+
+void rename_entry(const Directory& katalog, const std::string& stara_nazwa, const std::string& nowa_nazwa) {
+    // Full paths are built only for a failure text.
+    const auto fail = [&](int error, bool both) {
+        if (both) throw_fs_error(error, katalog.path_of(stara_nazwa), katalog.path_of(nowa_nazwa));
+        throw_fs_error(error, katalog.path_of(stara_nazwa));
+    };
     // A name with a separator would move the entry out of the directory.
     if (!is_plain_name(stara_nazwa) || !is_plain_name(nowa_nazwa)) fail(EINVAL, true);
 
     if (stara_nazwa == nowa_nazwa) {
-        if (!entry_present(dir, from)) fail(ENOENT, false);
+        if (!katalog.holds_entry(stara_nazwa)) fail(ENOENT, false);
         return;
     }
 
+    std::string old_scratch, new_scratch;
+    const int dir = katalog.lookup_base();
+    const char* from = katalog.lookup_name(stara_nazwa, old_scratch);
+    const char* to = katalog.lookup_name(nowa_nazwa, new_scratch);
     const auto plain_rename = [&] {
         if (renameat(dir, from, dir, to) != 0) fail(errno, true);
     };
@@ -74,39 +64,17 @@ void rename_looked_up(int dir, const char* from, const char* to, const std::stri
     case NoReplace::renamed:
         return;
     case NoReplace::exists:
-        if (!same_entry(dir, from, to)) fail(EEXIST, true);
+        if (!katalog.same_entry(stara_nazwa, nowa_nazwa)) fail(EEXIST, true);
         plain_rename();
         return;
     case NoReplace::unsupported:
         // This volume cannot refuse atomically; test just before the rename.
-        if (entry_present(dir, to) && !same_entry(dir, from, to)) fail(EEXIST, true);
+        if (katalog.holds_entry(nowa_nazwa) && !katalog.same_entry(stara_nazwa, nowa_nazwa)) fail(EEXIST, true);
         plain_rename();
         return;
     case NoReplace::failed:
         fail(errno, true);
     }
-}
-
-}  // namespace
-
-void rename_entry(const std::string& katalog, const std::string& stara_nazwa,
-                  const std::string& nowa_nazwa) {
-    const std::string stara_sciezka = join_path(katalog, stara_nazwa);
-    const std::string nowa_sciezka = join_path(katalog, nowa_nazwa);
-    rename_looked_up(AT_FDCWD, stara_sciezka.c_str(), nowa_sciezka.c_str(), stara_nazwa, nowa_nazwa,
-                     [&](int error, bool both) {
-                         if (both) throw_fs_error(error, stara_sciezka, nowa_sciezka);
-                         throw_fs_error(error, stara_sciezka);
-                     });
-}
-
-void rename_entry_at(int katalog_fd, const std::string& katalog, const std::string& stara_nazwa,
-                     const std::string& nowa_nazwa) {
-    rename_looked_up(katalog_fd, stara_nazwa.c_str(), nowa_nazwa.c_str(), stara_nazwa, nowa_nazwa,
-                     [&](int error, bool both) {
-                         if (both) throw_fs_error(error, join_path(katalog, stara_nazwa), join_path(katalog, nowa_nazwa));
-                         throw_fs_error(error, join_path(katalog, stara_nazwa));
-                     });
 }
 
 }  // namespace renamer

@@ -1,6 +1,8 @@
 #pragma once
 #include <string>
 
+#include "core/directory.hpp"
+
 namespace renamer {
 
 // Renames the entry `stara_nazwa` of `katalog` to `nowa_nazwa` and never
@@ -9,11 +11,6 @@ namespace renamer {
 // name that the volume resolves to the very same entry (a change of letter
 // case on a case-insensitive volume) is renamed. Throws FsError on failure,
 // leaving both entries as they were. Names are plain names, no separator.
-void rename_entry(const std::string& katalog, const std::string& stara_nazwa,
-                  const std::string& nowa_nazwa);
-// The same, with the names looked up from `katalog_fd`, a descriptor of
-// `katalog` (O_PATH is enough); `katalog` only names the paths in failures.
-void rename_entry_at(int katalog_fd, const std::string& katalog, const std::string& stara_nazwa,
-                     const std::string& nowa_nazwa);
+void rename_entry(const Directory& katalog, const std::string& stara_nazwa, const std::string& nowa_nazwa);
 
 }  // namespace renamer

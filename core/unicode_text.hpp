@@ -11,12 +11,15 @@ bool is_white_space(UChar32 c);
 inline constexpr const char16_t* kWhiteSpaceClass = u"[\\p{White_Space}\\u001C-\\u001F]";
 
 icu::UnicodeString strip_white_space(const icu::UnicodeString& text);
-// The same for the part [start, end) of `text`, copied once.
-icu::UnicodeString strip_white_space(const icu::UnicodeString& text, int32_t start, int32_t end);
+// The same for the part [start, end) of `text`, by moving its bounds.
+void trim_white_space(const icu::UnicodeString& text, int32_t& start, int32_t& end);
 
 // Numeric_Type Decimal or Digit: 0-9, other scripts' digits, and also
 // superscript, subscript and circled digits.
 bool is_digit_character(UChar32 c);
+// The UTF-16 units of the run of decimal digits (general category Nd) that
+// the `length` units start with: 0 when they start with none.
+int32_t leading_decimal_digits(const char16_t* units, int32_t length);
 
 // Every occurrence of one character replaced by another, or removed.
 void replace_every(icu::UnicodeString& text, char16_t from, char16_t to);

@@ -5,7 +5,10 @@
 #include <cstdint>
 
 #include "core/artist_pattern.hpp"
+#include "core/artist_pattern_match.hpp"
+#include "core/artist_pattern_reference.hpp"
 #include "core/entry_name.hpp"
+#include "core/unicode_text.hpp"
 #include "fuzz_checks.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -14,6 +17,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view name = fuzz::bytes_of(data, size);
     const icu::UnicodeString decoded = renamer::decode_name(name);
     fuzz::require(renamer::encode_name(decoded) == name, "encode(decode(name)) == name");
+
+    static renamer::RegexPerformerPattern reference;
+    fuzz::require(renamer::find_performer_pattern(decoded) == reference.find(decoded),
+                  "the matcher finds the groups the regular expression finds");
+    fuzz::require(renamer::leading_decimal_digits(decoded.getBuffer(), decoded.length()) == reference.leading_decimal_digits(decoded),
+                  "the leading decimal digits are those of ^\\p{Nd}+");
 
     const auto new_name = pattern.new_name(decoded);
     if (!new_name) return 0;

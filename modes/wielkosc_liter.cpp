@@ -29,15 +29,16 @@ void FileRenamerApp::zmien_na_wielkie_litery(const QString& katalog) {
 void FileRenamerApp::run_case_conversion(const QString& katalog, const CaseModeTexts& texts) {
     begin_run(katalog, texts.opening_line, texts.in_progress);
     long long zmieniono_plikow = 0;
-    const std::string sciezka = directory_bytes(katalog);
+    const renamer::Directory otwarty_katalog(directory_bytes(katalog));
     try {
-        for (const std::string& nazwa_pliku : take_snapshot(sciezka)) {
+        for (const std::string& nazwa_pliku : take_snapshot(otwarty_katalog)) {
+            keep_window_alive();
             const std::string nowa_nazwa = renamer::name_in_case(nazwa_pliku, texts.mapping);
             if (nowa_nazwa == nazwa_pliku) {
                 log_line("Pominięto plik " + nazwa_pliku + std::string(texts.skip_line_suffix));
                 continue;
             }
-            renamer::rename_entry(sciezka, nazwa_pliku, nowa_nazwa);
+            renamer::rename_entry(otwarty_katalog, nazwa_pliku, nowa_nazwa);
             log_line("Zmieniono: " + nazwa_pliku + " -> " + nowa_nazwa);
             ++zmieniono_plikow;
         }

@@ -10,11 +10,12 @@
 void FileRenamerApp::zmien_na_wzorzec_wykonawcy(const QString& katalog) {
     begin_run(katalog, "Rozpoczynam zmianę nazw w katalogu: ", QStringLiteral("Status: Trwa zmiana nazw..."));
     long long zmieniono_plikow = 0;
-    const std::string sciezka = directory_bytes(katalog);
-    const std::vector<std::string> snapshot = take_snapshot(sciezka);
+    const renamer::Directory otwarty_katalog(directory_bytes(katalog));
+    const std::vector<std::string> snapshot = take_snapshot(otwarty_katalog);
 
     renamer::ArtistPattern wzorzec;
     for (const std::string& nazwa_pliku : snapshot) {
+        keep_window_alive();
         if (!renamer::has_mp3_suffix(nazwa_pliku)) continue;
         const auto nowa = wzorzec.new_name(renamer::decode_name(nazwa_pliku));
         if (!nowa) {
@@ -23,7 +24,7 @@ void FileRenamerApp::zmien_na_wzorzec_wykonawcy(const QString& katalog) {
         }
         const std::string nowa_nazwa = renamer::encode_name(*nowa);
         try {
-            renamer::rename_entry(sciezka, nazwa_pliku, nowa_nazwa);
+            renamer::rename_entry(otwarty_katalog, nazwa_pliku, nowa_nazwa);
             log_line("Zmieniono: " + nazwa_pliku + " -> " + nowa_nazwa);
             ++zmieniono_plikow;
         } catch (const std::exception& e) {

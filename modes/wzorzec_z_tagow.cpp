@@ -6,13 +6,10 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "app/file_renamer_app.hpp"
 #include "core/artist_pattern.hpp"
-#include "core/directory_listing.hpp"
+#include "core/directory.hpp"
 #include "core/entry_name.hpp"
 #include "core/fs_error.hpp"
 #include "core/id3_reader.hpp"
@@ -31,58 +28,10 @@ icu::UnicodeString first_value(const renamer::Id3Tags::Values* values, const cha
     return renamer::strip_white_space(values->front());
 }
 
-// Opened for lookups only where the system allows (O_PATH is Linux's).
-#ifdef O_PATH
-constexpr int kLookupOnly = O_PATH;
-#else
-constexpr int kLookupOnly = O_RDONLY;
-#endif
-
-// The run's directory, open for the lookups of its entries' names: each then
-// starts at the directory instead of walking the whole path. Where it cannot
-// be opened, the names are looked up by their full paths.
-class Katalog {
-public:
-    explicit Katalog(std::string sciezka)
-        : sciezka_(std::move(sciezka)), fd_(open(sciezka_.c_str(), kLookupOnly | O_DIRECTORY | O_CLOEXEC)) {}
-    ~Katalog() {
-        if (fd_ >= 0) close(fd_);
-    }
-    Katalog(const Katalog&) = delete;
-    Katalog& operator=(const Katalog&) = delete;
-
-    std::string path_of(const std::string& name) const { return renamer::join_path(sciezka_, name); }
-
-    // fstatat of `name`; `flags` as for fstatat.
-    bool status(const std::string& name, struct stat& info, int flags) const {
-        if (fd_ < 0) return fstatat(AT_FDCWD, path_of(name).c_str(), &info, flags) == 0;
-        return fstatat(fd_, name.c_str(), &info, flags) == 0;
-    }
-    bool holds(const std::string& name) const {
-        struct stat info;
-        return status(name, info, 0);
-    }
-    renamer::Id3Tags tags_of(const std::string& name) const {
-        if (fd_ < 0) return renamer::read_id3_tags(path_of(name));
-        return renamer::read_id3_tags(fd_, name, sciezka_);
-    }
-    void rename(const std::string& stara_nazwa, const std::string& nowa_nazwa) const {
-        if (fd_ < 0) return renamer::rename_entry(sciezka_, stara_nazwa, nowa_nazwa);
-        renamer::rename_entry_at(fd_, sciezka_, stara_nazwa, nowa_nazwa);
-    }
-
-private:
-    std::string sciezka_;
-    int fd_;
-};
-
 // Whether `name` in `katalog` is held by an entry other than `other_name`
 // (links not followed).
-bool holds_other_entry(const Katalog& katalog, const std::string& name, const std::string& other_name) {
-    struct stat held, other;
-    if (!katalog.status(name, held, AT_SYMLINK_NOFOLLOW)) return false;
-    if (!katalog.status(other_name, other, AT_SYMLINK_NOFOLLOW)) return true;
-    return held.st_dev != other.st_dev || held.st_ino != other.st_ino;
+bool holds_other_entry(const renamer::Directory& katalog, const std::string& name, const std::string& other_name) {
+    return katalog.holds_entry(name) && !katalog.same_entry(name, other_name);
 }
 
 // The names and the log line of the file at hand, in strings kept from file
@@ -98,9 +47,22 @@ struct Nazwy {
 
 using LogLine = std::function<void(std::string_view)>;
 
-// The companion image first, then the MP3 entry; the image goes back to its
-// old name when the MP3 entry cannot follow it.
-void rename_with_image(const Katalog& katalog, const std::string& nazwa_pliku, Nazwy& nazwy, const LogLine& log) {
+// Puts a moved image back under its old name, with a line for the way back
+// where its way there is in the log. A failure here goes unreported: the one
+// that stopped the file is the one shown.
+void put_image_back(const renamer::Directory& katalog, Nazwy& nazwy, const LogLine* log) {
+    try {
+        renamer::rename_entry(katalog, nazwy.nowa_nazwa_png, nazwy.nazwa_pliku_png);
+        if (log != nullptr) (*log)(nazwy.success_line(nazwy.nowa_nazwa_png, nazwy.nazwa_pliku_png));
+    } catch (const std::exception&) {
+    }
+}
+
+// The companion image first, then the MP3 entry. The image goes back when
+// the MP3 entry cannot follow it, and also when its own line cannot be
+// written: no entry stays renamed without a record of it.
+void rename_with_image(const renamer::Directory& katalog, const std::string& nazwa_pliku, Nazwy& nazwy,
+                       const LogLine& log) {
     const std::string& nowa_nazwa_mp3 = nazwy.nowa_nazwa_mp3;
     const std::string& nazwa_pliku_png = nazwy.nazwa_pliku_png;
     // Fail before the image moves, so that a cover never ends up under the
@@ -109,25 +71,24 @@ void rename_with_image(const Katalog& katalog, const std::string& nazwa_pliku, N
         renamer::throw_fs_error(EEXIST, katalog.path_of(nazwa_pliku), katalog.path_of(nowa_nazwa_mp3));
     const std::string& nowa_nazwa_png =
         nazwy.nowa_nazwa_png.assign(nowa_nazwa_mp3, 0, nowa_nazwa_mp3.size() - 4).append(".png");
-    katalog.rename(nazwa_pliku_png, nowa_nazwa_png);
-    log(nazwy.success_line(nazwa_pliku_png, nowa_nazwa_png));
+    renamer::rename_entry(katalog, nazwa_pliku_png, nowa_nazwa_png);
     try {
-        katalog.rename(nazwa_pliku, nowa_nazwa_mp3);
+        log(nazwy.success_line(nazwa_pliku_png, nowa_nazwa_png));
     } catch (const std::exception&) {
-        // Should the way back fail too, the log already shows where the
-        // image went; the MP3 entry's failure is the one reported.
-        try {
-            katalog.rename(nowa_nazwa_png, nazwa_pliku_png);
-            log(nazwy.success_line(nowa_nazwa_png, nazwa_pliku_png));
-        } catch (const std::exception&) {
-        }
+        put_image_back(katalog, nazwy, nullptr);
+        throw;
+    }
+    try {
+        renamer::rename_entry(katalog, nazwa_pliku, nowa_nazwa_mp3);
+    } catch (const std::exception&) {
+        put_image_back(katalog, nazwy, &log);
         throw;
     }
 }
 
 // The work on one selected entry, whose tags are `tagi`; true when the MP3
 // entry was renamed. Throws whatever fails, for the per-file guard.
-bool rename_from_tags(const Katalog& katalog, const std::string& nazwa_pliku, const renamer::Id3Tags& tagi,
+bool rename_from_tags(const renamer::Directory& katalog, const std::string& nazwa_pliku, const renamer::Id3Tags& tagi,
                       Nazwy& nazwy, const LogLine& log) {
     const icu::UnicodeString wykonawca = first_value(tagi.performer(), "TPE1");
     const icu::UnicodeString tytul = first_value(tagi.title(), "TIT2");
@@ -147,7 +108,7 @@ bool rename_from_tags(const Katalog& katalog, const std::string& nazwa_pliku, co
     if (katalog.holds(nazwy.nazwa_pliku_png))
         rename_with_image(katalog, nazwa_pliku, nazwy, log);
     else
-        katalog.rename(nazwa_pliku, nazwy.nowa_nazwa_mp3);
+        renamer::rename_entry(katalog, nazwa_pliku, nazwy.nowa_nazwa_mp3);
     log(nazwy.success_line(nazwa_pliku, nazwy.nowa_nazwa_mp3));
     return true;
 }
@@ -158,22 +119,24 @@ void FileRenamerApp::zmien_na_wzorzec_z_tagow(const QString& katalog) {
     begin_run(katalog, "Rozpoczynam zmianę nazw na podstawie tagów ID3 w katalogu: ",
               QStringLiteral("Status: Trwa zmiana nazw na podstawie tagów..."));
     long long zmieniono_plikow = 0;
-    const std::string sciezka = directory_bytes(katalog);
+    const renamer::Directory katalog_wpisow(directory_bytes(katalog));
     // A listing failure leaves the run here; the start button's handler
     // reports it.
-    const std::vector<std::string> snapshot = take_snapshot(sciezka);
+    const std::vector<std::string> snapshot = take_snapshot(katalog_wpisow);
 
-    const Katalog katalog_wpisow(sciezka);
     std::vector<const std::string*> pliki_mp3;
     for (const std::string& nazwa_pliku : snapshot)
         if (renamer::has_mp3_suffix(nazwa_pliku)) pliki_mp3.push_back(&nazwa_pliku);
     // Declared after the directory and the names, so that its reading stops
     // before either goes.
     renamer::TagReadAhead tagi(pliki_mp3,
-                               [&katalog_wpisow](const std::string& nazwa) { return katalog_wpisow.tags_of(nazwa); });
+                               [&katalog_wpisow](const std::string& nazwa) {
+                                   return renamer::read_id3_tags(katalog_wpisow.lookup_base(), nazwa, katalog_wpisow.path());
+                               });
     const LogLine log = [this](std::string_view line) { log_line(line); };
     Nazwy nazwy;
     for (const std::string* nazwa_pliku : pliki_mp3) {
+        keep_window_alive();
         try {
             // Taken first, so that every MP3 entry takes its own result.
             const renamer::Id3Tags tagi_pliku = tagi.next();

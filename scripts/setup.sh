@@ -13,7 +13,7 @@ cd "$(dirname "$0")/.."
 # the first one the package index knows is taken.
 packages=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev qt6-qpa-plugins qt6-translations-l10n fonts-dejavu-core
+  qt6-base-dev qt6-base-private-dev qt6-qpa-plugins qt6-translations-l10n fonts-dejavu-core
   libicu-dev "libtag-dev|libtag1-dev"
   libgtest-dev libgmock-dev libbenchmark-dev
 )

@@ -2,9 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "core/case_mapping.hpp"
+#include "core/entry_name.hpp"
 #include "printable_name.hpp"
 
 namespace {
@@ -64,6 +67,43 @@ TEST(NameInCase, IsIdempotent) {
         for (const LetterCase target : {LetterCase::lower, LetterCase::upper}) {
             const std::string once = name_in_case(name, target);
             EXPECT_EQ(name_in_case(once, target), once) << name;
+        }
+    }
+}
+
+// Straight from UTF-8 to UTF-8 the names come out as through the decoded
+// text, whose invalid bytes are escapes: the same letters, the same bytes
+// kept, the same Final_Sigma next to an invalid byte. One mapper maps every
+// name, so a short name after a long one, and a result that outgrows the
+// room kept for it, are among them.
+const std::vector<std::string> kCasePieces = {
+    "\u03A3", "\u03A3", "\u03C3", "\u0391", "\u03B1", "A", "a", "Z", "'", "\u0307", "\u00AD", "_", " ", ".",
+    "\u00DF", "\u0390", "\u0130", "\uFB01", "\u0141", "\u017B", "\u00F3", "\U00010400", "\U00010428", "1",
+    "\xFF", "\xC3", "\xCE", "\xED\xA0\x80", "\xF0\x9F", "\x80",
+};
+
+std::string random_case_name(std::mt19937& random) {
+    std::uniform_int_distribution<size_t> length(0, 30), piece(0, kCasePieces.size() - 1);
+    std::string name;
+    for (size_t n = length(random); n > 0; --n) name += kCasePieces[piece(random)];
+    return name;
+}
+
+std::string through_decoded_text(const std::string& name, LetterCase target) {
+    const icu::UnicodeString text = renamer::decode_name(name);
+    return renamer::encode_name(target == LetterCase::upper ? renamer::to_upper_case(text)
+                                                            : renamer::to_lower_case(text));
+}
+
+TEST(NameCaseMapper, MapsAsTheDecodedTextMaps) {
+    std::mt19937 random(1234);
+    for (const LetterCase target : {LetterCase::lower, LetterCase::upper}) {
+        renamer::NameCaseMapper mapper(target);
+        std::vector<std::string> names = {std::string(40, 'a'), "", "\u0390\u0390\u0390\u0390\u0390\u0390\u0390\u0390\u0390\u0390",
+                                          "\u03A3", "A\u03A3\xFF", "A\xFF\u03A3", "\u0391\u03A3'\xC3", "\u0391\xCE\u03A3\xCE"};
+        for (int i = 0; i < 50000; ++i) names.push_back(random_case_name(random));
+        for (const std::string& name : names) {
+            ASSERT_EQ(mapper.map(name), through_decoded_text(name, target)) << printable_name(name);
         }
     }
 }

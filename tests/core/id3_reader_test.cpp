@@ -15,6 +15,8 @@
 #include "../data/id3/id3_tag_bytes.hpp"
 #include "core/fs_error.hpp"
 #include "core/id3_reader.hpp"
+#include "mp3_files.hpp"
+#include "temp_dir.hpp"
 
 namespace fs = std::filesystem;
 using renamer::Id3Error;
@@ -22,45 +24,6 @@ using renamer::read_id3_tags;
 using Values = std::vector<std::string>;
 
 namespace {
-
-const std::string kFixtures = std::string(TEST_DATA_DIR) + "/id3/";
-
-std::string file_bytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-// The audio of the fixtures: one second of silence, no tag.
-const std::string& silence() {
-    static const std::string bytes = file_bytes(kFixtures + "no_tag.mp3");
-    return bytes;
-}
-
-class ScratchDir {
-public:
-    ScratchDir() {
-        std::string pattern = (fs::temp_directory_path() / "id3-reader-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-    }
-    ~ScratchDir() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    std::string write(const std::string& name, const std::string& bytes) const {
-        const std::string path = path_ + "/" + name;
-        std::ofstream out(path, std::ios::binary);
-        out << bytes;
-        if (!out) throw std::runtime_error("cannot write " + path);
-        return path;
-    }
-    std::string path_of(const std::string& name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
-};
 
 // A frame's values in UTF-8, or "<none>" when the tag has no such frame.
 Values utf8_of(const renamer::Id3Tags::Values* values) {
@@ -99,7 +62,7 @@ class Id3FixtureTest : public ::testing::TestWithParam<FixtureCase> {};
 
 TEST_P(Id3FixtureTest, DecodesThePerformerAndTitleFrames) {
     const FixtureCase& c = GetParam();
-    const renamer::Id3Tags tags = read_id3_tags(kFixtures + c.file);
+    const renamer::Id3Tags tags = read_id3_tags(id3_fixture(c.file));
     EXPECT_EQ(performer_of(tags), c.performer);
     EXPECT_EQ(title_of(tags), c.title);
 }
@@ -125,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST(Id3Reader, ReadsTagsWrittenOnTheSpot) {
-    const ScratchDir dir;
+    const TempDir dir;
     struct Case {
         const char* what;
         std::string bytes;
@@ -134,31 +97,31 @@ TEST(Id3Reader, ReadsTagsWrittenOnTheSpot) {
     };
     using id3_bytes::Encoding;
     const std::vector<Case> cases = {
-        {"title only", id3_bytes::utf8_tag({{"TIT2", {"Cisza"}}}) + silence(), {"<none>"}, {"Cisza"}},
-        {"performer only", id3_bytes::utf8_tag({{"TPE1", {"Zespół"}}}) + silence(), {"Zespół"}, {"<none>"}},
-        {"tag without frames", id3_bytes::utf8_tag({{"TALB", {"Album"}}}) + silence(), {"<none>"}, {"<none>"}},
+        {"title only", id3_bytes::utf8_tag({{"TIT2", {"Cisza"}}}) + silent_mp3(), {"<none>"}, {"Cisza"}},
+        {"performer only", id3_bytes::utf8_tag({{"TPE1", {"Zespół"}}}) + silent_mp3(), {"Zespół"}, {"<none>"}},
+        {"tag without frames", id3_bytes::utf8_tag({{"TALB", {"Album"}}}) + silent_mp3(), {"<none>"}, {"<none>"}},
         {"UTF-16 little-endian BOM in v2.4",
          id3_bytes::tag(4, id3_bytes::frame(4, "TPE1", id3_bytes::text_body(Encoding::utf16_bom,
                                                                            {"\xFF\xFE" + id3_bytes::utf16le(u"Łódź")}))) +
-             silence(),
+             silent_mp3(),
          {"Łódź"},
          {"<none>"}},
-        {"white space kept as stored", id3_bytes::utf8_tag({{"TPE1", {"  a\tb  "}}}) + silence(), {"  a\tb  "}, {"<none>"}},
+        {"white space kept as stored", id3_bytes::utf8_tag({{"TPE1", {"  a\tb  "}}}) + silent_mp3(), {"  a\tb  "}, {"<none>"}},
         // An ID3v2 tag wins over an ID3v1 tag at the end of the same file.
-        {"both tags", id3_bytes::utf8_tag({{"TPE1", {"Nowy"}}}) + silence() + id3_bytes::id3v1_tag("Stary", "Tytul"),
+        {"both tags", id3_bytes::utf8_tag({{"TPE1", {"Nowy"}}}) + silent_mp3() + id3_bytes::id3v1_tag("Stary", "Tytul"),
          {"Nowy"}, {"<none>"}},
-        {"ID3v1 with an empty title", silence() + id3_bytes::id3v1_tag("Kto?", ""), {"Kto?"}, {"<none>"}},
+        {"ID3v1 with an empty title", silent_mp3() + id3_bytes::id3v1_tag("Kto?", ""), {"Kto?"}, {"<none>"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const renamer::Id3Tags tags = read_id3_tags(dir.write("case.mp3", c.bytes));
+        const renamer::Id3Tags tags = read_id3_tags(dir.add_file("case.mp3", c.bytes));
         EXPECT_EQ(performer_of(tags), c.performer);
         EXPECT_EQ(title_of(tags), c.title);
     }
 }
 
 TEST(Id3Reader, RefusesFilesWithoutMpegAudio) {
-    const ScratchDir dir;
+    const TempDir dir;
     static const char png_head[] = "\x89PNG\r\n\x1A\n\0\0\0\rIHDR\0\0\0\x01\0\0\0\x01\x08\x06\0\0\0";
     const std::string png(png_head, sizeof png_head - 1);
     struct Case {
@@ -174,27 +137,27 @@ TEST(Id3Reader, RefusesFilesWithoutMpegAudio) {
          "plik nie zawiera dźwięku MPEG: '"},
         {"tag longer than the file", id3_bytes::utf8_tag({{"TPE1", {"A"}}}).substr(0, 15), "plik nie zawiera dźwięku MPEG: '"},
         // A lone frame header with nothing after it to confirm it.
-        {"one stray frame header", std::string("abc") + silence().substr(0, 4) + std::string(500, 'x'),
+        {"one stray frame header", std::string("abc") + silent_mp3().substr(0, 4) + std::string(500, 'x'),
          "plik nie zawiera dźwięku MPEG: '"},
         // Audio only after more than the bounded search past the start.
-        {"audio far behind junk", std::string(300 * 1024, 'j') + silence(), "plik nie zawiera dźwięku MPEG: '"},
+        {"audio far behind junk", std::string(300 * 1024, 'j') + silent_mp3(), "plik nie zawiera dźwięku MPEG: '"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::string path = dir.write("Piosenka.mp3", c.bytes);
+        const std::string path = dir.add_file("Piosenka.mp3", c.bytes);
         EXPECT_EQ(refusal_of(path), c.refusal + path + "'");
     }
 }
 
 TEST(Id3Reader, FindsAudioBehindJunkWithinTheSearch) {
-    const ScratchDir dir;
+    const TempDir dir;
     const std::string path =
-        dir.write("a.mp3", id3_bytes::utf8_tag({{"TPE1", {"A"}}}) + std::string(100 * 1024, '\0') + silence());
+        dir.add_file("a.mp3", id3_bytes::utf8_tag({{"TPE1", {"A"}}}) + std::string(100 * 1024, '\0') + silent_mp3());
     EXPECT_EQ(performer_of(read_id3_tags(path)), Values{"A"});
 }
 
 TEST(Id3Reader, RefusesEntriesThatAreNotRegularFilesWithoutOpeningThem) {
-    const ScratchDir dir;
+    const TempDir dir;
     fs::create_directory(dir.path_of("Album.mp3"));
     // A plain open of a FIFO for reading waits for a writer, so a reader that
     // opened it would hang here.
@@ -209,13 +172,13 @@ TEST(Id3Reader, RefusesEntriesThatAreNotRegularFilesWithoutOpeningThem) {
 }
 
 TEST(Id3Reader, FollowsALinkToAnMp3File) {
-    const ScratchDir dir;
-    fs::create_symlink(kFixtures + "v23_utf16.mp3", dir.path_of("link.mp3"));
+    const TempDir dir;
+    fs::create_symlink(id3_fixture("v23_utf16.mp3"), dir.path_of("link.mp3"));
     EXPECT_EQ(performer_of(read_id3_tags(dir.path_of("link.mp3"))), Values{"Zespół Testowy"});
 }
 
 TEST(Id3Reader, ReportsAMissingEntryWithTheSystemTextAndPath) {
-    const ScratchDir dir;
+    const TempDir dir;
     const std::string path = dir.path_of("zniknął.mp3");
     try {
         read_id3_tags(path);
@@ -228,8 +191,8 @@ TEST(Id3Reader, ReportsAMissingEntryWithTheSystemTextAndPath) {
 
 TEST(Id3Reader, ReportsAnUnreadableFile) {
     if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
-    const ScratchDir dir;
-    const std::string path = dir.write("tajne.mp3", silence());
+    const TempDir dir;
+    const std::string path = dir.add_file("tajne.mp3", silent_mp3());
     ASSERT_EQ(chmod(path.c_str(), 0), 0);
     try {
         read_id3_tags(path);
@@ -243,19 +206,19 @@ TEST(Id3Reader, ReportsAnUnreadableFile) {
 // reader read it whole this would still pass, but only slowly; what it proves
 // is that a large non-audio file is refused, not accepted or left hanging.
 TEST(Id3Reader, RefusesALargeFileWithoutAudio) {
-    const ScratchDir dir;
-    const std::string path = dir.write("duzy.mp3", "");
+    const TempDir dir;
+    const std::string path = dir.add_file("duzy.mp3", "");
     ASSERT_EQ(truncate(path.c_str(), 300LL * 1024 * 1024), 0);
     EXPECT_EQ(refusal_of(path), "plik nie zawiera dźwięku MPEG: '" + path + "'");
 }
 
 TEST(Id3Reader, LeavesContentAndModificationTimeAsTheyWere) {
-    const ScratchDir dir;
+    const TempDir dir;
     const std::vector<std::string> contents = {
-        file_bytes(kFixtures + "v23_utf16.mp3"), file_bytes(kFixtures + "id3v1_only.mp3"),
-        file_bytes(kFixtures + "no_tag.mp3"), "nie dźwięk"};
+        file_bytes(id3_fixture("v23_utf16.mp3")), file_bytes(id3_fixture("id3v1_only.mp3")),
+        file_bytes(id3_fixture("no_tag.mp3")), "nie dźwięk"};
     for (const std::string& content : contents) {
-        const std::string path = dir.write("plik.mp3", content);
+        const std::string path = dir.add_file("plik.mp3", content);
         const timespec old_times[2] = {{1000000000, 0}, {1000000000, 0}};
         ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), old_times, 0), 0);
         try {
@@ -273,15 +236,15 @@ TEST(Id3Reader, LeavesContentAndModificationTimeAsTheyWere) {
 // Damaged tags: every byte of a few small tags set in turn to values that
 // break sizes, flags and encodings. Each file is read or refused, never more.
 TEST(Id3Reader, ReadsOrRefusesDamagedTags) {
-    const ScratchDir dir;
+    const TempDir dir;
     for (const char* name : {"v22_latin1.mp3", "v23_utf16_big_endian_bom.mp3", "v24_utf16be.mp3", "empty_performer_frame.mp3"}) {
-        const std::string original = file_bytes(kFixtures + name);
-        const size_t tag_end = original.size() - silence().size();
+        const std::string original = file_bytes(id3_fixture(name));
+        const size_t tag_end = original.size() - silent_mp3().size();
         for (size_t i = 0; i < tag_end; ++i) {
             for (const char value : {'\x00', '\x7F', '\xFF'}) {
                 std::string damaged = original;
                 damaged[i] = value;
-                const std::string path = dir.write("damaged.mp3", damaged);
+                const std::string path = dir.add_file("damaged.mp3", damaged);
                 SCOPED_TRACE(std::string(name) + " byte " + std::to_string(i));
                 try {
                     read_id3_tags(path);

@@ -5,15 +5,14 @@
 #include <cstring>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "core/directory_listing.hpp"
+#include "core/directory.hpp"
 #include "core/fs_error.hpp"
 #include "core/rename_entry.hpp"
+#include "temp_dir.hpp"
 
 namespace fs = std::filesystem;
 
@@ -21,118 +20,97 @@ namespace {
 
 class RenameEntry : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "rename-entry-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
-    std::string path(const std::string& name) const { return dir + "/" + name; }
-    void write(const std::string& name, const std::string& content) const {
-        std::ofstream(path(name), std::ios::binary) << content;
-    }
-    std::string read(const std::string& name) const {
-        std::ifstream in(path(name), std::ios::binary);
-        std::stringstream content;
-        content << in.rdbuf();
-        return content.str();
-    }
-    bool present(const std::string& name) const {
-        struct stat info;
-        return lstat(path(name).c_str(), &info) == 0;
-    }
     // The failure's error number, or 0 when the rename succeeded.
     int rename_error(const std::string& from, const std::string& to) const {
         try {
-            renamer::rename_entry(dir, from, to);
+            renamer::rename_entry(renamer::Directory(dir.path()), from, to);
             return 0;
         } catch (const renamer::FsError& e) {
             return e.error_number();
         }
     }
 
-    std::string dir;
+    TempDir dir;
 };
 
 TEST_F(RenameEntry, RenamesAndKeepsTheContent) {
-    write("stara.mp3", "treść");
+    dir.add_file("stara.mp3", "treść");
     EXPECT_EQ(rename_error("stara.mp3", "nowa.mp3"), 0);
-    EXPECT_FALSE(present("stara.mp3"));
-    EXPECT_EQ(read("nowa.mp3"), "treść");
+    EXPECT_FALSE(dir.holds("stara.mp3"));
+    EXPECT_EQ(dir.content_of("nowa.mp3"), "treść");
 }
 
 TEST_F(RenameEntry, RefusesANameHeldByAnyKindOfEntryAndChangesNothing) {
-    write("a.mp3", "A");
-    write("plik", "B");
-    fs::create_directory(path("folder"));
-    fs::create_symlink("nie-ma-takiego", path("zerwany"));
+    dir.add_file("a.mp3", "A");
+    dir.add_file("plik", "B");
+    fs::create_directory(dir.path_of("folder"));
+    fs::create_symlink("nie-ma-takiego", dir.path_of("zerwany"));
     for (const char* holder : {"plik", "folder", "zerwany"}) {
         EXPECT_EQ(rename_error("a.mp3", holder), EEXIST) << holder;
-        EXPECT_EQ(read("a.mp3"), "A");
+        EXPECT_EQ(dir.content_of("a.mp3"), "A");
     }
-    EXPECT_EQ(read("plik"), "B");
-    EXPECT_TRUE(fs::is_directory(path("folder")));
-    EXPECT_TRUE(fs::is_symlink(path("zerwany")));
+    EXPECT_EQ(dir.content_of("plik"), "B");
+    EXPECT_TRUE(fs::is_directory(dir.path_of("folder")));
+    EXPECT_TRUE(fs::is_symlink(dir.path_of("zerwany")));
 }
 
 TEST_F(RenameEntry, FailureTextGivesTheSystemDescriptionAndBothPaths) {
-    write("a", "A");
-    write("b", "B");
+    dir.add_file("a", "A");
+    dir.add_file("b", "B");
     try {
-        renamer::rename_entry(dir, "a", "b");
+        renamer::rename_entry(renamer::Directory(dir.path()), "a", "b");
         FAIL() << "the rename replaced an entry";
     } catch (const renamer::FsError& e) {
-        EXPECT_EQ(std::string(e.what()), "File exists: '" + path("a") + "' -> '" + path("b") + "'");
+        EXPECT_EQ(std::string(e.what()), "File exists: '" + dir.path_of("a") + "' -> '" + dir.path_of("b") + "'");
     }
 }
 
 TEST_F(RenameEntry, IdenticalNameSucceedsWithNothingChangedOrFailsWhenAbsent) {
-    write("ten sam", "X");
+    dir.add_file("ten sam", "X");
     EXPECT_EQ(rename_error("ten sam", "ten sam"), 0);
-    EXPECT_EQ(read("ten sam"), "X");
+    EXPECT_EQ(dir.content_of("ten sam"), "X");
     EXPECT_EQ(rename_error("brak", "brak"), ENOENT);
 }
 
 TEST_F(RenameEntry, ProceedsWhenBothNamesLeadToTheSameEntry) {
     // Two hard links to one inode stand in for a name that a case-insensitive
     // volume resolves to the entry itself.
-    write("Piosenka.mp3", "X");
-    ASSERT_EQ(link(path("Piosenka.mp3").c_str(), path("piosenka.mp3").c_str()), 0);
+    dir.add_file("Piosenka.mp3", "X");
+    ASSERT_EQ(link(dir.path_of("Piosenka.mp3").c_str(), dir.path_of("piosenka.mp3").c_str()), 0);
     EXPECT_EQ(rename_error("Piosenka.mp3", "piosenka.mp3"), 0);
-    EXPECT_EQ(read("piosenka.mp3"), "X");
+    EXPECT_EQ(dir.content_of("piosenka.mp3"), "X");
 }
 
 TEST_F(RenameEntry, RenamesALinkItselfAndLeavesItsTarget) {
-    write("cel", "T");
-    fs::create_symlink("cel", path("link"));
-    fs::create_symlink("brak", path("zerwany"));
+    dir.add_file("cel", "T");
+    fs::create_symlink("cel", dir.path_of("link"));
+    fs::create_symlink("brak", dir.path_of("zerwany"));
     EXPECT_EQ(rename_error("link", "LINK"), 0);
     EXPECT_EQ(rename_error("zerwany", "ZERWANY"), 0);
-    EXPECT_EQ(fs::read_symlink(path("LINK")), "cel");
-    EXPECT_EQ(fs::read_symlink(path("ZERWANY")), "brak");
-    EXPECT_EQ(read("cel"), "T");
+    EXPECT_EQ(fs::read_symlink(dir.path_of("LINK")), "cel");
+    EXPECT_EQ(fs::read_symlink(dir.path_of("ZERWANY")), "brak");
+    EXPECT_EQ(dir.content_of("cel"), "T");
 }
 
 TEST_F(RenameEntry, FailsForAVanishedEntryAndForANameWithASeparator) {
-    write("a", "A");
+    dir.add_file("a", "A");
     EXPECT_EQ(rename_error("zniknal", "nowy"), ENOENT);
     EXPECT_EQ(rename_error("a", "../a"), EINVAL);
     EXPECT_EQ(rename_error("a", ".."), EINVAL);
-    EXPECT_EQ(read("a"), "A");
+    EXPECT_EQ(dir.content_of("a"), "A");
 }
 
 TEST_F(RenameEntry, KeepsInvalidUtf8BytesOfTheNewName) {
-    write("a", "A");
+    dir.add_file("a", "A");
     EXPECT_EQ(rename_error("a", "Pie\xB6\xF1.mp3"), 0);
-    EXPECT_EQ(renamer::list_directory(dir), std::vector<std::string>{"Pie\xB6\xF1.mp3"});
+    EXPECT_EQ(renamer::Directory(dir.path()).list(), std::vector<std::string>{"Pie\xB6\xF1.mp3"});
 }
 
 TEST_F(RenameEntry, FailsOnAReadOnlyVolumeAndChangesNothing) {
-    write("a", "A");
-    const std::string mount_point = dir + "-ro";
+    dir.add_file("a", "A");
+    const std::string mount_point = dir.path() + "-ro";
     fs::create_directory(mount_point);
-    if (mount(dir.c_str(), mount_point.c_str(), nullptr, MS_BIND, nullptr) != 0) {
+    if (mount(dir.path().c_str(), mount_point.c_str(), nullptr, MS_BIND, nullptr) != 0) {
         fs::remove(mount_point);
         GTEST_SKIP() << "cannot bind-mount here (" << std::strerror(errno) << "); read-only case not run";
     }
@@ -141,7 +119,7 @@ TEST_F(RenameEntry, FailsOnAReadOnlyVolumeAndChangesNothing) {
     int error = 0;
     if (read_only) {
         try {
-            renamer::rename_entry(mount_point, "a", "b");
+            renamer::rename_entry(renamer::Directory(mount_point), "a", "b");
         } catch (const renamer::FsError& e) {
             error = e.error_number();
         }
@@ -150,8 +128,8 @@ TEST_F(RenameEntry, FailsOnAReadOnlyVolumeAndChangesNothing) {
     fs::remove(mount_point);
     if (!read_only) GTEST_SKIP() << "cannot remount read-only here; read-only case not run";
     EXPECT_EQ(error, EROFS);
-    EXPECT_EQ(read("a"), "A");
-    EXPECT_FALSE(present("b"));
+    EXPECT_EQ(dir.content_of("a"), "A");
+    EXPECT_FALSE(dir.holds("b"));
 }
 
 }  // namespace

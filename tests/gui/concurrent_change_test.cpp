@@ -51,10 +51,12 @@ TEST_P(ConcurrentChange, EntryGoneBeforeItsTurnFailsAloneOrEndsTheRunAsTheModeDo
     ASSERT_TRUE(renames.ready());
     log_to(stepped.write_fd());
     const std::vector<std::string> new_names = new_names_of(layout);
+    const int lines_before = layout.lines_before_first_rename(dir.listing());
     ReaderRecord record;
     std::thread reader([&] {
-        std::string line;
-        if (stepped.take_line(line)) record.lines.push_back(line);  // the opening line
+        // All but the last line before the first rename, so that the run
+        // waits right after it, whatever the listing order.
+        stepped.take_lines(lines_before - 1, record.lines);
         record.first_renamed = renames.wait_for_rename_to(new_names);
         if (record.first_renamed.empty()) {
             record.fault = "the run renamed nothing";
@@ -66,6 +68,7 @@ TEST_P(ConcurrentChange, EntryGoneBeforeItsTurnFailsAloneOrEndsTheRunAsTheModeDo
                                  : std::rename(path.c_str(), dir.path_of(kMovedAwayName).c_str());
             if (done != 0) record.fault = "the other entry could not be disturbed";
         }
+        std::string line;
         while (stepped.take_line(line)) record.lines.push_back(line);
     });
     run_mode(option_of(c.mode));

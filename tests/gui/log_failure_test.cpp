@@ -95,10 +95,11 @@ TEST_P(LogBreaksMidRun, RunEndsAtTheFailedLineAndRenamesNothingMore) {
     ASSERT_TRUE(renames.ready());
     log_to(stepped.write_fd());
     const std::vector<std::string> new_names = new_names_of(layout);
+    const int lines_before = layout.lines_before_first_rename(dir.listing());
     std::string first_renamed;
     std::thread reader([&] {
-        std::string opening_line;
-        stepped.take_line(opening_line);
+        std::vector<std::string> taken;
+        stepped.take_lines(lines_before - 1, taken);
         first_renamed = renames.wait_for_rename_to(new_names);
         stepped.close_reader();
     });

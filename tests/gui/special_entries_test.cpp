@@ -50,10 +50,7 @@ void expect_intact(const TempDir& dir, Kind kind, const std::string& name) {
     switch (kind) {
     case Kind::folder: {
         EXPECT_TRUE(S_ISDIR(info.st_mode)) << name;
-        std::ifstream inside(dir.path_of(name + "/" + kInsideFolder));
-        std::string content;
-        std::getline(inside, content);
-        EXPECT_EQ(content, "środek") << "the names inside a renamed folder do not change";
+        EXPECT_EQ(dir.content_of(name + "/" + kInsideFolder), "środek") << "the names inside a renamed folder do not change";
         break;
     }
     case Kind::dangling_link: {

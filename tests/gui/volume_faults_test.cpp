@@ -3,6 +3,8 @@
 // Each mode reports such failures its own way and changes nothing.
 #include <gtest/gtest.h>
 
+#include <QString>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -26,20 +28,31 @@ std::string two_paths(const std::string& from, const std::string& to) { return "
 
 class DirectoryRemovedBeforeStart : public FaultRun, public ::testing::WithParamInterface<Mode> {};
 
-TEST_P(DirectoryRemovedBeforeStart, RunFailsAtTheListingAndReportsIt) {
-    dir.add_folder("katalog");
-    const std::string gone = dir.path_of("katalog");
+TEST_P(DirectoryRemovedBeforeStart, RunFailsAtTheListingAndReportsItAndTheWindowGoesOn) {
+    const Mode mode = GetParam();
+    dir.add_folder("usunięty katalog");
+    const std::string gone = dir.path_of("usunięty katalog");
     choose_directory(gone);
-    pick_option(option_of(GetParam()));
+    pick_option(option_of(mode));
     ASSERT_EQ(rmdir(gone.c_str()), 0);
 
+    testing::internal::CaptureStderr();
     press_start();
+    const std::string standard_error = testing::internal::GetCapturedStderr();
 
-    expect_failed_run(system_text(ENOENT) + ": '" + gone + "'");
-    const std::vector<std::string> lines = log.lines();
-    ASSERT_EQ(lines.size(), 2u) << join_lines(lines);
-    EXPECT_TRUE(lines[0].starts_with("Rozpoczynam ") && lines[0].ends_with(gone)) << lines[0];
-    EXPECT_EQ(lines[1], "");
+    const std::string failure = system_text(ENOENT) + ": '" + gone + "'";
+    expect_failed_run(failure);
+    EXPECT_EQ(last_dialog().text, QStringLiteral("Wystąpił błąd podczas zmiany nazw: ") + QString::fromStdString(failure));
+    EXPECT_EQ(log.lines(), (std::vector<std::string>{opening_line_of(mode, gone), ""}));
+    // The case modes end the run in their own failure path; in the others
+    // the failure leaves the mode and the start button's handler reports it.
+    if (!is_case_mode(mode)) EXPECT_NE(standard_error.find(failure), std::string::npos) << standard_error;
+
+    // The window is still usable: a new choice and a run work.
+    const Layout layout = layout_for(mode);
+    add_entries(layout);
+    run_mode(option_of(mode));
+    expect_completed_run(2);
 }
 
 INSTANTIATE_TEST_SUITE_P(, DirectoryRemovedBeforeStart, ::testing::ValuesIn(kEveryMode),
@@ -93,11 +106,17 @@ TEST_P(ReadOnlyVolume, NothingIsRenamedAndEachFailureIsReportedAsTheModeDoes) {
         expect_completed_run(0);
         break;
     case Mode::lower:
-    case Mode::upper:
+    case Mode::upper: {
         // Every entry would change, so the first one visited ends the run.
         EXPECT_EQ(entry_lines(), std::vector<std::string>{});
-        expect_failed_run(erofs + "'" + volume.path() + "/");
+        const std::string first = volume.listing().front();
+        const std::string new_name = renamer::name_in_case(
+            first, GetParam() == Mode::lower ? renamer::LetterCase::lower : renamer::LetterCase::upper);
+        const std::string failure = erofs + two_paths(volume.path_of(first), volume.path_of(new_name));
+        expect_failed_run(failure);
+        EXPECT_EQ(last_dialog().text, QStringLiteral("Wystąpił błąd podczas zmiany nazw: ") + QString::fromStdString(failure));
         break;
+    }
     }
 }
 
@@ -134,6 +153,7 @@ TEST_F(NameTooLong, CaseModesEndTheRunAtThatEntry) {
         run_mode(option_of(c.mode), here.path());
 
         EXPECT_EQ(here.names(), std::vector<std::string>{c.name});
+        EXPECT_EQ(entry_lines(), std::vector<std::string>{});
         expect_failed_run(system_text(ENAMETOOLONG) + ": " + two_paths(here.path_of(c.name), here.path_of(too_long)));
     }
 }

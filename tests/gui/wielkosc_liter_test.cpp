@@ -8,7 +8,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "core/directory_listing.hpp"
 #include "run_fixture.hpp"
 
 namespace fs = std::filesystem;
@@ -36,20 +35,6 @@ protected:
     static std::string renamed(const std::string& from, const std::string& to) {
         return "Zmieniono: " + from + " -> " + to;
     }
-    // Lines for the names in the order the system lists them now.
-    Lines in_listing_order(const std::map<std::string, std::string>& line_of) const {
-        Lines lines;
-        for (const std::string& name : renamer::list_directory(dir.path())) lines.push_back(line_of.at(name));
-        return lines;
-    }
-    void expect_failed_run(const std::string& failure_text) const {
-        EXPECT_EQ(app->status_text(), QStringLiteral("Status: Wystąpił błąd."));
-        EXPECT_EQ(app->status_colour(), QStringLiteral("red"));
-        ASSERT_FALSE(dialogs.shown.empty());
-        EXPECT_EQ(last_dialog(), (ShownDialog{Kind::error, QStringLiteral("Błąd"),
-                                              QStringLiteral("Wystąpił błąd podczas zmiany nazw: ") +
-                                                  QString::fromStdString(failure_text)}));
-    }
     std::string exists_failure(const std::string& from, const std::string& to) const {
         return "File exists: '" + dir.path_of(from) + "' -> '" + dir.path_of(to) + "'";
     }
@@ -64,7 +49,7 @@ TEST_F(CaseModeRun, LowerCaseRenamesEveryKindOfEntryAndSkipsTheRest) {
     dir.add_folder("15.01.24");
     dir.add_symlink("Zerwany LINK", "Nie Ma Celu");
     dir.add_file("ΟΔΟΣ.TXT");
-    const Lines expected = in_listing_order({
+    const Lines expected = dir.in_listing_order({
         {"Źródła Łąka.TXT", renamed("Źródła Łąka.TXT", "źródła łąka.txt")},
         {"notatki.txt", skip(kLower, "notatki.txt")},
         {".DS_Store", renamed(".DS_Store", ".ds_store")},
@@ -93,7 +78,7 @@ TEST_F(CaseModeRun, UpperCaseLengthensNamesAndASecondRunRenamesNothing) {
     dir.add_file("ﬁlm.txt");
     dir.add_file("ŻÓŁW.JPG");
     dir.add_file("Pie\xB6\xF1.mp3");
-    const Lines expected = in_listing_order({
+    const Lines expected = dir.in_listing_order({
         {"Straße 5.txt", renamed("Straße 5.txt", "STRASSE 5.TXT")},
         {"ﬁlm.txt", renamed("ﬁlm.txt", "FILM.TXT")},
         {"ŻÓŁW.JPG", skip(kUpper, "ŻÓŁW.JPG")},
@@ -117,7 +102,7 @@ TEST_F(CaseModeRun, AnotherEntryHoldingTheNewNameEndsTheRunThere) {
     dir.add_file("Notatki.txt", "duże");
     dir.add_file("notatki.txt", "małe");
     for (int i = 0; i < 6; ++i) dir.add_file("Plik" + std::to_string(i));
-    const Lines order = renamer::list_directory(dir.path());
+    const Lines order = dir.listing();
     run_mode(kLower.option);
 
     // Up to "Notatki.txt" every entry is handled; there the run ends.
@@ -128,6 +113,8 @@ TEST_F(CaseModeRun, AnotherEntryHoldingTheNewNameEndsTheRunThere) {
     }
     EXPECT_EQ(entry_lines(), expected);
     expect_failed_run(exists_failure("Notatki.txt", "notatki.txt"));
+    EXPECT_EQ(last_dialog().text, QString::fromStdString("Wystąpił błąd podczas zmiany nazw: " +
+                                                         exists_failure("Notatki.txt", "notatki.txt")));
     EXPECT_EQ(dir.content_of("Notatki.txt"), "duże");
     EXPECT_EQ(dir.content_of("notatki.txt"), "małe");
     bool after_failure = false;
@@ -143,57 +130,15 @@ TEST_F(CaseModeRun, AnotherEntryHoldingTheNewNameEndsTheRunThere) {
 TEST_F(CaseModeRun, OfTwoNamesWithOneMappingTheFirstIsRenamedAndTheSecondEndsTheRun) {
     dir.add_file("Plan.TXT", "1");
     dir.add_file("PLAN.txt", "2");
-    const Lines order = renamer::list_directory(dir.path());
+    const Lines order = dir.listing();
     run_mode(kUpper.option);
     EXPECT_EQ(entry_lines(), Lines{renamed(order[0], "PLAN.TXT")});
     expect_failed_run(exists_failure(order[1], "PLAN.TXT"));
+    EXPECT_EQ(last_dialog().text,
+              QString::fromStdString("Wystąpił błąd podczas zmiany nazw: " + exists_failure(order[1], "PLAN.TXT")));
     EXPECT_TRUE(fs::exists(dir.path_of(order[1])));
     EXPECT_EQ(dir.content_of("PLAN.TXT"), order[0] == "Plan.TXT" ? "1" : "2");
     EXPECT_EQ(dir.content_of(order[1]), order[1] == "Plan.TXT" ? "1" : "2");
-}
-
-TEST_F(CaseModeRun, ADirectoryRemovedBeforeTheStartFailsTheRun) {
-    const std::string gone = dir.path_of("Usunięty");
-    dir.add_folder("Usunięty");
-    choose_directory(gone);
-    rmdir(gone.c_str());
-    pick_option(kLower.option);
-    press_start();
-    EXPECT_EQ(log.lines(), (Lines{kLower.opening + gone, ""}));
-    expect_failed_run("No such file or directory: '" + gone + "'");
-}
-
-TEST_F(CaseModeRun, ANameLongerThanTheVolumeAllowsEndsTheRun) {
-    // "ΐ" takes 2 bytes and its upper case, three characters, 6: 127 of them
-    // make a valid 254-byte name whose upper case no volume takes.
-    std::string name, upper;
-    for (int i = 0; i < 127; ++i) {
-        name += "ΐ";
-        upper += "\u0399\u0308\u0301";
-    }
-    dir.add_file(name, "x");
-    run_mode(kUpper.option);
-    EXPECT_TRUE(entry_lines().empty());
-    expect_failed_run("File name too long: '" + dir.path_of(name) + "' -> '" + dir.path_of(upper) + "'");
-    EXPECT_EQ(dir.names(), Lines{name});
-}
-
-TEST_F(CaseModeRun, AReadOnlyVolumeFailsTheRunAndChangesNothing) {
-    dir.add_folder("źródło");
-    dir.add_file("źródło/Duży.TXT");
-    const std::string source = dir.path_of("źródło");
-    const std::string mount_point = dir.path_of("tylko-do-odczytu");
-    dir.add_folder("tylko-do-odczytu");
-    if (mount(source.c_str(), mount_point.c_str(), nullptr, MS_BIND, nullptr) != 0)
-        GTEST_SKIP() << "cannot bind-mount here; read-only case not run";
-    if (mount(nullptr, mount_point.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) != 0) {
-        umount(mount_point.c_str());
-        GTEST_SKIP() << "cannot remount read-only here; read-only case not run";
-    }
-    run_mode(kLower.option, mount_point);
-    umount(mount_point.c_str());
-    expect_failed_run("Read-only file system: '" + mount_point + "/Duży.TXT' -> '" + mount_point + "/duży.txt'");
-    EXPECT_TRUE(fs::exists(source + "/Duży.TXT"));
 }
 
 }  // namespace

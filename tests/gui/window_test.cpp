@@ -7,6 +7,7 @@
 #include <QRadioButton>
 #include <QTest>
 
+#include "app/path_label.hpp"
 #include "run_fixture.hpp"
 
 using Kind = ShownDialog::Kind;
@@ -131,10 +132,13 @@ TEST_F(Window, LongPathWithoutBlanksWrapsAndOnlyTheOptionsAreaGivesUpHeight) {
     press_choose();
     QApplication::processEvents();
 
-    QLabel* path = label("path_label");
-    EXPECT_GE(path->text().count(QLatin1Char('\n')), 2);
+    auto* path = dynamic_cast<PathLabel*>(label("path_label"));
+    ASSERT_NE(path, nullptr);
+    EXPECT_EQ(path->text(), QString::fromStdString(long_path));
+    EXPECT_GE(path->drawn_lines().size(), 3);
+    EXPECT_EQ(path->drawn_lines().join(QString()), QString::fromStdString(long_path));
+    EXPECT_GE(path->sizeHint().height(), 3 * path->fontMetrics().lineSpacing());
     EXPECT_LE(path->sizeHint().width(), 400 + 2 * path->margin() + 4);
-    EXPECT_EQ(path->text().remove(QLatin1Char('\n')), QString::fromStdString(long_path));
     const int grown = frame("path_frame")->height() - path_height;
     EXPECT_GT(grown, 0);
     EXPECT_EQ(frame("options_frame")->height(), options_height - grown);

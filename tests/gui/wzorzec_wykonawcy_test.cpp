@@ -3,7 +3,6 @@
 
 #include <map>
 
-#include "core/directory_listing.hpp"
 #include "run_fixture.hpp"
 
 using Kind = ShownDialog::Kind;
@@ -26,17 +25,6 @@ TEST_F(ArtistModeRun, RenamesOneFileAndReportsTheCount) {
                                           QStringLiteral("Zakończono zmianę nazw. Zmieniono 1 plików.")}));
 }
 
-// The lines a run writes, in the order the system lists the entries: the
-// rule for each name is given, the order is the platform's.
-static Lines in_listing_order(const std::string& dir, const std::map<std::string, std::string>& line_of) {
-    Lines lines;
-    for (const std::string& name : renamer::list_directory(dir)) {
-        const auto found = line_of.find(name);
-        if (found != line_of.end()) lines.push_back(found->second);
-    }
-    return lines;
-}
-
 TEST_F(ArtistModeRun, PassesOverSkipsRenamesAndFailsEachEntryOnItsOwn) {
     dir.add_file("[Zespół] Piosenka.mp3", "1");
     dir.add_file("[Zespół] Okładka.png");
@@ -46,7 +34,7 @@ TEST_F(ArtistModeRun, PassesOverSkipsRenamesAndFailsEachEntryOnItsOwn) {
     dir.add_file("INNY__Zajęty.mp3", "held");
     dir.add_folder("[Zespół Testowy] Katalog.mp3");
     dir.add_file("[Zespół Testowy] Katalog.mp3/wewnątrz.mp3");
-    const Lines expected = in_listing_order(dir.path(), {
+    const Lines expected = dir.in_listing_order({
         {"[Zespół] Piosenka.mp3", "Zmieniono: [Zespół] Piosenka.mp3 -> ZESPÓŁ__Piosenka.mp3"},
         {"088 Zespół - Bez nawiasów.mp3",
          "Pominięto plik, ponieważ jego nazwa nie pasuje do wzorca: 088 Zespół - Bez nawiasów.mp3"},
@@ -71,7 +59,7 @@ TEST_F(ArtistModeRun, PassesOverSkipsRenamesAndFailsEachEntryOnItsOwn) {
 TEST_F(ArtistModeRun, OfTwoEntriesWithOneNewNameTheSecondFailsAndKeepsItsName) {
     dir.add_file("01 [Zespół Testowy] Piosenka.mp3", "pierwsza");
     dir.add_file("02 [Zespół Testowy] Piosenka.mp3", "druga");
-    const Lines order = renamer::list_directory(dir.path());
+    const Lines order = dir.listing();
     run_mode("wzorzec_wykonawcy");
 
     const std::string& first = order[0];
@@ -110,7 +98,7 @@ TEST_F(ArtistModeRun, EveryRenameFailingStillCompletesInGreenWithZero) {
         return "Błąd podczas zmiany nazwy pliku " + from + ": File exists: '" + dir.path_of(from) + "' -> '" +
                dir.path_of(to) + "'";
     };
-    const Lines expected = in_listing_order(dir.path(), {
+    const Lines expected = dir.in_listing_order({
         {"[A] x.mp3", failure("[A] x.mp3", "A__x.mp3")},
         {"A__x.mp3", "Pominięto plik, ponieważ jego nazwa nie pasuje do wzorca: A__x.mp3"},
         {"[B] y.mp3", failure("[B] y.mp3", "B__y.mp3")},
@@ -123,25 +111,3 @@ TEST_F(ArtistModeRun, EveryRenameFailingStillCompletesInGreenWithZero) {
     EXPECT_EQ(last_dialog().kind, Kind::information);
 }
 
-TEST_F(ArtistModeRun, ListingFailureIsReportedAndTheWindowGoesOn) {
-    const std::string gone = dir.path_of("usunięty katalog");
-    dir.add_folder("usunięty katalog");
-    choose_directory(gone);
-    rmdir(gone.c_str());
-    testing::internal::CaptureStderr();
-    press_start();
-    const std::string standard_error = testing::internal::GetCapturedStderr();
-
-    EXPECT_EQ(log.lines(), (Lines{"Rozpoczynam zmianę nazw w katalogu: " + gone, ""}));
-    EXPECT_EQ(app->status_text(), QStringLiteral("Status: Wystąpił błąd."));
-    EXPECT_EQ(app->status_colour(), QStringLiteral("red"));
-    const QString failure = QStringLiteral("No such file or directory: '%1'").arg(QString::fromStdString(gone));
-    EXPECT_EQ(last_dialog(), (ShownDialog{Kind::error, QStringLiteral("Błąd"),
-                                          QStringLiteral("Wystąpił błąd podczas zmiany nazw: ") + failure}));
-    EXPECT_NE(standard_error.find(failure.toStdString()), std::string::npos) << standard_error;
-
-    // The window is still usable: a new choice and a run work.
-    dir.add_file("[Zespół] Piosenka.mp3");
-    run_mode("wzorzec_wykonawcy");
-    EXPECT_EQ(app->status_text(), QStringLiteral("Status: Zakończono! Zmieniono 1 plików."));
-}

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <fstream>
 #include <map>
@@ -15,7 +14,9 @@
 #include <unistd.h>
 
 #include "../data/id3/id3_tag_bytes.hpp"
-#include "core/directory_listing.hpp"
+#include "core/directory.hpp"
+#include "mp3_files.hpp"
+#include "rename_interposer.hpp"
 #include "run_fixture.hpp"
 
 using Kind = ShownDialog::Kind;
@@ -23,60 +24,6 @@ using Lines = std::vector<std::string>;
 
 namespace {
 
-// The path whose rename is made to fail, as a volume might refuse it.
-std::string refused_rename_source;
-
-}  // namespace
-
-#if defined(__linux__)
-// The full path of `path` as looked up from `dir`, which may be a directory's
-// descriptor.
-static std::string path_from(int dir, const char* path) {
-    if (dir == AT_FDCWD || path[0] == '/') return path;
-    char target[4096];
-    const ssize_t n = readlink(("/proc/self/fd/" + std::to_string(dir)).c_str(), target, sizeof target);
-    if (n <= 0) return path;
-    return std::string(target, static_cast<size_t>(n)) + "/" + path;
-}
-
-// Stands in front of the C library's renameat2 in this test program, so that a
-// test can make one rename fail at the moment it is made.
-extern "C" int renameat2(int old_dir, const char* old_path, int new_dir, const char* new_path,
-                         unsigned int flags) noexcept {
-    if (!refused_rename_source.empty() && refused_rename_source == path_from(old_dir, old_path)) {
-        errno = EIO;
-        return -1;
-    }
-    using Renameat2 = int (*)(int, const char*, int, const char*, unsigned int);
-    static const auto real = reinterpret_cast<Renameat2>(dlsym(RTLD_NEXT, "renameat2"));
-    return real(old_dir, old_path, new_dir, new_path, flags);
-}
-#endif
-
-namespace {
-
-std::string silence() {
-    std::ifstream in(std::string(TEST_DATA_DIR) + "/id3/no_tag.mp3", std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-// A real MP3 file whose ID3v2.4 tag holds these frames.
-std::string mp3(const std::vector<std::pair<std::string, std::vector<std::string>>>& frames) {
-    return id3_bytes::utf8_tag(frames) + silence();
-}
-
-std::string mp3(const std::string& performer, const std::string& title) {
-    return mp3({{"TPE1", {performer}}, {"TIT2", {title}}});
-}
-
-std::string fixture(const std::string& name) {
-    std::ifstream in(std::string(TEST_DATA_DIR) + "/id3/" + name, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
 
 const std::string kPng = std::string("\x89PNG\r\n\x1A\n", 8) + "okładka";
 
@@ -111,25 +58,16 @@ protected:
     // that the run will take (the directory does not change in between).
     Lines in_listing_order(const std::map<std::string, Lines>& lines_of) const {
         Lines ordered;
-        for (const std::string& name : renamer::list_directory(dir.path())) {
+        for (const std::string& name : dir.listing()) {
             const auto found = lines_of.find(name);
             if (found != lines_of.end()) ordered.insert(ordered.end(), found->second.begin(), found->second.end());
         }
         return ordered;
     }
-
-    void expect_completed_with(int count) const {
-        const QString n = QString::number(count);
-        EXPECT_EQ(app->status_text(), QStringLiteral("Status: Zakończono! Zmieniono %1 plików.").arg(n));
-        EXPECT_EQ(app->status_colour(), QStringLiteral("green"));
-        EXPECT_EQ(last_dialog(), (ShownDialog{Kind::information, QStringLiteral("Zakończono"),
-                                              QStringLiteral("Zakończono zmianę nazw. Zmieniono %1 plików.").arg(n)}));
-    }
-
 };
 
 TEST_F(TagModeRun, RenamesTheImageBeforeItsMp3AndCountsTheMp3Once) {
-    const std::string song = mp3("Zespół Testowy", "Pierwsza piosenka");
+    const std::string song = mp3_with_tags("Zespół Testowy", "Pierwsza piosenka");
     dir.add_file("utwór 01.mp3", song);
     dir.add_file("utwór 01.png", kPng);
     set_old_mtime(dir.path_of("utwór 01.mp3"));
@@ -144,7 +82,7 @@ TEST_F(TagModeRun, RenamesTheImageBeforeItsMp3AndCountsTheMp3Once) {
     EXPECT_EQ(dir.content_of("ZESPÓŁ_TESTOWY__Pierwsza_piosenka.png"), kPng);
     EXPECT_TRUE(has_old_mtime(dir.path_of("ZESPÓŁ_TESTOWY__Pierwsza_piosenka.mp3")));
     EXPECT_TRUE(has_old_mtime(dir.path_of("ZESPÓŁ_TESTOWY__Pierwsza_piosenka.png")));
-    expect_completed_with(1);
+    expect_completed_run(1);
 }
 
 TEST_F(TagModeRun, LogsEachEntrysOutcomeInListingOrder) {
@@ -157,34 +95,35 @@ TEST_F(TagModeRun, LogsEachEntrysOutcomeInListingOrder) {
     const std::string d = dir.path() + "/";
     const std::vector<Entry> entries = {
         // Passed over without a line.
-        {"Piosenka.MP3", mp3("A", "B"), {}, "Piosenka.MP3"},
-        {"Piosenka.Mp3", mp3("A", "B"), {}, "Piosenka.Mp3"},
+        {"Piosenka.MP3", mp3_with_tags("A", "B"), {}, "Piosenka.MP3"},
+        {"Piosenka.Mp3", mp3_with_tags("A", "B"), {}, "Piosenka.Mp3"},
         {"notatki.txt", "tekst", {}, "notatki.txt"},
         {"samotna.png", kPng, {}, "samotna.png"},
         // Skipped.
-        {"bez wykonawcy.mp3", mp3({{"TIT2", {"Cisza"}}}), {skipped("bez wykonawcy.mp3")}, "bez wykonawcy.mp3"},
-        {"bez tytułu.mp3", mp3({{"TPE1", {"Zespół"}}}), {skipped("bez tytułu.mp3")}, "bez tytułu.mp3"},
-        {"bez tagu.mp3", silence(), {skipped("bez tagu.mp3")}, "bez tagu.mp3"},
-        {"spacje.mp3", mp3("   ", "Cisza"), {skipped("spacje.mp3")}, "spacje.mp3"},
+        {"bez wykonawcy.mp3", mp3_with_frames({{"TIT2", {"Cisza"}}}), {skipped("bez wykonawcy.mp3")}, "bez wykonawcy.mp3"},
+        {"bez tytułu.mp3", mp3_with_frames({{"TPE1", {"Zespół"}}}), {skipped("bez tytułu.mp3")}, "bez tytułu.mp3"},
+        {"bez tagu.mp3", silent_mp3(), {skipped("bez tagu.mp3")}, "bez tagu.mp3"},
+        {"spacje.mp3", mp3_with_tags("   ", "Cisza"), {skipped("spacje.mp3")}, "spacje.mp3"},
         // Failed.
         {"Album.mp3", "", {failed("Album.mp3", "nie jest zwykłym plikiem: '" + d + "Album.mp3'")}, "Album.mp3"},
         {"tekst.mp3", "To nie jest piosenka.", {failed("tekst.mp3", "plik nie zawiera dźwięku MPEG: '" + d + "tekst.mp3'")},
          "tekst.mp3"},
-        {"pusta ramka.mp3", fixture("empty_performer_frame.mp3"),
+        {"pusta ramka.mp3", file_bytes(id3_fixture("empty_performer_frame.mp3")),
          {failed("pusta ramka.mp3", "ramka TPE1 nie zawiera żadnej wartości")}, "pusta ramka.mp3"},
         // Renamed; only the first value of a frame counts.
-        {"dwie wartości.mp3", fixture("v24_utf8_two_values.mp3"),
+        {"dwie wartości.mp3", file_bytes(id3_fixture("v24_utf8_two_values.mp3")),
          {renamed("dwie wartości.mp3", "GRUPA_ŻÓŁTA_TESTOWA__Wieczr.mp3")}, "GRUPA_ŻÓŁTA_TESTOWA__Wieczr.mp3"},
-        {"stary.mp3", fixture("v22_latin1.mp3"), {renamed("stary.mp3", "TRIO:_TEST_PRÓBA__Razem.mp3")},
+        {"stary.mp3", file_bytes(id3_fixture("v22_latin1.mp3")), {renamed("stary.mp3", "TRIO:_TEST_PRÓBA__Razem.mp3")},
          "TRIO:_TEST_PRÓBA__Razem.mp3"},
-        {".ukryty.mp3", mp3(" Kto? ", "Gdzie?"), {renamed(".ukryty.mp3", "KTO?__Gdzie.mp3")}, "KTO?__Gdzie.mp3"},
+        {".ukryty.mp3", mp3_with_tags(" Kto? ", "Gdzie?"), {renamed(".ukryty.mp3", "KTO?__Gdzie.mp3")}, "KTO?__Gdzie.mp3"},
         // A name that is not UTF-8 reaches the log and the image name as its bytes.
-        {"z\xFFy.mp3", mp3("Zespół\tTestowy", "Trzecia\tpiosenka"),
-         {renamed("z\xFFy.png", "ZESPÓŁ\tTESTOWY__Trzeciapiosenka.png"),
-          renamed("z\xFFy.mp3", "ZESPÓŁ\tTESTOWY__Trzeciapiosenka.mp3")},
+        {"z\xFFy.mp3", mp3_with_tags("Zespół\tTestowy", "Trzecia\tpiosenka"),
+         // The log shows the tab as an escape, the name on disk holds it.
+         {renamed("z\xFFy.png", "ZESPÓŁ\\tTESTOWY__Trzeciapiosenka.png"),
+          renamed("z\xFFy.mp3", "ZESPÓŁ\\tTESTOWY__Trzeciapiosenka.mp3")},
          "ZESPÓŁ\tTESTOWY__Trzeciapiosenka.mp3"},
         {"z\xFFy.png", kPng, {}, "ZESPÓŁ\tTESTOWY__Trzeciapiosenka.png"},
-        {"ukośnik.mp3", mp3("AC/DC", "Tak/Nie"), {renamed("ukośnik.mp3", "AC_DC__Tak_Nie.mp3")}, "AC_DC__Tak_Nie.mp3"},
+        {"ukośnik.mp3", mp3_with_tags("AC/DC", "Tak/Nie"), {renamed("ukośnik.mp3", "AC_DC__Tak_Nie.mp3")}, "AC_DC__Tak_Nie.mp3"},
     };
     std::map<std::string, Lines> lines_of;
     Lines final_names;
@@ -210,7 +149,7 @@ TEST_F(TagModeRun, LogsEachEntrysOutcomeInListingOrder) {
         EXPECT_EQ(dir.content_of(e.final_name), e.content);
         EXPECT_TRUE(has_old_mtime(dir.path_of(e.final_name)));
     }
-    expect_completed_with(5);
+    expect_completed_run(5);
 }
 
 // More files than the tags are read ahead of the renames, with entries that
@@ -232,7 +171,7 @@ TEST_F(TagModeRun, EveryFileOfALargeFolderIsNamedFromItsOwnTags) {
             continue;
         }
         const std::string base = "ZESPÓŁ_" + n + "__Piosenka_" + n;
-        dir.add_file(name, mp3("Zespół " + n, "Piosenka " + n));
+        dir.add_file(name, mp3_with_tags("Zespół " + n, "Piosenka " + n));
         lines_of[name] = {renamed(name, base + ".mp3")};
         final_names.push_back(base + ".mp3");
         ++count;
@@ -248,18 +187,18 @@ TEST_F(TagModeRun, EveryFileOfALargeFolderIsNamedFromItsOwnTags) {
 
     EXPECT_EQ(entry_lines(), expected);
     EXPECT_EQ(dir.names(), final_names);
-    expect_completed_with(count);
+    expect_completed_run(count);
 }
 
 TEST_F(TagModeRun, RenamesAnEntryAlreadyInItsTargetFormOntoItself) {
-    dir.add_file("ZESPÓŁ_TESTOWY__Pierwsza_piosenka.mp3", mp3("Zespół Testowy", "Pierwsza piosenka"));
+    dir.add_file("ZESPÓŁ_TESTOWY__Pierwsza_piosenka.mp3", mp3_with_tags("Zespół Testowy", "Pierwsza piosenka"));
     dir.add_file("ZESPÓŁ_TESTOWY__Pierwsza_piosenka.png", kPng);
     run_mode("wzorzec_z_tagow");
 
     EXPECT_EQ(entry_lines(), (Lines{renamed("ZESPÓŁ_TESTOWY__Pierwsza_piosenka.png", "ZESPÓŁ_TESTOWY__Pierwsza_piosenka.png"),
                                     renamed("ZESPÓŁ_TESTOWY__Pierwsza_piosenka.mp3", "ZESPÓŁ_TESTOWY__Pierwsza_piosenka.mp3")}));
     EXPECT_EQ(dir.names(), (Lines{"ZESPÓŁ_TESTOWY__Pierwsza_piosenka.mp3", "ZESPÓŁ_TESTOWY__Pierwsza_piosenka.png"}));
-    expect_completed_with(1);
+    expect_completed_run(1);
 }
 
 // Two songs whose tags give one name: the first one met keeps it, the other
@@ -276,15 +215,15 @@ TEST_F(TagModeRun, SecondEntryForOneNameFailsWithoutMovingAnyImage) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TempDir d;
-        d.add_file("a.mp3", mp3("Zespół", "Jedna"));
-        d.add_file("b.mp3", mp3("Zespół", "Jedna"));
-        const Lines listing = renamer::list_directory(d.path());
+        d.add_file("a.mp3", mp3_with_tags("Zespół", "Jedna"));
+        d.add_file("b.mp3", mp3_with_tags("Zespół", "Jedna"));
+        const Lines listing = d.listing();
         const bool a_first = std::find(listing.begin(), listing.end(), "a.mp3") < std::find(listing.begin(), listing.end(), "b.mp3");
         const std::string first = a_first ? "a" : "b";
         const std::string second = a_first ? "b" : "a";
         if (c.first_has_image) d.add_file(first + ".png", kPng);
         if (c.second_has_image) d.add_file(second + ".png", kPng);
-        const Lines relisted = renamer::list_directory(d.path());
+        const Lines relisted = d.listing();
         ASSERT_LT(std::find(relisted.begin(), relisted.end(), first + ".mp3"),
                   std::find(relisted.begin(), relisted.end(), second + ".mp3"));
 
@@ -303,47 +242,35 @@ TEST_F(TagModeRun, SecondEntryForOneNameFailsWithoutMovingAnyImage) {
         if (c.second_has_image) names.push_back(second + ".png");
         std::sort(names.begin(), names.end());
         EXPECT_EQ(d.names(), names);
-        expect_completed_with(1);
+        expect_completed_run(1);
     }
 }
 
 #if defined(__linux__)
 TEST_F(TagModeRun, PutsTheImageBackWhenItsMp3CannotFollow) {
-    dir.add_file("utwór.mp3", mp3("Zespół", "Jedna"));
+    dir.add_file("utwór.mp3", mp3_with_tags("Zespół", "Jedna"));
     dir.add_file("utwór.png", kPng);
-    refused_rename_source = dir.path_of("utwór.mp3");
+    rename_interposer::refused_source = dir.path_of("utwór.mp3");
     run_mode("wzorzec_z_tagow");
-    refused_rename_source.clear();
+    rename_interposer::refused_source.clear();
 
     EXPECT_EQ(entry_lines(),
               (Lines{renamed("utwór.png", "ZESPÓŁ__Jedna.png"), renamed("ZESPÓŁ__Jedna.png", "utwór.png"),
                      failed("utwór.mp3", system_failure(EIO, dir.path_of("utwór.mp3"), dir.path_of("ZESPÓŁ__Jedna.mp3")))}));
     EXPECT_EQ(dir.names(), (Lines{"utwór.mp3", "utwór.png"}));
     EXPECT_EQ(dir.content_of("utwór.png"), kPng);
-    expect_completed_with(0);
+    expect_completed_run(0);
 }
 #endif
 
 TEST_F(TagModeRun, AnImageThatIsALinkOrAFolderIsCarriedAlong) {
-    dir.add_file("a.mp3", mp3("A", "Jeden"));
+    dir.add_file("a.mp3", mp3_with_tags("A", "Jeden"));
     dir.add_symlink("a.png", "/nonexistent/okladka.png");  // dangling: no image
-    dir.add_file("b.mp3", mp3("B", "Dwa"));
+    dir.add_file("b.mp3", mp3_with_tags("B", "Dwa"));
     dir.add_folder("b.png");
     run_mode("wzorzec_z_tagow");
 
     EXPECT_EQ(dir.names(), (Lines{"A__Jeden.mp3", "B__Dwa.mp3", "B__Dwa.png", "a.png"}));
-    expect_completed_with(2);
+    expect_completed_run(2);
 }
 
-TEST_F(TagModeRun, AListingFailureIsReportedInRed) {
-    const std::string gone = dir.path() + "/usunięty";
-    run_mode("wzorzec_z_tagow", gone);
-
-    EXPECT_EQ(log.lines(), (Lines{"Rozpoczynam zmianę nazw na podstawie tagów ID3 w katalogu: " + gone, ""}));
-    EXPECT_EQ(app->status_text(), QStringLiteral("Status: Wystąpił błąd."));
-    EXPECT_EQ(app->status_colour(), QStringLiteral("red"));
-    const std::string description = std::generic_category().message(ENOENT) + ": '" + gone + "'";
-    EXPECT_EQ(last_dialog(), (ShownDialog{Kind::error, QStringLiteral("Błąd"),
-                                          QStringLiteral("Wystąpił błąd podczas zmiany nazw: %1")
-                                              .arg(QString::fromStdString(description))}));
-}

@@ -3,37 +3,35 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 
-#include "core/directory_listing.hpp"
+#include "core/directory.hpp"
 #include "core/fs_error.hpp"
+#include "temp_dir.hpp"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 TEST(DirectoryListing, ListsEveryKindOfEntryButTheDotEntries) {
-    std::string dir = (fs::temp_directory_path() / "listing-XXXXXX").string();
-    ASSERT_NE(mkdtemp(dir.data()), nullptr);
-    std::ofstream(dir + "/plik.mp3");
-    std::ofstream(dir + "/.ukryty");
-    std::ofstream(dir + "/Pie\xB6\xF1.mp3");
-    fs::create_directory(dir + "/folder");
-    std::ofstream(dir + "/folder/wewnątrz");
-    fs::create_symlink("brak", dir + "/zerwany");
+    const TempDir dir;
+    dir.add_file("plik.mp3");
+    dir.add_file(".ukryty");
+    dir.add_file("Pie\xB6\xF1.mp3");
+    dir.add_folder("folder");
+    dir.add_file("folder/wewnątrz");
+    dir.add_symlink("zerwany", "brak");
 
-    std::vector<std::string> names = renamer::list_directory(dir);
+    std::vector<std::string> names = renamer::Directory(dir.path()).list();
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{".ukryty", "Pie\xB6\xF1.mp3", "folder", "plik.mp3", "zerwany"}));
-    fs::remove_all(dir);
 }
 
 TEST(DirectoryListing, FailsWithTheSystemTextAndThePath) {
-    const std::string missing = (fs::temp_directory_path() / "nie-ma-takiego-katalogu-987").string();
+    const TempDir dir;
+    const std::string missing = dir.path_of("nie-ma-takiego-katalogu");
     try {
-        renamer::list_directory(missing);
+        renamer::Directory(missing).list();
         FAIL() << "listed a missing directory";
     } catch (const renamer::FsError& e) {
         EXPECT_EQ(e.error_number(), ENOENT);

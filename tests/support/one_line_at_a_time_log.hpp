@@ -2,7 +2,9 @@
 // A log that holds the run at each line until the test lets it go on: a pipe
 // in packet mode (O_DIRECT) with room for one packet, so that a line is
 // written only once the reader has taken the line before it. With inotify
-// on the directory, a test can then act at an exact point of a run.
+// on the directory, a test can then act at an exact point of a run: once the
+// reader has taken all but the last of the lines before a rename, the run
+// makes that rename and then waits to log it.
 #include <algorithm>
 #include <fcntl.h>
 #include <poll.h>
@@ -43,6 +45,16 @@ public:
         if (n <= 0) return false;
         line.assign(packet, static_cast<size_t>(n));
         if (!line.empty() && line.back() == '\n') line.pop_back();
+        return true;
+    }
+
+    // The first `count` lines, kept in `into`; false when the log ended first.
+    bool take_lines(int count, std::vector<std::string>& into) const {
+        std::string line;
+        for (int i = 0; i < count; ++i) {
+            if (!take_line(line)) return false;
+            into.push_back(line);
+        }
         return true;
     }
 

@@ -1,0 +1,122 @@
+#include "core/log_escape.hpp"
+
+#include <array>
+#include <charconv>
+#include <unicode/utf8.h>
+
+namespace renamer {
+
+namespace {
+
+// The bytes at which an escape may begin: C0 controls, DEL, the backslash,
+// and the lead bytes of the C1 controls (0xC2) and of U+2028/U+2029 (0xE2).
+// Most lines hold none of them, so one pass over this table is all they cost.
+constexpr std::array<bool, 256> kMayBeginEscape = [] {
+    std::array<bool, 256> may{};
+    for (int c = 0; c < 0x20; ++c) may[c] = true;
+    may[0x7F] = may['\\'] = may[0xC2] = may[0xE2] = true;
+    return may;
+}();
+
+size_t next_candidate(std::string_view text, size_t from) {
+    while (from < text.size() && !kMayBeginEscape[static_cast<unsigned char>(text[from])]) ++from;
+    return from;
+}
+
+unsigned byte_at(std::string_view text, size_t i) {
+    return i < text.size() ? static_cast<unsigned char>(text[i]) : 0u;
+}
+
+// The code point of a C1 control or of U+2028/U+2029 encoded at `i`, or 0
+// when the bytes there are some other character, or no valid UTF-8 at all.
+char32_t separator_or_c1_at(std::string_view text, size_t i) {
+    const unsigned lead = byte_at(text, i), second = byte_at(text, i + 1);
+    if (lead == 0xC2 && second >= 0x80 && second <= 0x9F) return second;
+    if (lead == 0xE2 && second == 0x80) {
+        const unsigned third = byte_at(text, i + 2);
+        if (third == 0xA8 || third == 0xA9) return 0x2000 + (third - 0x80);
+    }
+    return 0;
+}
+
+void append_hex(std::string& out, unsigned value, int digits) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) out.push_back(kHex[(value >> shift) & 0xF]);
+}
+
+void append_ascii_escape(std::string& out, unsigned char c) {
+    out.push_back('\\');
+    switch (c) {
+    case '\\': out.push_back('\\'); return;
+    case '\n': out.push_back('n'); return;
+    case '\r': out.push_back('r'); return;
+    case '\t': out.push_back('t'); return;
+    default: out.push_back('x'); append_hex(out, c, 2); return;
+    }
+}
+
+// Exactly `digits` hex digits at `from`, or false.
+bool read_hex(std::string_view line, size_t from, size_t digits, unsigned& value) {
+    if (from + digits > line.size()) return false;
+    const char* first = line.data() + from;
+    const auto [end, error] = std::from_chars(first, first + digits, value, 16);
+    return error == std::errc() && end == first + digits;
+}
+
+}  // namespace
+
+void append_log_escaped(std::string& out, std::string_view text) {
+    size_t copied = 0;
+    for (size_t i = next_candidate(text, 0); i < text.size(); i = next_candidate(text, i)) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        size_t length = 1;
+        char32_t code_point = 0;
+        if (c >= 0x80) {
+            code_point = separator_or_c1_at(text, i);
+            if (code_point == 0) {  // another character, or a stray byte: raw
+                ++i;
+                continue;
+            }
+            length = c == 0xC2 ? 2 : 3;
+        }
+        out.append(text.substr(copied, i - copied));
+        if (code_point != 0) {
+            out += "\\u";
+            append_hex(out, code_point, 4);
+        } else {
+            append_ascii_escape(out, c);
+        }
+        i += length;
+        copied = i;
+    }
+    out.append(text.substr(copied));
+}
+
+std::string log_unescaped(std::string_view line) {
+    std::string text;
+    text.reserve(line.size());
+    for (size_t i = 0; i < line.size(); ++i) {
+        const char kind = i + 1 < line.size() ? line[i + 1] : '\0';
+        unsigned value = 0;
+        if (line[i] != '\\') {
+            text.push_back(line[i]);
+        } else if (kind == '\\' || kind == 'n' || kind == 'r' || kind == 't') {
+            text.push_back(kind == 'n' ? '\n' : kind == 'r' ? '\r' : kind == 't' ? '\t' : '\\');
+            i += 1;
+        } else if (kind == 'x' && read_hex(line, i + 2, 2, value)) {
+            text.push_back(static_cast<char>(value));
+            i += 3;
+        } else if (kind == 'u' && read_hex(line, i + 2, 4, value)) {
+            char encoded[U8_MAX_LENGTH];
+            int32_t length = 0;
+            U8_APPEND_UNSAFE(encoded, length, static_cast<UChar32>(value));
+            text.append(encoded, static_cast<size_t>(length));
+            i += 5;
+        } else {
+            text.push_back('\\');
+        }
+    }
+    return text;
+}
+
+}  // namespace renamer

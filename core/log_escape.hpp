@@ -1,0 +1,27 @@
+#pragma once
+// Log lines carry names and tag values from outside. So that a name can
+// neither forge a second event line nor drive the terminal, every control
+// character is written as a visible escape, and the backslash is escaped so
+// that the log reads back unambiguously:
+//
+//   \\        a backslash
+//   \n \r \t  line feed, carriage return, tab
+//   \xHH      any other C0 control (U+0000-U+001F) and DEL, by its byte
+//   \uHHHH    a C1 control (U+0080-U+009F) and the line and paragraph
+//             separators U+2028, U+2029, by its code point
+//
+// Hex digits are upper case. Every other character, and every byte that is
+// not valid UTF-8, stays as it is.
+#include <string>
+#include <string_view>
+
+namespace renamer {
+
+// Appends `text` to `out` with the escapes above.
+void append_log_escaped(std::string& out, std::string_view text);
+
+// The text a log line was escaped from. A backslash that starts no escape
+// of the list above is kept as it stands.
+std::string log_unescaped(std::string_view line);
+
+}  // namespace renamer

@@ -1,0 +1,101 @@
+// What a log line holds for a name from outside: controls as visible escapes,
+// everything else as it came.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <unistd.h>
+
+#include "core/console_log.hpp"
+#include "core/log_escape.hpp"
+#include "printable_name.hpp"
+
+namespace {
+
+std::string escaped(std::string_view text) {
+    std::string out;
+    renamer::append_log_escaped(out, text);
+    return out;
+}
+
+struct EscapeCase {
+    std::string text;
+    std::string logged;
+};
+
+void PrintTo(const EscapeCase& c, std::ostream* os) { *os << printable_name(c.text); }
+
+using namespace std::string_literals;
+
+const EscapeCase kEscapeCases[] = {
+    {"Raport\nZmieniono: Umowa.PDF -> umowa.pdf", "Raport\\nZmieniono: Umowa.PDF -> umowa.pdf"},
+    {"Nadpisz\rmnie", "Nadpisz\\rmnie"},
+    {"a\tb", "a\\tb"},
+    {"\x1B]0;tytuł\x07\x1B[2J.mp3", "\\x1B]0;tytuł\\x07\\x1B[2J.mp3"},
+    {"zero\0bajt"s, "zero\\x00bajt"},
+    {"\x01\x1F", "\\x01\\x1F"},
+    {"usuń\x7F", "usuń\\x7F"},
+    {"C1 \xC2\x80 \xC2\x85 \xC2\x9B[2J \xC2\x9F", "C1 \\u0080 \\u0085 \\u009B[2J \\u009F"},
+    {"wiersz\xE2\x80\xA8" "akapit\xE2\x80\xA9", "wiersz\\u2028akapit\\u2029"},
+    {"C:\\Muzyka\\n.mp3", "C:\\\\Muzyka\\\\n.mp3"},
+    {"\\x41", "\\\\x41"},
+    // Characters beside the escaped ones, with the same lead bytes.
+    {"\xC2\xA0no-break \xC2\xA9 \xE2\x80\x93 \xE2\x80\xA6 \xE2\x80\xAF", "\xC2\xA0no-break \xC2\xA9 \xE2\x80\x93 \xE2\x80\xA6 \xE2\x80\xAF"},
+    {"Zażółć gęślą jaźń ZAŻÓŁĆ GĘŚLĄ JAŹŃ", "Zażółć gęślą jaźń ZAŻÓŁĆ GĘŚLĄ JAŹŃ"},
+    // Bytes that are not valid UTF-8 stay raw, a lone 0xC2 or 0xE2 included.
+    {"Dane\xFF\xFE \xB6\xF1", "Dane\xFF\xFE \xB6\xF1"},
+    {"koniec\xC2", "koniec\xC2"},
+    {"\xC2 \xC2\x41 \xE2\x80 \xE2\x80\x41 \xE2", "\xC2 \xC2\x41 \xE2\x80 \xE2\x80\x41 \xE2"},
+    {"\xE2\x80", "\xE2\x80"},
+    // An invalid byte right before a control still lets the control be seen.
+    {"\xFF\n\xC2\xC2\x85", "\xFF\\n\xC2\\u0085"},
+    {"", ""},
+};
+
+class LogEscape : public ::testing::TestWithParam<EscapeCase> {};
+
+TEST_P(LogEscape, WritesControlsAndBackslashesAsEscapesAndNothingElse) {
+    EXPECT_EQ(escaped(GetParam().text), GetParam().logged) << printable_name(escaped(GetParam().text));
+}
+
+TEST_P(LogEscape, ReadsBackToTheExactBytes) {
+    EXPECT_EQ(renamer::log_unescaped(escaped(GetParam().text)), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, LogEscape, ::testing::ValuesIn(kEscapeCases));
+
+TEST(LogEscape, EscapesLeaveOnlyPrintableAsciiWhereTheControlsWere) {
+    // Every code point that gets an escape, in one text.
+    std::string all;
+    for (int c = 0; c < 0x20; ++c) all.push_back(static_cast<char>(c));
+    all += "\x7F\\";
+    for (int c = 0x80; c < 0xA0; ++c) all += {'\xC2', static_cast<char>(c)};
+    all += "\xE2\x80\xA8\xE2\x80\xA9";
+
+    const std::string logged = escaped(all);
+    for (char c : logged) EXPECT_TRUE(c >= 0x20 && c < 0x7F) << printable_name(logged);
+    EXPECT_EQ(renamer::log_unescaped(logged), all);
+}
+
+TEST(LogEscape, KeepsABackslashThatStartsNoEscapeWhenReadBack) {
+    for (const char* line : {"\\", "a\\", "\\q", "\\x4", "\\xZZ", "\\u12", "\\u12G4"})
+        EXPECT_EQ(renamer::log_unescaped(line), line) << line;
+}
+
+std::string written_by_log(std::string_view text) {
+    std::FILE* file = std::tmpfile();
+    renamer::ConsoleLog(fileno(file)).line(text);
+    std::string content(256, '\0');
+    content.resize(static_cast<size_t>(pread(fileno(file), content.data(), content.size(), 0)));
+    std::fclose(file);
+    return content;
+}
+
+TEST(ConsoleLogEscape, EndsTheEscapedLineWithItsOnlyLineFeed) {
+    EXPECT_EQ(written_by_log("Zmieniono: Raport\nZmieniono: x -> y\r -> raport"),
+              "Zmieniono: Raport\\nZmieniono: x -> y\\r -> raport\n");
+    EXPECT_EQ(written_by_log("Zmieniono: Łódź.txt -> łódź.txt"), "Zmieniono: Łódź.txt -> łódź.txt\n");
+    EXPECT_EQ(written_by_log(""), "\n");
+}
+
+}  // namespace

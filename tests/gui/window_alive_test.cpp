@@ -1,0 +1,125 @@
+// A long run keeps the window drawn and answering the window system, while
+// the input made during it is not taken inside the run.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+#include <algorithm>
+#include <functional>
+#include <qpa/qwindowsysteminterface.h>
+
+#include "rename_interposer.hpp"
+#include "run_fixture.hpp"
+
+namespace {
+
+// Counts a widget's paint events for which `counts` holds.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(std::function<bool()> counts) : counts_(std::move(counts)) {}
+    int paints = 0;
+
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint && counts_()) ++paints;
+        return false;
+    }
+
+private:
+    std::function<bool()> counts_;
+};
+
+const QString kInProgress = QStringLiteral("Status: Trwa zmiana na małe litery...");
+constexpr int kEntries = 30;
+
+std::string upper_name(int i) { return "PLIK_" + std::to_string(100 + i) + ".TXT"; }
+std::string lower_name(int i) { return "plik_" + std::to_string(100 + i) + ".txt"; }
+
+}  // namespace
+
+// Every rename takes 20 ms, so a run of 30 entries lasts well beyond the
+// window's 100 ms between event rounds, whatever the machine.
+class SlowRun : public RunFixture {
+protected:
+    SlowRun() {
+        for (int i = 0; i < kEntries; ++i) dir.add_file(upper_name(i));
+        rename_interposer::delay = std::chrono::milliseconds(20);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    }
+    ~SlowRun() override { rename_interposer::delay = {}; }
+
+    QLabel* status_label() const { return window->findChild<QLabel*>(QStringLiteral("status_label")); }
+
+    QPushButton* start_button() const {
+        for (QPushButton* button : window->findChildren<QPushButton*>())
+            if (button->text() == QStringLiteral("Rozpocznij zmianę nazw")) return button;
+        return nullptr;
+    }
+
+    bool renaming_under_way() const {
+        return app->status_text() == kInProgress && !entry_lines().empty();
+    }
+
+    // A click on the start button as the window system reports it: queued,
+    // to be delivered when the window next takes input.
+    void click_start_through_window_system() const {
+        QPushButton* button = start_button();
+        const QPointF local = button->mapTo(window.get(), button->rect().center());
+        const QPointF global = button->mapToGlobal(button->rect().center());
+        QWindow* handle = window->windowHandle();
+        using Async = QWindowSystemInterface::AsynchronousDelivery;
+        QWindowSystemInterface::handleMouseEvent<Async>(handle, local, global, Qt::LeftButton, Qt::LeftButton,
+                                                        QEvent::MouseButtonPress);
+        QWindowSystemInterface::handleMouseEvent<Async>(handle, local, global, Qt::NoButton, Qt::LeftButton,
+                                                        QEvent::MouseButtonRelease);
+    }
+};
+
+// The renames are slowed through the renameat2 stand-in, which is Linux's.
+#if defined(__linux__)
+TEST_F(SlowRun, RepaintsDuringTheRunAndLeavesAClickMadeInItForAfterwards) {
+    bool acted_mid_run = false;
+    PaintCounter mid_run_paints([&] { return acted_mid_run && renaming_under_way(); });
+    status_label()->installEventFilter(&mid_run_paints);
+    // Fires only when the run lets the window handle events after its first
+    // rename; then asks for a repaint and clicks start once more.
+    QTimer during_run;
+    during_run.setInterval(5);
+    QObject::connect(&during_run, &QTimer::timeout, [&] {
+        if (acted_mid_run || !renaming_under_way()) return;
+        acted_mid_run = true;
+        status_label()->update();
+        click_start_through_window_system();
+    });
+    during_run.start();
+
+    run_mode("male_litery");
+    during_run.stop();
+    status_label()->removeEventFilter(&mid_run_paints);
+
+    ASSERT_TRUE(acted_mid_run) << "the window handled no events while the entries were renamed";
+    EXPECT_GT(mid_run_paints.paints, 0);
+    // The run went to its end undisturbed: one opening line, every entry.
+    std::vector<std::string> first_run;
+    for (int i = 0; i < kEntries; ++i) first_run.push_back("Zmieniono: " + upper_name(i) + " -> " + lower_name(i));
+    std::sort(first_run.begin(), first_run.end());
+    std::vector<std::string> lines = entry_lines();
+    std::sort(lines.begin(), lines.end());
+    EXPECT_EQ(lines, first_run);
+    EXPECT_EQ(log.lines().front().rfind("Rozpoczynam zmianę wszystkich nazw na małe litery", 0), 0u);
+    EXPECT_EQ(dialogs.shown.back().text, QStringLiteral("Zakończono zmianę nazw. Zmieniono 30 plików."));
+
+    // The test's boxes are not modal, so the waiting click comes through once
+    // the handler has returned: a second run, after the first one's last line.
+    rename_interposer::delay = {};
+    QApplication::processEvents();
+    const std::vector<std::string> all = log.lines();
+    ASSERT_EQ(all.size(), 2u + kEntries + 2u + kEntries) << join_lines(all);
+    EXPECT_EQ(all[2 + kEntries], all[0]);
+    for (int i = 0; i < kEntries; ++i) EXPECT_EQ(all[2 + i].rfind("Zmieniono: ", 0), 0u) << all[2 + i];
+    for (int i = 0; i < kEntries; ++i) EXPECT_EQ(all[4 + kEntries + i].rfind("Pominięto plik ", 0), 0u);
+}
+#endif

@@ -1,0 +1,124 @@
+#pragma once
+// What the fault tests share: the four modes as table rows, two entries to
+// rename and a bystander per mode, and a window whose log goes to a
+// descriptor of the test's choosing.
+#include <gtest/gtest.h>
+
+#include <QString>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include "mp3_files.hpp"
+#include "run_fixture.hpp"
+
+// The modes by their places in the window's table of modes.
+enum class Mode { artist, tags, lower, upper };
+
+constexpr const RenameMode& mode_row(Mode mode) { return kRenameModes[static_cast<std::size_t>(mode)]; }
+static_assert(std::string_view(mode_row(Mode::artist).english_name) == "performer_pattern" &&
+                  std::string_view(mode_row(Mode::tags).english_name) == "id3_tags" &&
+                  std::string_view(mode_row(Mode::lower).english_name) == "lower_case" &&
+                  std::string_view(mode_row(Mode::upper).english_name) == "upper_case",
+              "the modes' places in the table");
+inline const char* option_of(Mode mode) { return mode_row(mode).option_value; }
+inline std::string name_of(Mode mode) { return mode_row(mode).english_name; }
+
+// Test parameters print as their names, in gtest's output and in ctest's.
+inline void PrintTo(Mode mode, std::ostream* out) { *out << name_of(mode); }
+
+inline const std::vector<Mode> kEveryMode = {Mode::artist, Mode::tags, Mode::lower, Mode::upper};
+
+inline bool is_case_mode(Mode mode) { return mode == Mode::lower || mode == Mode::upper; }
+
+// The first line of each mode's log, as the user reads it.
+inline std::string opening_line_of(Mode mode, const std::string& katalog) {
+    switch (mode) {
+    case Mode::artist: return "Rozpoczynam zmianę nazw w katalogu: " + katalog;
+    case Mode::tags: return "Rozpoczynam zmianę nazw na podstawie tagów ID3 w katalogu: " + katalog;
+    case Mode::lower: return "Rozpoczynam zmianę wszystkich nazw na małe litery w katalogu: " + katalog;
+    case Mode::upper: return "Rozpoczynam zmianę wszystkich nazw na wielkie litery w katalogu: " + katalog;
+    }
+    return "";
+}
+
+inline std::string system_text(int error_number) { return std::generic_category().message(error_number); }
+
+struct Entry {
+    std::string name;
+    std::string content;
+    std::string new_name;
+};
+
+// Two entries the mode renames and one it leaves as it is.
+struct Layout {
+    std::vector<Entry> targets;
+    Entry bystander;
+    bool bystander_logged = false;  // the mode writes a skip line for it
+
+    // The lines a run writes before its first rename, the opening line and
+    // the empty line included, with the entries listed in this order.
+    int lines_before_first_rename(const std::vector<std::string>& listing) const {
+        int lines = 2;
+        for (const std::string& name : listing) {
+            if (name != bystander.name) break;
+            if (bystander_logged) ++lines;
+        }
+        return lines;
+    }
+};
+
+inline Layout layout_for(Mode mode) {
+    switch (mode) {
+    case Mode::artist:
+        return {{{"[A] pierwszy.mp3", "jeden", "A__pierwszy.mp3"}, {"[B] drugi.mp3", "dwa", "B__drugi.mp3"}},
+                {"notatki.txt", "notatki", "notatki.txt"}};
+    case Mode::tags:
+        return {{{"pierwszy.mp3", mp3_with_tags("Pierwszy Zespół", "Raz"), "PIERWSZY_ZESPÓŁ__Raz.mp3"},
+                 {"drugi.mp3", mp3_with_tags("Drugi", "Dwa"), "DRUGI__Dwa.mp3"}},
+                {"notatki.txt", "notatki", "notatki.txt"}};
+    case Mode::lower:
+        return {{{"PIERWSZY.TXT", "jeden", "pierwszy.txt"}, {"DRUGI.TXT", "dwa", "drugi.txt"}},
+                {"1234", "liczby", "1234"},
+                true};
+    case Mode::upper:
+        return {{{"pierwszy.txt", "jeden", "PIERWSZY.TXT"}, {"drugi.txt", "dwa", "DRUGI.TXT"}},
+                {"1234", "liczby", "1234"},
+                true};
+    }
+    return {};
+}
+
+inline std::vector<std::string> new_names_of(const Layout& layout) {
+    std::vector<std::string> names;
+    for (const Entry& e : layout.targets) names.push_back(e.new_name);
+    return names;
+}
+
+class FaultRun : public RunFixture {
+protected:
+    void add_entries(const Layout& layout) {
+        for (const Entry& e : layout.targets) dir.add_file(e.name, e.content);
+        dir.add_file(layout.bystander.name, layout.bystander.content);
+    }
+
+    ~FaultRun() override {
+        app.reset();
+        window.reset();
+    }
+
+    // A fresh window whose log goes to `fd` instead of the captured file.
+    void log_to(int fd) {
+        app.reset();
+        window = std::make_unique<QWidget>();
+        other_log_ = std::make_unique<renamer::ConsoleLog>(fd);
+        app = std::make_unique<FileRenamerApp>(*window, dialogs, *other_log_);
+        window->show();
+    }
+
+private:
+    std::unique_ptr<renamer::ConsoleLog> other_log_;
+};
