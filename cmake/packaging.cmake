@@ -108,10 +108,26 @@ endforeach()
 install(FILES "${CMAKE_CURRENT_LIST_DIR}/../LICENSE"
         DESTINATION "${CMAKE_INSTALL_DATADIR}/doc/kolvendar-renamer" RENAME copyright)
 
+# The manual page and the Debian changelog, compressed the way Debian keeps
+# them (no name or time stamp in the gzip header, so builds are reproducible).
+foreach(doc kolvendar-renamer.1 changelog.Debian)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${RENAMER_PACKAGING_DIR}/${doc}")
+  file(MAKE_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}/packaging")
+  execute_process(COMMAND gzip -9nc "${RENAMER_PACKAGING_DIR}/${doc}"
+                  OUTPUT_FILE "${CMAKE_CURRENT_BINARY_DIR}/packaging/${doc}.gz"
+                  COMMAND_ERROR_IS_FATAL ANY)
+endforeach()
+install(FILES "${CMAKE_CURRENT_BINARY_DIR}/packaging/kolvendar-renamer.1.gz"
+        DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
+install(FILES "${CMAKE_CURRENT_BINARY_DIR}/packaging/changelog.Debian.gz"
+        DESTINATION "${CMAKE_INSTALL_DATADIR}/doc/kolvendar-renamer")
+
 # The Debian package: `cpack -G DEB` in the build directory.
 set(CPACK_PACKAGE_NAME "kolvendar-renamer")
 set(CPACK_PACKAGE_VENDOR "Kolvendar")
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
+# A Debian revision of its own, as packaging/changelog.Debian numbers it.
+set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_PACKAGE_HOMEPAGE_URL "${RENAMER_HOMEPAGE}")
 set(CPACK_PACKAGE_CONTACT "Kolvendar <kolvendar@users.noreply.github.com>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "file renamer for one folder, with a Polish interface")

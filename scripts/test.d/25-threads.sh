@@ -16,5 +16,20 @@ export QT_QPA_PLATFORM=offscreen
 # of this compiler fails to start under the high randomisation of some kernels.
 norandom=""
 setarch "$(uname -m)" -R true 2>/dev/null && norandom="setarch $(uname -m) -R"
-$norandom "$build/tests/core_tests" --gtest_filter='TagReadAhead*:Id3Reader*'
-$norandom "$build/tests/gui_tests" --gtest_filter='TagModeRun*:*TagMode*:*id3_tags*'
+
+# Qt's offscreen platform says once per window that it does not support
+# propagateSizeHints(); that noise is left out unless a test fails.
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+status=0
+run() {
+  if $norandom "$@" >"$log" 2>&1; then
+    grep -vx 'This plugin does not support propagateSizeHints()' "$log" || true
+  else
+    cat "$log"
+    status=1
+  fi
+}
+run "$build/tests/core_tests" --gtest_filter='TagReadAhead*:Id3Reader*'
+run "$build/tests/gui_tests" --gtest_filter='TagModeRun*:*TagMode*:*id3_tags*'
+exit $status

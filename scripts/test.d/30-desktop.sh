@@ -147,7 +147,9 @@ debian_package_carries_the_files_and_dependencies() {
   local contents
   contents=$(dpkg-deb -c "$deb" | awk '{print $6}')
   for file in ./usr/bin/kolvendar-renamer "./usr/share/applications/$id.desktop" \
-              "./usr/share/metainfo/$id.metainfo.xml" "./usr/share/icons/hicolor/scalable/apps/$id.svg"; do
+              "./usr/share/metainfo/$id.metainfo.xml" "./usr/share/icons/hicolor/scalable/apps/$id.svg" \
+              ./usr/share/man/man1/kolvendar-renamer.1.gz ./usr/share/doc/kolvendar-renamer/changelog.Debian.gz \
+              ./usr/share/doc/kolvendar-renamer/copyright; do
     grep -qx -- "$file" <<<"$contents" || { echo "package lacks $file"; status=1; }
   done
   local stray
@@ -155,6 +157,43 @@ debian_package_carries_the_files_and_dependencies() {
   [ -z "$stray" ] || { echo "files outside /usr/bin and /usr/share:"; echo "$stray"; status=1; }
   dpkg-deb --fsys-tarfile "$deb" | tar -xO "./usr/share/applications/$id.desktop" |
     grep -qx 'Exec=/usr/bin/kolvendar-renamer' || { echo "the packaged entry does not run /usr/bin/kolvendar-renamer"; status=1; }
+  return $status
+}
+
+the_package() {
+  ls "$tmp"/deb/kolvendar-renamer_*.deb 2>/dev/null | head -n 1
+}
+
+# The tags go to $tmp/lintian.txt, shown after the check whatever its
+# outcome; only errors fail it.
+debian_package_has_no_lintian_error() {
+  local deb
+  deb=$(the_package)
+  [ -n "$deb" ] || { echo "no package was made"; return 1; }
+  local status=0
+  lintian --fail-on error "$deb" >"$tmp/lintian.txt" 2>"$tmp/lintian.err" || status=$?
+  grep -v 'running with root privileges is not recommended' "$tmp/lintian.err" || true
+  return $status
+}
+
+# Stripped, position-independent, relocations read-only and bound at
+# start-up, the stack protector linked in.
+packaged_program_is_stripped_and_hardened() {
+  local deb
+  deb=$(the_package)
+  [ -n "$deb" ] || { echo "no package was made"; return 1; }
+  dpkg-deb -x "$deb" "$tmp/unpacked"
+  local program=$tmp/unpacked/usr/bin/kolvendar-renamer status=0
+  # Each output is read whole: grep -q ending early would fail the pipe.
+  local kind segments dynamic symbols
+  kind=$(file -b "$program")
+  segments=$(readelf -lW "$program")
+  dynamic=$(readelf -dW "$program")
+  symbols=$(readelf --dyn-syms -W "$program")
+  grep -q '^ELF .* pie executable,.*, stripped$' <<<"$kind" || { echo "$kind"; status=1; }
+  grep -q GNU_RELRO <<<"$segments" || { echo "no RELRO segment"; status=1; }
+  grep -q 'FLAGS.*BIND_NOW\|FLAGS_1.*NOW' <<<"$dynamic" || { echo "relocations not bound at start-up"; status=1; }
+  grep -q ' __stack_chk_fail' <<<"$symbols" || { echo "no stack protector"; status=1; }
   return $status
 }
 
@@ -166,6 +205,9 @@ check "AppStream metadata validates and names the desktop entry" metainfo_is_val
 check "installed program stays up on the offscreen platform" program_stays_up_on_the_offscreen_platform
 check "installed program's window shows its title and icon" window_shows_its_title_and_icon
 check "Debian package carries the files and the runtime dependencies" debian_package_carries_the_files_and_dependencies
+check "lintian reports no error on the Debian package" debian_package_has_no_lintian_error
+[ -s "$tmp/lintian.txt" ] && sed 's/^/    /' "$tmp/lintian.txt"
+check "packaged program is stripped and hardened" packaged_program_is_stripped_and_hardened
 
 echo "desktop: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -86,7 +86,9 @@ TEST_P(ConcurrentChange, EntryGoneBeforeItsTurnFailsAloneOrEndsTheRunAsTheModeDo
     EXPECT_EQ(dir.names(), expected_names);
     EXPECT_EQ(dir.content_of(first.new_name), first.content);
     EXPECT_EQ(dir.content_of(layout.bystander.name), layout.bystander.content);
-    if (c.disturbance == Disturbance::renamed) EXPECT_EQ(dir.content_of(kMovedAwayName), gone.content);
+    if (c.disturbance == Disturbance::renamed) {
+        EXPECT_EQ(dir.content_of(kMovedAwayName), gone.content);
+    }
 
     // The entry lines: past the opening line and the empty line, and without
     // the bystander's skip line, whose place depends on the listing order.

@@ -46,7 +46,9 @@ TEST_P(DirectoryRemovedBeforeStart, RunFailsAtTheListingAndReportsItAndTheWindow
     EXPECT_EQ(log.lines(), (std::vector<std::string>{opening_line_of(mode, gone), ""}));
     // The case modes end the run in their own failure path; in the others
     // the failure leaves the mode and the start button's handler reports it.
-    if (!is_case_mode(mode)) EXPECT_NE(standard_error.find(failure), std::string::npos) << standard_error;
+    if (!is_case_mode(mode)) {
+        EXPECT_NE(standard_error.find(failure), std::string::npos) << standard_error;
+    }
 
     // The window is still usable: a new choice and a run work.
     const Layout layout = layout_for(mode);
