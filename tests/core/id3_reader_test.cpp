@@ -478,11 +478,11 @@ TEST(Id3Reader, RefusesACompressedFrameLargerThanTheBound) {
     };
     const std::vector<Case> cases = {
         {"v2.3, stream larger than declared", 3, compressed_frame(3, "TIT2", huge, 14),
-         "ramka TIT2 jest po rozpakowaniu większa niż 64 KiB: '"},
+         "ramka TIT2 jest po rozpakowaniu większa niż 64 KiB: '", {}},
         {"v2.4, stream larger than declared", 4, compressed_frame(4, "TPE1", huge, 14),
-         "ramka TPE1 jest po rozpakowaniu większa niż 64 KiB: '"},
+         "ramka TPE1 jest po rozpakowaniu większa niż 64 KiB: '", {}},
         {"declared larger than the bound", 4, compressed_frame(4, "TIT2", std::string("\0A", 2), 65537),
-         "ramka TIT2 jest po rozpakowaniu większa niż 64 KiB: '"},
+         "ramka TIT2 jest po rozpakowaniu większa niż 64 KiB: '", {}},
         {"exactly the bound", 4, compressed_frame(4, "TIT2", std::string(1, '\0') + std::string(65535, 'B'), 65536),
          "", {std::string(65535, 'B')}},
         {"no zlib stream", 3, id3_bytes::frame(3, "TIT2", std::string("\0\0\0\x05\0Nope", 9), '\x80'), "", {}},

@@ -92,7 +92,7 @@ TEST_P(EveryVolume, RefusesANameTakenByAnotherEntryUnderAnySpelling) {
     const renamer::Directory katalog(volume->path());
     katalog.list();
     const bool ignores_case = GetParam() != Kind::rename_flags_refused;
-    for (const std::string taken : {std::string("B.TXT"), std::string(ignores_case ? "b.txt" : "B.TXT")}) {
+    for (const std::string& taken : {std::string("B.TXT"), std::string(ignores_case ? "b.txt" : "B.TXT")}) {
         try {
             renamer::rename_entry(katalog, "a.txt", taken);
             ADD_FAILURE() << taken << " reported as renamed";
