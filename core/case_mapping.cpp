@@ -69,13 +69,13 @@ private:
 
 NameCaseMapper::NameCaseMapper(LetterCase target) : target_(target) {}
 
-std::string_view NameCaseMapper::map(std::string_view name) {
+const std::string& NameCaseMapper::map(std::string_view name) {
     return is_ascii(name) ? map_ascii(name) : map_unicode(name);
 }
 
 // Plain ASCII names, the common case, need no case map: ASCII letters map to
 // ASCII letters and no ASCII character has a context rule.
-std::string_view NameCaseMapper::map_ascii(std::string_view name) {
+const std::string& NameCaseMapper::map_ascii(std::string_view name) {
     mapped_.assign(name);
     for (char& c : mapped_) {
         if (target_ == LetterCase::upper && c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
@@ -86,7 +86,7 @@ std::string_view NameCaseMapper::map_ascii(std::string_view name) {
 
 // ICU copies ill-formed UTF-8 through unchanged, and its Final_Sigma context
 // ends at such bytes, as it ends at the escapes of the decoded text.
-std::string_view NameCaseMapper::map_unicode(std::string_view name) {
+const std::string& NameCaseMapper::map_unicode(std::string_view name) {
     using Convert = void (*)(const char*, uint32_t, icu::StringPiece, icu::ByteSink&, icu::Edits*, UErrorCode&);
     const Convert convert = target_ == LetterCase::upper ? Convert{icu::CaseMap::utf8ToUpper}
                                                          : Convert{icu::CaseMap::utf8ToLower};
@@ -96,7 +96,9 @@ std::string_view NameCaseMapper::map_unicode(std::string_view name) {
     UErrorCode status = U_ZERO_ERROR;
     convert(/* the root locale */ "", 0, icu::StringPiece(name.data(), static_cast<int32_t>(name.size())), sink, nullptr, status);
     if (U_FAILURE(status)) throw std::runtime_error(std::string("case mapping failed: ") + u_errorName(status));
-    return sink.written();
+    // Cut to the mapped length; the storage stays for the next name.
+    mapped_.resize(sink.written().size());
+    return mapped_;
 }
 
 std::string name_in_case(std::string_view name, LetterCase target) {
