@@ -24,7 +24,11 @@ public:
     using Reader = std::function<Id3Tags(const std::string& name)>;
 
     // How many files' tags may wait, read, for the caller.
-    static constexpr std::size_t kDepth = 64;
+    static constexpr std::size_t kDepth = 256;
+    // A thread that waits for the other is woken only once this many files
+    // can be taken or read (or the reading is over): one wake-up per batch,
+    // not per file.
+    static constexpr std::size_t kBatch = kDepth / 8;
 
     // `names` (kept by reference: they must outlive this) are read by `read`,
     // in order. Where no thread can be started, each file is read when asked
@@ -60,6 +64,7 @@ private:
     bool reader_waiting_ = false;
     bool stop_ = false;
     bool reader_broke_ = false;  // the thread itself failed: no more results from it
+    bool reader_done_ = false;   // every name has its result
     std::thread thread_;                // not joinable: reading when asked for
 };
 
