@@ -2,6 +2,8 @@
 
 #include <array>
 #include <charconv>
+#include <cstdint>
+#include <cstring>
 #include <unicode/utf8.h>
 
 namespace renamer {
@@ -18,7 +20,25 @@ constexpr std::array<bool, 256> kMayBeginEscape = [] {
     return may;
 }();
 
+// Eight bytes at a time: whether any of them may begin an escape (exact for
+// the block as a whole; which byte it is the table then tells).
+constexpr uint64_t kOnes = 0x0101010101010101u, kHighBits = 0x8080808080808080u;
+
+constexpr uint64_t zero_byte_bits(uint64_t v) { return (v - kOnes) & ~v & kHighBits; }
+
+constexpr bool block_may_begin_escape(uint64_t v) {
+    const uint64_t below_space = (v - kOnes * 0x20) & ~v & kHighBits;
+    return (below_space | zero_byte_bits(v ^ (kOnes * 0x7F)) | zero_byte_bits(v ^ (kOnes * '\\')) |
+            zero_byte_bits(v ^ (kOnes * 0xC2)) | zero_byte_bits(v ^ (kOnes * 0xE2))) != 0;
+}
+
 size_t next_candidate(std::string_view text, size_t from) {
+    while (from + 8 <= text.size()) {
+        uint64_t block;
+        std::memcpy(&block, text.data() + from, sizeof block);
+        if (block_may_begin_escape(block)) break;
+        from += 8;
+    }
     while (from < text.size() && !kMayBeginEscape[static_cast<unsigned char>(text[from])]) ++from;
     return from;
 }
