@@ -67,22 +67,25 @@ Id3Tags TagReadAhead::next() {
     const std::string& name = *names_[handed_over_++];
     if (!thread_.joinable()) return read_(name);
 
+    if (taken_.empty()) take_ready();
+    if (taken_.empty()) return read_(name);  // the reader broke before this file
+    Result result = std::move(taken_.front());
+    taken_.pop_front();
+    if (result.failure) std::rethrow_exception(result.failure);
+    return std::move(*result.tags);
+}
+
+// Everything read so far at once: the lock is taken once per batch, not once
+// per file, so that the reader seldom finds it held.
+void TagReadAhead::take_ready() {
     std::unique_lock lock(mutex_);
     if (ready_.empty() && !reader_broke_) {
         caller_waiting_ = true;
         result_ready_.wait(lock, [this] { return ready_.size() >= kBatch || reader_done_ || reader_broke_; });
         caller_waiting_ = false;
     }
-    if (ready_.empty()) {
-        lock.unlock();
-        return read_(name);
-    }
-    Result result = std::move(ready_.front());
-    ready_.pop_front();
-    if (reader_waiting_ && ready_.size() <= kBatch) room_made_.notify_one();
-    lock.unlock();
-    if (result.failure) std::rethrow_exception(result.failure);
-    return std::move(*result.tags);
+    taken_.swap(ready_);
+    if (reader_waiting_) room_made_.notify_one();
 }
 
 }  // namespace renamer

@@ -23,8 +23,9 @@ class TagReadAhead {
 public:
     using Reader = std::function<Id3Tags(const std::string& name)>;
 
-    // How many files' tags may wait, read, for the caller.
-    static constexpr std::size_t kDepth = 256;
+    // How many files' tags may wait, read, for the caller to take them; as
+    // many again may have been taken and not yet asked for.
+    static constexpr std::size_t kDepth = 128;
     // A thread that waits for the other is woken only once this many files
     // can be taken or read (or the reading is over): one wake-up per batch,
     // not per file.
@@ -51,6 +52,7 @@ private:
     };
     static Result read_one(const Reader& read, const std::string& name);
     void read_all();
+    void take_ready();
 
     const std::vector<const std::string*>& names_;
     const Reader read_;
@@ -60,6 +62,7 @@ private:
     std::condition_variable result_ready_;
     std::condition_variable room_made_;
     std::deque<Result> ready_;
+    std::deque<Result> taken_;  // the caller's alone: taken from ready_, not yet asked for
     bool caller_waiting_ = false;
     bool reader_waiting_ = false;
     bool stop_ = false;
