@@ -32,7 +32,25 @@ constexpr bool block_may_begin_escape(uint64_t v) {
             zero_byte_bits(v ^ (kOnes * 0xC2)) | zero_byte_bits(v ^ (kOnes * 0xE2))) != 0;
 }
 
+#if defined(__GNUC__) || defined(__clang__)
+// Sixteen bytes at a time with the compiler's vector types (SSE2 or NEON).
+using Bytes16 = unsigned char __attribute__((vector_size(16)));
+
+bool block16_may_begin_escape(const char* at) {
+    Bytes16 v;
+    std::memcpy(&v, at, sizeof v);
+    const auto hit = (v < 0x20) | (v == 0x7F) | (v == '\\') | (v == 0xC2) | (v == 0xE2);
+    uint64_t halves[2];
+    static_assert(sizeof hit == sizeof halves);
+    std::memcpy(halves, &hit, sizeof halves);
+    return (halves[0] | halves[1]) != 0;
+}
+#endif
+
 size_t next_candidate(std::string_view text, size_t from) {
+#if defined(__GNUC__) || defined(__clang__)
+    while (from + 16 <= text.size() && !block16_may_begin_escape(text.data() + from)) from += 16;
+#endif
     while (from + 8 <= text.size()) {
         uint64_t block;
         std::memcpy(&block, text.data() + from, sizeof block);
