@@ -2,15 +2,30 @@
 
 #include <algorithm>
 #include <bit>
-#include <functional>
+#include <cstring>
 
 namespace renamer {
 
 namespace {
 
+// Eight bytes a step, each mixed in by a multiplication; a name is hashed for
+// every entry listed and twice for every rename, so it must be cheap. The
+// last step folds the high bits down, since the table's slot is the low ones.
 std::uint64_t hash_of(std::string_view name) {
-    const std::uint64_t hash = std::hash<std::string_view>{}(name);
-    return hash > 1 ? hash : hash + 2;
+    constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15u;
+    std::uint64_t hash = name.size() * kMultiplier;
+    std::size_t at = 0;
+    for (; at + 8 <= name.size(); at += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, name.data() + at, sizeof word);
+        hash = (hash ^ word) * kMultiplier;
+        hash ^= hash >> 29;
+    }
+    std::uint64_t last = 0;
+    for (std::size_t i = at; i < name.size(); ++i) last |= std::uint64_t{static_cast<unsigned char>(name[i])} << (8 * (i - at));
+    hash = (hash ^ last) * kMultiplier;
+    hash ^= hash >> 32;
+    return hash > 1 ? hash : hash + 2;  // 0 and 1 mark empty and removed slots
 }
 
 }  // namespace
