@@ -50,6 +50,13 @@ bool block16_may_begin_escape(const char* at) {
 size_t next_candidate(std::string_view text, size_t from) {
 #if defined(__GNUC__) || defined(__clang__)
     while (from + 16 <= text.size() && !block16_may_begin_escape(text.data() + from)) from += 16;
+    if (from < text.size() && from + 16 > text.size()) {
+        // The short rest in one step too, padded with a byte that begins nothing.
+        char rest[16];
+        std::memset(rest, 'a', sizeof rest);
+        std::memcpy(rest, text.data() + from, text.size() - from);
+        if (!block16_may_begin_escape(rest)) return text.size();
+    }
 #endif
     while (from + 8 <= text.size()) {
         uint64_t block;
