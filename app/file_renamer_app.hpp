@@ -4,6 +4,7 @@
 // renaming mode shares. The mode operations themselves live in modes/.
 #include <QString>
 #include <chrono>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,6 +51,7 @@ private:
     void keep_window_alive();
     void process_events_but_input();
     void log_line(std::string_view text);
+    void log_line(std::initializer_list<std::string_view> parts);
     void complete_run(long long zmieniono_plikow);
     void fail_run(const std::string& description);
     template <typename Handler>

@@ -44,6 +44,7 @@ std::vector<std::string> FileRenamerApp::take_snapshot(const renamer::Directory&
 }
 
 void FileRenamerApp::log_line(std::string_view text) { log_.line(text); }
+void FileRenamerApp::log_line(std::initializer_list<std::string_view> parts) { log_.line(parts); }
 
 void FileRenamerApp::complete_run(long long zmieniono_plikow) {
     const QString count = QString::number(zmieniono_plikow);

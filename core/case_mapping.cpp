@@ -35,25 +35,39 @@ bool is_ascii(std::string_view name) {
 
 // Writes into the mapper's buffer, which keeps its size from one name to the
 // next. ICU hands over one character or one run of unchanged bytes at a
-// time: mostly short pieces, for which a call of memcpy or of
+// time: mostly one character, for which a call of memcpy or of
 // std::string::append would cost more than the copy.
 class BufferSink final : public icu::ByteSink {
 public:
     explicit BufferSink(std::string& buffer)
         : buffer_(buffer), at_(buffer.data()), end_(buffer.data() + buffer.size()) {}
     void Append(const char* bytes, int32_t n) override {
-        if (n > end_ - at_) make_room(n);
-        if (n > 8) {
-            std::memcpy(at_, bytes, static_cast<size_t>(n));
-        } else {
-            for (int32_t i = 0; i < n; ++i) at_[i] = bytes[i];
+        char* const at = at_;
+        // One character, the common piece: copied byte by byte, no call.
+        if (static_cast<uint32_t>(n) <= 4 && n <= end_ - at) {
+            switch (n) {
+            case 4: at[3] = bytes[3]; [[fallthrough]];
+            case 3: at[2] = bytes[2]; [[fallthrough]];
+            case 2: at[1] = bytes[1]; [[fallthrough]];
+            case 1: at[0] = bytes[0]; [[fallthrough]];
+            default: break;
+            }
+            at_ = at + n;
+            return;
         }
-        at_ += n;
+        append_longer(bytes, n);
     }
     std::string_view written() const { return {buffer_.data(), static_cast<size_t>(at_ - buffer_.data())}; }
 
 private:
-    [[gnu::noinline]] void make_room(int32_t n) {
+    [[gnu::noinline]] void append_longer(const char* bytes, int32_t n) {
+        if (n <= 0) return;
+        if (n > end_ - at_) make_room(n);
+        std::memcpy(at_, bytes, static_cast<size_t>(n));
+        at_ += n;
+    }
+
+    void make_room(int32_t n) {
         const auto length = static_cast<size_t>(at_ - buffer_.data());
         buffer_.resize(std::max(buffer_.size() * 2, length + static_cast<size_t>(n)));
         at_ = buffer_.data() + length;
@@ -69,13 +83,13 @@ private:
 
 NameCaseMapper::NameCaseMapper(LetterCase target) : target_(target) {}
 
-std::string_view NameCaseMapper::map(std::string_view name) {
+const std::string& NameCaseMapper::map(std::string_view name) {
     return is_ascii(name) ? map_ascii(name) : map_unicode(name);
 }
 
 // Plain ASCII names, the common case, need no case map: ASCII letters map to
 // ASCII letters and no ASCII character has a context rule.
-std::string_view NameCaseMapper::map_ascii(std::string_view name) {
+const std::string& NameCaseMapper::map_ascii(std::string_view name) {
     mapped_.assign(name);
     for (char& c : mapped_) {
         if (target_ == LetterCase::upper && c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
@@ -86,7 +100,7 @@ std::string_view NameCaseMapper::map_ascii(std::string_view name) {
 
 // ICU copies ill-formed UTF-8 through unchanged, and its Final_Sigma context
 // ends at such bytes, as it ends at the escapes of the decoded text.
-std::string_view NameCaseMapper::map_unicode(std::string_view name) {
+const std::string& NameCaseMapper::map_unicode(std::string_view name) {
     using Convert = void (*)(const char*, uint32_t, icu::StringPiece, icu::ByteSink&, icu::Edits*, UErrorCode&);
     const Convert convert = target_ == LetterCase::upper ? Convert{icu::CaseMap::utf8ToUpper}
                                                          : Convert{icu::CaseMap::utf8ToLower};
@@ -96,7 +110,9 @@ std::string_view NameCaseMapper::map_unicode(std::string_view name) {
     UErrorCode status = U_ZERO_ERROR;
     convert(/* the root locale */ "", 0, icu::StringPiece(name.data(), static_cast<int32_t>(name.size())), sink, nullptr, status);
     if (U_FAILURE(status)) throw std::runtime_error(std::string("case mapping failed: ") + u_errorName(status));
-    return sink.written();
+    // Cut to the mapped length; the storage stays for the next name.
+    mapped_.resize(sink.written().size());
+    return mapped_;
 }
 
 std::string name_in_case(std::string_view name, LetterCase target) {

@@ -23,12 +23,13 @@ class NameCaseMapper {
 public:
     explicit NameCaseMapper(LetterCase target);
 
-    // The mapped name; it stays valid until the next call.
-    std::string_view map(std::string_view name);
+    // The mapped name, in the mapper's own buffer; it stays valid until the
+    // next call.
+    const std::string& map(std::string_view name);
 
 private:
-    std::string_view map_ascii(std::string_view name);
-    std::string_view map_unicode(std::string_view name);
+    const std::string& map_ascii(std::string_view name);
+    const std::string& map_unicode(std::string_view name);
 
     LetterCase target_;
     std::string mapped_;

@@ -8,11 +8,11 @@
 
 namespace renamer {
 
-void ConsoleLog::line(std::string_view text) {
+void ConsoleLog::line(std::initializer_list<std::string_view> parts) {
     // Escaped before the line feed is added, so that the line feed is the
     // only one the line holds.
     buffer_.clear();
-    append_log_escaped(buffer_, text);
+    for (const std::string_view part : parts) append_log_escaped(buffer_, part);
     buffer_.push_back('\n');
     const char* data = buffer_.data();
     size_t left = buffer_.size();

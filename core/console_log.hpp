@@ -2,6 +2,7 @@
 // The run log: one line per event, UTF-8, written straight to its descriptor
 // (no buffer that could hold back a line or repeat it after an error), since
 // it is the only record of what was renamed.
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -13,7 +14,10 @@ public:
     // Writes `text`, its control characters and backslashes escaped (see
     // log_escape.hpp), and a line feed; throws FsError when the line did not reach
     // its destination, so that the caller can treat it as a failed step.
-    void line(std::string_view text);
+    void line(std::string_view text) { line({text}); }
+    // One line of these parts one after another, built in the log's kept
+    // buffer rather than joined into a text of their own first.
+    void line(std::initializer_list<std::string_view> parts);
 
 private:
     int fd_;

@@ -37,25 +37,20 @@ bool is_dot_entry(const char* name) {
 }  // namespace
 
 Directory::Directory(std::string path)
-    : path_(std::move(path)), fd_(open(path_.c_str(), kLookupOnly | O_DIRECTORY | O_CLOEXEC)) {}
+    : path_(std::move(path)), fd_(open(path_.c_str(), kLookupOnly | O_DIRECTORY | O_CLOEXEC)),
+      open_error_(fd_.is_open() ? 0 : errno) {}
 
 std::string Directory::path_of(std::string_view name) const { return join_path(path_, name); }
-
-int Directory::lookup_base() const { return fd_.is_open() ? fd_.get() : AT_FDCWD; }
-
-const char* Directory::lookup_name(const std::string& name, std::string& scratch) const {
-    if (fd_.is_open()) return name.c_str();
-    scratch = path_of(name);
-    return scratch.c_str();
-}
 
 // Calls `visit` with every name ("." and ".." excluded) until it returns false.
 template <typename Visit>
 void Directory::for_each_name(Visit&& visit) const {
+    // The open's failure is the listing's: a directory made under the path
+    // since is not the run's.
+    if (!fd_.is_open()) throw_fs_error(open_error_, path_);
     // A descriptor of its own for reading, opened from the run's one, so that
     // the listing is of the same directory as the renames.
-    const int fd = fd_.is_open() ? openat(fd_.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)
-                                 : open(path_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = openat(fd_.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) throw_fs_error(errno, path_);
     std::unique_ptr<DIR, DirCloser> dir(fdopendir(fd));
     if (!dir) {
@@ -102,35 +97,30 @@ bool Directory::holds_other_entry(const std::string& name, const std::string& ow
 }
 
 bool Directory::holds(const std::string& name) const {
-    std::string scratch;
     struct stat info;
-    return fstatat(lookup_base(), lookup_name(name, scratch), &info, 0) == 0;
+    return fstatat(fd_.get(), name.c_str(), &info, 0) == 0;
 }
 
 bool Directory::holds_entry(const std::string& name) const {
-    std::string scratch;
     struct stat info;
-    return fstatat(lookup_base(), lookup_name(name, scratch), &info, AT_SYMLINK_NOFOLLOW) == 0;
+    return fstatat(fd_.get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 bool Directory::same_entry(const std::string& a, const std::string& b) const {
-    std::string scratch;
     struct stat first, second;
-    if (fstatat(lookup_base(), lookup_name(a, scratch), &first, AT_SYMLINK_NOFOLLOW) != 0) return false;
-    if (fstatat(lookup_base(), lookup_name(b, scratch), &second, AT_SYMLINK_NOFOLLOW) != 0) return false;
+    if (fstatat(fd_.get(), a.c_str(), &first, AT_SYMLINK_NOFOLLOW) != 0) return false;
+    if (fstatat(fd_.get(), b.c_str(), &second, AT_SYMLINK_NOFOLLOW) != 0) return false;
     return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
 std::optional<FileIdentity> Directory::identity(const std::string& name) const {
-    std::string scratch;
     struct stat info;
-    if (fstatat(lookup_base(), lookup_name(name, scratch), &info, 0) != 0) return std::nullopt;
+    if (fstatat(fd_.get(), name.c_str(), &info, 0) != 0) return std::nullopt;
     return identity_of(info);
 }
 
 FileDescriptor Directory::open_for_reading(const std::string& name) const {
-    std::string scratch;
-    const int fd = openat(lookup_base(), lookup_name(name, scratch), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int fd = openat(fd_.get(), name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) throw_fs_error(errno, path_of(name));
     return FileDescriptor(fd);
 }

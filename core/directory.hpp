@@ -2,8 +2,8 @@
 // The directory of one run. Every file-system access of a run goes through
 // it: it is opened once, and every name is looked up from that descriptor, so
 // that the directory cannot be swapped for another under a running rename.
-// Where it cannot be opened, names are looked up by their full paths and the
-// first operation reports why.
+// Where it cannot be opened, the listing fails with the open's error, and a
+// run goes no further.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -63,10 +63,8 @@ public:
     FileDescriptor open_for_reading(const std::string& name) const;
 
     // For the rename rules (rename_entry): the descriptor names are looked
-    // up from, and a name as it is looked up from there (the name itself, or
-    // its full path built in `scratch` where there is no descriptor).
-    int lookup_base() const;
-    const char* lookup_name(const std::string& name, std::string& scratch) const;
+    // up from.
+    int descriptor() const { return fd_.get(); }
 
 private:
     template <typename Visit>
@@ -74,6 +72,7 @@ private:
 
     std::string path_;
     FileDescriptor fd_;
+    int open_error_;  // the open's errno where it failed, else 0
     // The run's record of names, not the directory's state: it is kept up to
     // date through the const reference every mode holds.
     mutable KnownNames known_;

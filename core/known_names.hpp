@@ -2,13 +2,14 @@
 // The names a run knows as entries of its directory: those of the listing,
 // changed as the run renames. A name that the run knows cannot be the entry
 // being renamed under another spelling, so a rename to it is refused at once.
-// Names are kept as hashes, a few bytes each; a collision can only make a
-// rename to a name already taken fail without its second try, never replace.
+// Names are kept as hashes, 8 bytes each in one flat table; a collision can
+// only make a rename to a name already taken fail without its second try,
+// never replace.
 #include <cstddef>
-#include <string_view>
-#include <unordered_set>
-#include <vector>
+#include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace renamer {
 
@@ -19,7 +20,14 @@ public:
     bool knows(std::string_view name) const;
 
 private:
-    std::unordered_multiset<std::size_t> hashes_;
+    // Open addressing, linear probing. Slot values 0 and 1 stand for empty and
+    // removed; hashes that fall on them are moved off.
+    static constexpr std::uint64_t kEmpty = 0, kRemoved = 1;
+    void insert(std::uint64_t hash);
+    void grow();
+
+    std::vector<std::uint64_t> slots_;
+    std::size_t used_ = 0;  // slots not empty, removed ones included
 };
 
 }  // namespace renamer

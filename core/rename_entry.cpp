@@ -129,9 +129,7 @@ public:
     }
 
     Step move(const std::string& a, const std::string& b) const {
-        std::string a_scratch, b_scratch;
-        return move_no_replace(katalog_.lookup_base(), katalog_.lookup_name(a, a_scratch),
-                               katalog_.lookup_name(b, b_scratch));
+        return move_no_replace(katalog_.descriptor(), a.c_str(), b.c_str());
     }
 
     // The new name is taken by what may be the entry itself: through a

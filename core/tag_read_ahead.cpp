@@ -35,14 +35,14 @@ TagReadAhead::Result TagReadAhead::read_one(const Reader& read, const std::strin
 
 void TagReadAhead::read_all() {
     try {
-        for (const std::string* name : names_) {
+        for (const std::string* const& name : names_) {
             {
                 std::unique_lock lock(mutex_);
                 if (ready_.size() >= kDepth) {
-                    // Woken only once the caller has taken half, so that the
-                    // two threads do not wake each other for every file.
+                    // Woken only once the caller has left a batch to go, so
+                    // that the two threads seldom wake each other.
                     reader_waiting_ = true;
-                    room_made_.wait(lock, [this] { return stop_ || ready_.size() <= kDepth / 2; });
+                    room_made_.wait(lock, [this] { return stop_ || ready_.size() <= kBatch; });
                     reader_waiting_ = false;
                 }
                 if (stop_) return;
@@ -50,7 +50,8 @@ void TagReadAhead::read_all() {
             Result result = read_one(read_, *name);
             const std::lock_guard lock(mutex_);
             ready_.push_back(std::move(result));
-            if (caller_waiting_) result_ready_.notify_one();
+            if (&name == &names_.back()) reader_done_ = true;
+            if (caller_waiting_ && (reader_done_ || ready_.size() >= kBatch)) result_ready_.notify_one();
         }
     } catch (...) {
         // Only the hand-over itself can get here (out of memory): the caller
@@ -66,22 +67,25 @@ Id3Tags TagReadAhead::next() {
     const std::string& name = *names_[handed_over_++];
     if (!thread_.joinable()) return read_(name);
 
+    if (taken_.empty()) take_ready();
+    if (taken_.empty()) return read_(name);  // the reader broke before this file
+    Result result = std::move(taken_.front());
+    taken_.pop_front();
+    if (result.failure) std::rethrow_exception(result.failure);
+    return std::move(*result.tags);
+}
+
+// Everything read so far at once: the lock is taken once per batch, not once
+// per file, so that the reader seldom finds it held.
+void TagReadAhead::take_ready() {
     std::unique_lock lock(mutex_);
     if (ready_.empty() && !reader_broke_) {
         caller_waiting_ = true;
-        result_ready_.wait(lock, [this] { return !ready_.empty() || reader_broke_; });
+        result_ready_.wait(lock, [this] { return ready_.size() >= kBatch || reader_done_ || reader_broke_; });
         caller_waiting_ = false;
     }
-    if (ready_.empty()) {
-        lock.unlock();
-        return read_(name);
-    }
-    Result result = std::move(ready_.front());
-    ready_.pop_front();
-    if (reader_waiting_ && ready_.size() <= kDepth / 2) room_made_.notify_one();
-    lock.unlock();
-    if (result.failure) std::rethrow_exception(result.failure);
-    return std::move(*result.tags);
+    taken_.swap(ready_);
+    if (reader_waiting_) room_made_.notify_one();
 }
 
 }  // namespace renamer

@@ -23,8 +23,13 @@ class TagReadAhead {
 public:
     using Reader = std::function<Id3Tags(const std::string& name)>;
 
-    // How many files' tags may wait, read, for the caller.
-    static constexpr std::size_t kDepth = 64;
+    // How many files' tags may wait, read, for the caller to take them; as
+    // many again may have been taken and not yet asked for.
+    static constexpr std::size_t kDepth = 128;
+    // A thread that waits for the other is woken only once this many files
+    // can be taken or read (or the reading is over): one wake-up per batch,
+    // not per file.
+    static constexpr std::size_t kBatch = kDepth / 8;
 
     // `names` (kept by reference: they must outlive this) are read by `read`,
     // in order. Where no thread can be started, each file is read when asked
@@ -47,6 +52,7 @@ private:
     };
     static Result read_one(const Reader& read, const std::string& name);
     void read_all();
+    void take_ready();
 
     const std::vector<const std::string*>& names_;
     const Reader read_;
@@ -56,10 +62,12 @@ private:
     std::condition_variable result_ready_;
     std::condition_variable room_made_;
     std::deque<Result> ready_;
+    std::deque<Result> taken_;  // the caller's alone: taken from ready_, not yet asked for
     bool caller_waiting_ = false;
     bool reader_waiting_ = false;
     bool stop_ = false;
     bool reader_broke_ = false;  // the thread itself failed: no more results from it
+    bool reader_done_ = false;   // every name has its result
     std::thread thread_;                // not joinable: reading when asked for
 };
 

@@ -31,15 +31,17 @@ void FileRenamerApp::run_case_conversion(const QString& katalog, const CaseModeT
     long long zmieniono_plikow = 0;
     const renamer::Directory otwarty_katalog(directory_bytes(katalog));
     try {
+        // The mapper's own buffer holds each new name until the next entry.
+        renamer::NameCaseMapper mapper(texts.mapping);
         for (const std::string& nazwa_pliku : take_snapshot(otwarty_katalog)) {
             keep_window_alive();
-            const std::string nowa_nazwa = renamer::name_in_case(nazwa_pliku, texts.mapping);
+            const std::string& nowa_nazwa = mapper.map(nazwa_pliku);
             if (nowa_nazwa == nazwa_pliku) {
-                log_line("Pominięto plik " + nazwa_pliku + std::string(texts.skip_line_suffix));
+                log_line({"Pominięto plik ", nazwa_pliku, texts.skip_line_suffix});
                 continue;
             }
             renamer::rename_entry(otwarty_katalog, nazwa_pliku, nowa_nazwa);
-            log_line("Zmieniono: " + nazwa_pliku + " -> " + nowa_nazwa);
+            log_line({"Zmieniono: ", nazwa_pliku, " -> ", nowa_nazwa});
             ++zmieniono_plikow;
         }
         complete_run(zmieniono_plikow);

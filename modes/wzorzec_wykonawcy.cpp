@@ -14,21 +14,22 @@ void FileRenamerApp::zmien_na_wzorzec_wykonawcy(const QString& katalog) {
     const std::vector<std::string> snapshot = take_snapshot(otwarty_katalog);
 
     renamer::ArtistPattern wzorzec;
+    std::string nowa_nazwa;  // its storage kept from file to file
     for (const std::string& nazwa_pliku : snapshot) {
         keep_window_alive();
         if (!renamer::has_mp3_suffix(nazwa_pliku)) continue;
         const auto nowa = wzorzec.new_name(renamer::decode_name(nazwa_pliku));
         if (!nowa) {
-            log_line("Pominięto plik, ponieważ jego nazwa nie pasuje do wzorca: " + nazwa_pliku);
+            log_line({"Pominięto plik, ponieważ jego nazwa nie pasuje do wzorca: ", nazwa_pliku});
             continue;
         }
-        const std::string nowa_nazwa = renamer::encode_name(*nowa);
+        renamer::encode_name(*nowa, nowa_nazwa);
         try {
             renamer::rename_entry(otwarty_katalog, nazwa_pliku, nowa_nazwa);
-            log_line("Zmieniono: " + nazwa_pliku + " -> " + nowa_nazwa);
+            log_line({"Zmieniono: ", nazwa_pliku, " -> ", nowa_nazwa});
             ++zmieniono_plikow;
         } catch (const std::exception& e) {
-            log_line("Błąd podczas zmiany nazwy pliku " + nazwa_pliku + ": " + e.what());
+            log_line({"Błąd podczas zmiany nazwy pliku ", nazwa_pliku, ": ", e.what()});
         }
     }
     complete_run(zmieniono_plikow);

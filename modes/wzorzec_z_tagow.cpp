@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <exception>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -29,18 +30,19 @@ icu::UnicodeString first_value(const renamer::Id3Tags::Values* values, const cha
     return renamer::strip_white_space(values->front());
 }
 
-// The names and the log line of the file at hand, in strings kept from file
-// to file: their storage is reused instead of being allocated for every file.
+// The names of the file at hand, in strings kept from file to file: their
+// storage is reused instead of being allocated for every file.
 struct Nazwy {
     icu::UnicodeString nowa_nazwa_base;
-    std::string nowa_nazwa_mp3, nowa_nazwa_png, nazwa_pliku_png, linia;
-
-    std::string_view success_line(const std::string& stara_nazwa, const std::string& nowa_nazwa) {
-        return linia.assign("Zmieniono: ").append(stara_nazwa).append(" -> ").append(nowa_nazwa);
-    }
+    std::string nowa_nazwa_mp3, nowa_nazwa_png, nazwa_pliku_png;
 };
 
-using LogLine = std::function<void(std::string_view)>;
+// One log line, given as its parts.
+using LogLine = std::function<void(std::initializer_list<std::string_view>)>;
+
+void log_success(const LogLine& log, const std::string& stara_nazwa, const std::string& nowa_nazwa) {
+    log({"Zmieniono: ", stara_nazwa, " -> ", nowa_nazwa});
+}
 
 // Puts a moved image back under its old name, with a line for the way back
 // where its way there is in the log. A failure here goes unreported: the one
@@ -48,7 +50,7 @@ using LogLine = std::function<void(std::string_view)>;
 void put_image_back(const renamer::Directory& katalog, Nazwy& nazwy, const LogLine* log) {
     try {
         renamer::rename_entry(katalog, nazwy.nowa_nazwa_png, nazwy.nazwa_pliku_png);
-        if (log != nullptr) (*log)(nazwy.success_line(nazwy.nowa_nazwa_png, nazwy.nazwa_pliku_png));
+        if (log != nullptr) log_success(*log, nazwy.nowa_nazwa_png, nazwy.nazwa_pliku_png);
     } catch (const std::exception&) {
     }
 }
@@ -68,7 +70,7 @@ void rename_with_image(const renamer::Directory& katalog, const std::string& naz
         nazwy.nowa_nazwa_png.assign(nowa_nazwa_mp3, 0, nowa_nazwa_mp3.size() - 4).append(".png");
     renamer::rename_entry(katalog, nazwa_pliku_png, nowa_nazwa_png);
     try {
-        log(nazwy.success_line(nazwa_pliku_png, nowa_nazwa_png));
+        log_success(log, nazwa_pliku_png, nowa_nazwa_png);
     } catch (const std::exception&) {
         put_image_back(katalog, nazwy, nullptr);
         throw;
@@ -88,7 +90,7 @@ bool rename_from_tags(const renamer::Directory& katalog, const std::string& nazw
     const icu::UnicodeString wykonawca = first_value(tagi.performer(), "TPE1");
     const icu::UnicodeString tytul = first_value(tagi.title(), "TIT2");
     if (wykonawca.isEmpty() || tytul.isEmpty()) {
-        log("Pominięto plik " + nazwa_pliku + ": brak tagów wykonawcy lub tytułu.");
+        log({"Pominięto plik ", nazwa_pliku, ": brak tagów wykonawcy lub tytułu."});
         return false;
     }
     icu::UnicodeString& nowa_nazwa_base = nazwy.nowa_nazwa_base;
@@ -104,7 +106,7 @@ bool rename_from_tags(const renamer::Directory& katalog, const std::string& nazw
         rename_with_image(katalog, nazwa_pliku, nazwy, log);
     else
         renamer::rename_entry(katalog, nazwa_pliku, nazwy.nowa_nazwa_mp3);
-    log(nazwy.success_line(nazwa_pliku, nazwy.nowa_nazwa_mp3));
+    log_success(log, nazwa_pliku, nazwy.nowa_nazwa_mp3);
     return true;
 }
 
@@ -145,7 +147,7 @@ void FileRenamerApp::zmien_na_wzorzec_z_tagow(const QString& katalog) {
         return czytnik.read(katalog_wpisow, nazwa);
     });
     std::optional<renamer::Id3Reader> czytnik_na_miejscu;
-    const LogLine log = [this](std::string_view line) { log_line(line); };
+    const LogLine log = [this](std::initializer_list<std::string_view> parts) { log_line(parts); };
     Nazwy nazwy;
     for (const std::string* nazwa_pliku : pliki_mp3) {
         keep_window_alive();
@@ -153,7 +155,7 @@ void FileRenamerApp::zmien_na_wzorzec_z_tagow(const QString& katalog) {
             const renamer::Id3Tags tagi_pliku = tags_at_turn(tagi, katalog_wpisow, *nazwa_pliku, czytnik_na_miejscu);
             if (rename_from_tags(katalog_wpisow, *nazwa_pliku, tagi_pliku, nazwy, log)) ++zmieniono_plikow;
         } catch (const std::exception& e) {
-            log_line("Błąd podczas przetwarzania pliku " + *nazwa_pliku + ": " + e.what());
+            log_line({"Błąd podczas przetwarzania pliku ", *nazwa_pliku, ": ", e.what()});
         }
     }
     complete_run(zmieniono_plikow);

@@ -39,6 +39,22 @@ TEST(DirectoryListing, FailsWithTheSystemTextAndThePath) {
     }
 }
 
+// The run's directory is the one opened at its start: one made under the
+// path since is not listed, and the failure is the open's.
+TEST(DirectoryListing, FailsWithTheOpensErrorWhenTheDirectoryIsMadeSince) {
+    const TempDir dir;
+    const std::string later = dir.path_of("utworzony-potem");
+    const renamer::Directory katalog(later);
+    fs::create_directory(later);
+    try {
+        katalog.list();
+        FAIL() << "listed a directory that was missing at the open";
+    } catch (const renamer::FsError& e) {
+        EXPECT_EQ(e.error_number(), ENOENT);
+        EXPECT_EQ(std::string(e.what()), "No such file or directory: '" + later + "'");
+    }
+}
+
 TEST(DirectoryListing, JoinsWithOneSeparator) {
     EXPECT_EQ(renamer::join_path("/a/b", "c"), "/a/b/c");
     EXPECT_EQ(renamer::join_path("/a/b/", "c"), "/a/b/c");

@@ -77,6 +77,21 @@ TEST(LogEscape, EscapesLeaveOnlyPrintableAsciiWhereTheControlsWere) {
     EXPECT_EQ(renamer::log_unescaped(logged), all);
 }
 
+// Plain text is passed over sixteen and eight bytes at a time: each escaped character
+// must be found wherever it falls in such a stretch, the last byte included.
+TEST(LogEscape, FindsEachEscapeAtEveryPlaceInALongText) {
+    const EscapeCase kinds[] = {{"\0"s, "\\x00"}, {"\x01", "\\x01"}, {"\x1F", "\\x1F"}, {"\n", "\\n"},
+                                {"\x7F", "\\x7F"}, {"\\", "\\\\"}, {"\xC2\x85", "\\u0085"},
+                                {"\xE2\x80\xA9", "\\u2029"}, {"\x20", " "}, {"\xC2\xA0", "\xC2\xA0"}};
+    const std::string plain = "abcdefghijklmnopqrstuvwxyz0123456789ABCD";
+    for (const EscapeCase& kind : kinds) {
+        for (size_t at = 0; at <= plain.size(); ++at) {
+            const std::string text = plain.substr(0, at) + kind.text + plain.substr(at);
+            EXPECT_EQ(escaped(text), plain.substr(0, at) + kind.logged + plain.substr(at)) << printable_name(text);
+        }
+    }
+}
+
 TEST(LogEscape, KeepsABackslashThatStartsNoEscapeWhenReadBack) {
     for (const char* line : {"\\", "a\\", "\\q", "\\x4", "\\xZZ", "\\u12", "\\u12G4"})
         EXPECT_EQ(renamer::log_unescaped(line), line) << line;
