@@ -20,9 +20,11 @@ constexpr int kLookupOnly = O_PATH;
 constexpr int kLookupOnly = O_RDONLY;
 #endif
 
+#if !defined(__linux__)
 struct DirCloser {
     void operator()(DIR* dir) const { closedir(dir); }
 };
+#endif
 
 // Both ways, so that letters with two lower-case forms (σ, ς) match too.
 bool same_letters_in_any_case(const std::string& a, const std::string& b) {
@@ -52,10 +54,30 @@ void Directory::for_each_name(Visit&& visit) const {
     // the listing is of the same directory as the renames.
     const int fd = openat(fd_.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) throw_fs_error(errno, path_);
-    std::unique_ptr<DIR, DirCloser> dir(fdopendir(fd));
+    const FileDescriptor reading(fd);
+#if defined(__linux__)
+    // The kernel's records read straight, a few thousand entries a call; the
+    // C library's stream would read 32 KiB a call after a status call of its own.
+    constexpr std::size_t kRecords = 256 * 1024;
+    const std::unique_ptr<char[]> buffer(new char[kRecords]);
+    for (;;) {
+        const ssize_t n = getdents64(fd, buffer.get(), kRecords);
+        if (n < 0) throw_fs_error(errno, path_);
+        if (n == 0) return;
+        for (ssize_t at = 0; at < n;) {
+            const auto* entry = reinterpret_cast<const dirent64*>(buffer.get() + at);
+            if (!is_dot_entry(entry->d_name) && !visit(entry->d_name)) return;
+            at += entry->d_reclen;
+        }
+    }
+#else
+    // The stream takes a descriptor of its own, closed with it.
+    const int streamed = dup(fd);
+    if (streamed < 0) throw_fs_error(errno, path_);
+    std::unique_ptr<DIR, DirCloser> dir(fdopendir(streamed));
     if (!dir) {
         const int error = errno;
-        close(fd);
+        close(streamed);
         throw_fs_error(error, path_);
     }
     for (;;) {
@@ -67,6 +89,7 @@ void Directory::for_each_name(Visit&& visit) const {
         }
         if (!is_dot_entry(entry->d_name) && !visit(entry->d_name)) return;
     }
+#endif
 }
 
 std::vector<std::string> Directory::list() const {
