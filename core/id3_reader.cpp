@@ -37,12 +37,6 @@ icu::UnicodeString utf16_of(const TagLib::String& text) {
     return out;
 }
 
-Id3Tags::Values only(icu::UnicodeString value) {
-    Id3Tags::Values values;
-    values.push_back(std::move(value));
-    return values;
-}
-
 }  // namespace
 
 struct Id3Reader::State {
@@ -87,24 +81,22 @@ struct Id3Reader::State {
         return header.completeTagSize();
     }
 
-    std::optional<Id3Tags::Values> values_of(const std::optional<Id3v2Frame>& frame, const char* name,
+    std::optional<Id3Tags::FirstValue> first_value_of(const std::optional<Id3v2Frame>& frame, const char* name,
                                              std::string_view path) {
         if (!frame) return std::nullopt;
         const Id3v2FrameContent::Fields fields =
             content.fields_of(*frame, header.majorVersion(), header.unsynchronisation(), frame_headers);
         if (fields.too_large)
             throw Id3Error(std::string("ramka ") + name + " jest po rozpakowaniu większa niż 64 KiB" + quoted(path));
-        std::optional<icu::UnicodeString> first = text.first_value(fields.bytes);
-        if (!first) return Id3Tags::Values();
-        return only(std::move(*first));
+        return text.first_value(fields.bytes);
     }
 
     Id3Tags id3v2_frames(std::string_view path, const FileIdentity& identity) {
         // A view that shares the head's bytes, gone before they are read again.
         const TagLib::ByteVector tag = memory.bytes().mid(TagLib::ID3v2::Header::size(), header.tagSize());
         const PerformerAndTitle found = find_performer_and_title(header, tag, resynchronised_tag, frame_headers);
-        std::optional<Id3Tags::Values> performer = values_of(found.performer, "TPE1", path);
-        std::optional<Id3Tags::Values> title = values_of(found.title, "TIT2", path);
+        std::optional<Id3Tags::FirstValue> performer = first_value_of(found.performer, "TPE1", path);
+        std::optional<Id3Tags::FirstValue> title = first_value_of(found.title, "TIT2", path);
         return Id3Tags(std::move(performer), std::move(title), identity);
     }
 
@@ -113,10 +105,6 @@ struct Id3Reader::State {
 
 Id3Reader::Id3Reader() : state_(std::make_unique<State>()) {}
 Id3Reader::~Id3Reader() = default;
-
-namespace {
-
-}  // namespace
 
 Id3Tags Id3Reader::State::id3v1_frames(int file, off_t size, std::string_view path, const FileIdentity& identity) {
     if (size < static_cast<off_t>(kId3v1Length)) return Id3Tags({}, {}, identity);
@@ -132,9 +120,9 @@ Id3Tags Id3Reader::State::id3v1_frames(int file, off_t size, std::string_view pa
     if (got != kId3v1Length || !bytes.startsWith(TagLib::ID3v1::Tag::fileIdentifier())) return Id3Tags({}, {}, identity);
     const TagLib::ID3v1::Tag tag(&last, 0);
     // Fixed-width fields are always there; an empty one stands for no frame.
-    std::optional<Id3Tags::Values> performer, title;
-    if (!tag.artist().isEmpty()) performer = only(utf16_of(tag.artist()));
-    if (!tag.title().isEmpty()) title = only(utf16_of(tag.title()));
+    std::optional<Id3Tags::FirstValue> performer, title;
+    if (!tag.artist().isEmpty()) performer = utf16_of(tag.artist());
+    if (!tag.title().isEmpty()) title = utf16_of(tag.title());
     return Id3Tags(std::move(performer), std::move(title), identity);
 }
 

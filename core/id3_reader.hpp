@@ -5,7 +5,6 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include <unicode/unistr.h>
 
@@ -25,23 +24,23 @@ public:
 // the title (TIT2), with the identity of the file they were read from.
 class Id3Tags {
 public:
-    // A frame's first text value alone, or nothing when the frame holds no
-    // value; later values are not read.
-    using Values = std::vector<icu::UnicodeString>;
+    // A frame's first text value, or none when the frame holds no value at
+    // all; later values are not read.
+    using FirstValue = std::optional<icu::UnicodeString>;
 
     Id3Tags() = default;
-    Id3Tags(std::optional<Values> performer, std::optional<Values> title, FileIdentity identity = {})
+    Id3Tags(std::optional<FirstValue> performer, std::optional<FirstValue> title, FileIdentity identity = {})
         : performer_(std::move(performer)), title_(std::move(title)), identity_(identity) {}
 
     // Null when the tag holds no such frame.
-    const Values* performer() const { return performer_ ? &*performer_ : nullptr; }
-    const Values* title() const { return title_ ? &*title_ : nullptr; }
+    const FirstValue* performer() const { return performer_ ? &*performer_ : nullptr; }
+    const FirstValue* title() const { return title_ ? &*title_ : nullptr; }
     // The file as it was when its tags were read.
     const FileIdentity& identity() const { return identity_; }
 
 private:
-    std::optional<Values> performer_;
-    std::optional<Values> title_;
+    std::optional<FirstValue> performer_;
+    std::optional<FirstValue> title_;
     FileIdentity identity_;
 };
 

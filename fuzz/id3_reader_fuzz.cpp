@@ -64,11 +64,8 @@ bool is_well_formed(const icu::UnicodeString& text) {
 }
 
 void check_values(const renamer::Id3Tags& tags) {
-    for (const renamer::Id3Tags::Values* values : {tags.performer(), tags.title()}) {
-        if (values == nullptr) continue;
-        for (const icu::UnicodeString& value : *values) {
-            fuzz::require(is_well_formed(value), "every frame value is well-formed text");
-        }
+    for (const renamer::Id3Tags::FirstValue* frame : {tags.performer(), tags.title()}) {
+        if (frame != nullptr && *frame) fuzz::require(is_well_formed(**frame), "every frame value is well-formed text");
     }
 }
 

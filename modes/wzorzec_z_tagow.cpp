@@ -24,10 +24,10 @@ namespace {
 
 // The first text value of a frame, stripped; empty when the tag has no such
 // frame. A frame that is there but holds no value at all is a failure.
-icu::UnicodeString first_value(const renamer::Id3Tags::Values* values, const char* frame_id) {
-    if (values == nullptr) return {};
-    if (values->empty()) throw std::runtime_error(std::string("ramka ") + frame_id + " nie zawiera żadnej wartości");
-    return renamer::strip_white_space(values->front());
+icu::UnicodeString first_value(const renamer::Id3Tags::FirstValue* frame, const char* frame_id) {
+    if (frame == nullptr) return {};
+    if (!*frame) throw std::runtime_error(std::string("ramka ") + frame_id + " nie zawiera żadnej wartości");
+    return renamer::strip_white_space(**frame);
 }
 
 // The names of the file at hand, in strings kept from file to file: their

@@ -36,14 +36,11 @@ renamer::Id3Tags read_tags_of(const std::string& path) {
 }
 
 // A frame's values in UTF-8, or "<none>" when the tag has no such frame.
-Values utf8_of(const renamer::Id3Tags::Values* values) {
-    if (values == nullptr) return {"<none>"};
-    Values utf8;
-    for (const icu::UnicodeString& value : *values) {
-        std::string bytes;
-        utf8.push_back(value.toUTF8String(bytes));
-    }
-    return utf8;
+Values utf8_of(const renamer::Id3Tags::FirstValue* frame) {
+    if (frame == nullptr) return {"<none>"};
+    if (!*frame) return {};
+    std::string bytes;
+    return {(*frame)->toUTF8String(bytes)};
 }
 Values performer_of(const renamer::Id3Tags& tags) { return utf8_of(tags.performer()); }
 Values title_of(const renamer::Id3Tags& tags) { return utf8_of(tags.title()); }

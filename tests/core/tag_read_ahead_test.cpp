@@ -34,7 +34,7 @@ std::vector<const std::string*> pointers_to(const std::vector<std::string>& name
 // Tags that say which file they were read from; every seventh file fails.
 Id3Tags tags_naming(const std::string& name) {
     if (std::stoul(name) % 7 == 3) throw Id3Error("nie do odczytania: " + name);
-    return Id3Tags(Id3Tags::Values{renamer::decode_name(name)}, std::nullopt);
+    return Id3Tags(Id3Tags::FirstValue{renamer::decode_name(name)}, std::nullopt);
 }
 
 TEST(TagReadAhead, HandsEveryFileItsOwnTagsOrFailureInOrder) {
@@ -59,7 +59,7 @@ TEST(TagReadAhead, HandsEveryFileItsOwnTagsOrFailureInOrder) {
         }
         const Id3Tags tags = ahead.next();
         ASSERT_NE(tags.performer(), nullptr) << names[i];
-        EXPECT_EQ(renamer::encode_name(tags.performer()->front()), names[i]);
+        EXPECT_EQ(renamer::encode_name(**tags.performer()), names[i]);
         EXPECT_EQ(tags.title(), nullptr);
     }
     for (size_t i = 0; i < names.size(); ++i) EXPECT_EQ(reads[i].load(), 1) << names[i];
@@ -72,7 +72,7 @@ TEST(TagReadAhead, ReadsNoFurtherAheadThanItsDepthAndStopsWhenDestroyed) {
     std::atomic<size_t> reads{0};
     auto ahead = std::make_unique<TagReadAhead>(pointers, [&](const std::string& name) {
         ++reads;
-        return Id3Tags(Id3Tags::Values{renamer::decode_name(name)}, std::nullopt);
+        return Id3Tags(Id3Tags::FirstValue{renamer::decode_name(name)}, std::nullopt);
     });
     // Nothing is taken: the reader fills its room and must wait there.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
