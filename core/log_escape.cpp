@@ -20,20 +20,8 @@ constexpr std::array<bool, 256> kMayBeginEscape = [] {
     return may;
 }();
 
-// Eight bytes at a time: whether any of them may begin an escape (exact for
-// the block as a whole; which byte it is the table then tells).
-constexpr uint64_t kOnes = 0x0101010101010101u, kHighBits = 0x8080808080808080u;
-
-constexpr uint64_t zero_byte_bits(uint64_t v) { return (v - kOnes) & ~v & kHighBits; }
-
-constexpr bool block_may_begin_escape(uint64_t v) {
-    const uint64_t below_space = (v - kOnes * 0x20) & ~v & kHighBits;
-    return (below_space | zero_byte_bits(v ^ (kOnes * 0x7F)) | zero_byte_bits(v ^ (kOnes * '\\')) |
-            zero_byte_bits(v ^ (kOnes * 0xC2)) | zero_byte_bits(v ^ (kOnes * 0xE2))) != 0;
-}
-
-#if defined(__GNUC__) || defined(__clang__)
-// Sixteen bytes at a time with the compiler's vector types (SSE2 or NEON).
+// Sixteen bytes at a time with the compiler's vector types (SSE2 or NEON):
+// whether any of them may begin an escape; which one it is the table tells.
 using Bytes16 = unsigned char __attribute__((vector_size(16)));
 
 bool block16_may_begin_escape(const char* at) {
@@ -45,10 +33,8 @@ bool block16_may_begin_escape(const char* at) {
     std::memcpy(halves, &hit, sizeof halves);
     return (halves[0] | halves[1]) != 0;
 }
-#endif
 
 size_t next_candidate(std::string_view text, size_t from) {
-#if defined(__GNUC__) || defined(__clang__)
     while (from + 16 <= text.size() && !block16_may_begin_escape(text.data() + from)) from += 16;
     if (from < text.size() && from + 16 > text.size()) {
         // The short rest in one step too, padded with a byte that begins nothing.
@@ -56,13 +42,6 @@ size_t next_candidate(std::string_view text, size_t from) {
         std::memset(rest, 'a', sizeof rest);
         std::memcpy(rest, text.data() + from, text.size() - from);
         if (!block16_may_begin_escape(rest)) return text.size();
-    }
-#endif
-    while (from + 8 <= text.size()) {
-        uint64_t block;
-        std::memcpy(&block, text.data() + from, sizeof block);
-        if (block_may_begin_escape(block)) break;
-        from += 8;
     }
     while (from < text.size() && !kMayBeginEscape[static_cast<unsigned char>(text[from])]) ++from;
     return from;
