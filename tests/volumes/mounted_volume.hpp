@@ -14,9 +14,10 @@
 #include <fstream>
 #include <memory>
 #include <ostream>
-#include <sstream>
 #include <string>
 #include <vector>
+
+#include "temp_dir.hpp"
 
 class MountedVolume {
 public:
@@ -61,17 +62,10 @@ public:
     void add_file(const std::string& name, const std::string& content) const {
         std::ofstream(path_of(name), std::ios::binary) << content;
     }
-    std::string content_of(const std::string& name) const {
-        std::ifstream in(path_of(name), std::ios::binary);
-        std::stringstream content;
-        content << in.rdbuf();
-        return content.str();
-    }
+    std::string content_of(const std::string& name) const { return file_bytes(path_of(name)); }
     // The names as the volume lists them, sorted.
     std::vector<std::string> names() const {
-        std::vector<std::string> listed;
-        for (const auto& entry : std::filesystem::directory_iterator(mount_point_))
-            listed.push_back(entry.path().filename().string());
+        std::vector<std::string> listed = listing_of(mount_point_);
         std::sort(listed.begin(), listed.end());
         return listed;
     }
