@@ -24,11 +24,6 @@ using Lines = std::vector<std::string>;
 
 std::string renamed(const std::string& from, const std::string& to) { return "Zmieniono: " + from + " -> " + to; }
 
-Lines sorted(Lines lines) {
-    std::sort(lines.begin(), lines.end());
-    return lines;
-}
-
 class VolumeRun : public FaultRun {
 protected:
     void mount(Kind kind, const std::string& racer_prefix = "") {

@@ -6,7 +6,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -64,11 +63,7 @@ public:
     }
     std::string content_of(const std::string& name) const { return file_bytes(path_of(name)); }
     // The names as the volume lists them, sorted.
-    std::vector<std::string> names() const {
-        std::vector<std::string> listed = listing_of(mount_point_);
-        std::sort(listed.begin(), listed.end());
-        return listed;
-    }
+    std::vector<std::string> names() const { return sorted(listing_of(mount_point_)); }
 
 private:
     MountedVolume() = default;
