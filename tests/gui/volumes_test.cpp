@@ -10,7 +10,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <thread>
 #include "../volumes/mounted_volume.hpp"
 #include "core/directory.hpp"
