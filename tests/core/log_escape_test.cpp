@@ -2,13 +2,12 @@
 // everything else as it came.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
-#include <unistd.h>
 
-#include "core/console_log.hpp"
+#include "captured_log.hpp"
 #include "core/log_escape.hpp"
 #include "printable_name.hpp"
+#include "temp_dir.hpp"
 
 namespace {
 
@@ -97,13 +96,12 @@ TEST(LogEscape, KeepsABackslashThatStartsNoEscapeWhenReadBack) {
         EXPECT_EQ(renamer::log_unescaped(line), line) << line;
 }
 
+// What the log wrote, one line feed after each line; a last line without
+// its line feed shows as such.
 std::string written_by_log(std::string_view text) {
-    std::FILE* file = std::tmpfile();
-    renamer::ConsoleLog(fileno(file)).line(text);
-    std::string content(256, '\0');
-    content.resize(static_cast<size_t>(pread(fileno(file), content.data(), content.size(), 0)));
-    std::fclose(file);
-    return content;
+    CapturedLog captured;
+    captured.log().line(text);
+    return join_lines(captured.lines());
 }
 
 TEST(ConsoleLogEscape, EndsTheEscapedLineWithItsOnlyLineFeed) {

@@ -5,12 +5,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include "../volumes/mounted_volume.hpp"
 #include "core/directory.hpp"
 #include "core/fs_error.hpp"

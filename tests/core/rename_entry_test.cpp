@@ -43,8 +43,8 @@ TEST_F(RenameEntry, RenamesAndKeepsTheContent) {
 TEST_F(RenameEntry, RefusesANameHeldByAnyKindOfEntryAndChangesNothing) {
     dir.add_file("a.mp3", "A");
     dir.add_file("plik", "B");
-    fs::create_directory(dir.path_of("folder"));
-    fs::create_symlink("nie-ma-takiego", dir.path_of("zerwany"));
+    dir.add_folder("folder");
+    dir.add_symlink("zerwany", "nie-ma-takiego");
     for (const char* holder : {"plik", "folder", "zerwany"}) {
         EXPECT_EQ(rename_error("a.mp3", holder), EEXIST) << holder;
         EXPECT_EQ(dir.content_of("a.mp3"), "A");
@@ -118,8 +118,8 @@ TEST_F(RenameEntry, KnowsTheNamesTheRunGaveAndFreed) {
 
 TEST_F(RenameEntry, RenamesALinkItselfAndLeavesItsTarget) {
     dir.add_file("cel", "T");
-    fs::create_symlink("cel", dir.path_of("link"));
-    fs::create_symlink("brak", dir.path_of("zerwany"));
+    dir.add_symlink("link", "cel");
+    dir.add_symlink("zerwany", "brak");
     EXPECT_EQ(rename_error("link", "LINK"), 0);
     EXPECT_EQ(rename_error("zerwany", "ZERWANY"), 0);
     EXPECT_EQ(fs::read_symlink(dir.path_of("LINK")), "cel");

@@ -5,7 +5,6 @@
 // The log is stepped one line at a time, so the swap comes at a known point.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -30,11 +29,6 @@ Entry numbered_entry(const RenameMode& mode, int i) {
         return {"plik " + n + ".mp3", mp3_with_tags("Zespół", "Utwor " + n), "ZESPÓŁ__Utwor_" + n + ".mp3"};
     if (english == "lower_case") return {"UTWÓR_" + n + ".TXT", "", "utwór_" + n + ".txt"};
     return {"utwór_" + n + ".txt", "", "UTWÓR_" + n + ".TXT"};
-}
-
-std::vector<std::string> sorted(std::vector<std::string> names) {
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 class DirectorySwappedMidRun : public FaultRun, public ::testing::WithParamInterface<RenameMode> {};

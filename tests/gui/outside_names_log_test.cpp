@@ -31,11 +31,6 @@ std::string first_raw_control(const std::string& line) {
     return "";
 }
 
-Lines sorted(Lines lines) {
-    std::sort(lines.begin(), lines.end());
-    return lines;
-}
-
 std::string renamed(const std::string& from, const std::string& to) { return "Zmieniono: " + from + " -> " + to; }
 
 }  // namespace

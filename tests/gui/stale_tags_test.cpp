@@ -43,9 +43,7 @@ TEST_F(TagsReadAhead, AFileReplacedBeforeItsTurnIsNamedFromItsNewTags) {
 
     ASSERT_EQ(read_ahead, later);
     const std::string earlier_new = order[0] == "a.mp3" ? "PIERWSZY__Raz.mp3" : "PIERWSZY__Dwa.mp3";
-    std::vector<std::string> expected = {earlier_new, "ZAMIENNIK__Nowy.mp3"};
-    std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(dir.names(), expected);
+    EXPECT_EQ(dir.names(), sorted({earlier_new, "ZAMIENNIK__Nowy.mp3"}));
     EXPECT_EQ(dir.content_of("ZAMIENNIK__Nowy.mp3"), replacement);
     expect_completed_run(2);
 }

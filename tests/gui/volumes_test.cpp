@@ -10,7 +10,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <thread>
 #include "../volumes/mounted_volume.hpp"
 #include "core/directory.hpp"
@@ -23,11 +22,6 @@ using Kind = MountedVolume::Kind;
 using Lines = std::vector<std::string>;
 
 std::string renamed(const std::string& from, const std::string& to) { return "Zmieniono: " + from + " -> " + to; }
-
-Lines sorted(Lines lines) {
-    std::sort(lines.begin(), lines.end());
-    return lines;
-}
 
 class VolumeRun : public FaultRun {
 protected:

@@ -52,11 +52,7 @@ bool TempDir::holds(const std::string& name) const {
     return lstat(path_of(name).c_str(), &info) == 0;
 }
 
-std::vector<std::string> TempDir::names() const {
-    std::vector<std::string> names = listing();
-    std::sort(names.begin(), names.end());
-    return names;
-}
+std::vector<std::string> TempDir::names() const { return sorted(listing()); }
 
 std::vector<std::string> TempDir::listing() const { return listing_of(path_); }
 
@@ -86,6 +82,11 @@ std::vector<std::string> listing_of(const std::string& directory) {
     }
     closedir(dir);
     return names;
+}
+
+std::vector<std::string> sorted(std::vector<std::string> lines) {
+    std::sort(lines.begin(), lines.end());
+    return lines;
 }
 
 std::string join_lines(const std::vector<std::string>& lines) {

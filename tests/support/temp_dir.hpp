@@ -41,5 +41,7 @@ private:
 std::string file_bytes(const std::string& path);
 // The names of a directory in the volume's listing order ("." and ".." left out).
 std::vector<std::string> listing_of(const std::string& directory);
+// The names or lines in sorted order, for comparisons that ignore the order.
+std::vector<std::string> sorted(std::vector<std::string> lines);
 // The lines one per row, for readable failure messages.
 std::string join_lines(const std::vector<std::string>& lines);

@@ -6,7 +6,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -14,9 +13,10 @@
 #include <fstream>
 #include <memory>
 #include <ostream>
-#include <sstream>
 #include <string>
 #include <vector>
+
+#include "temp_dir.hpp"
 
 class MountedVolume {
 public:
@@ -61,20 +61,9 @@ public:
     void add_file(const std::string& name, const std::string& content) const {
         std::ofstream(path_of(name), std::ios::binary) << content;
     }
-    std::string content_of(const std::string& name) const {
-        std::ifstream in(path_of(name), std::ios::binary);
-        std::stringstream content;
-        content << in.rdbuf();
-        return content.str();
-    }
+    std::string content_of(const std::string& name) const { return file_bytes(path_of(name)); }
     // The names as the volume lists them, sorted.
-    std::vector<std::string> names() const {
-        std::vector<std::string> listed;
-        for (const auto& entry : std::filesystem::directory_iterator(mount_point_))
-            listed.push_back(entry.path().filename().string());
-        std::sort(listed.begin(), listed.end());
-        return listed;
-    }
+    std::vector<std::string> names() const { return sorted(listing_of(mount_point_)); }
 
 private:
     MountedVolume() = default;
