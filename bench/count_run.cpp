@@ -36,6 +36,7 @@
 #include "command_line.hpp"
 #include "data_set.hpp"
 #include "event_counters.hpp"
+#include "report_format.hpp"
 #include "run_check.hpp"
 #include "scratch_dir.hpp"
 #include "window_harness.hpp"
@@ -193,12 +194,6 @@ std::map<std::string, uint64_t> instructions_under_callgrind(int argc, char** ar
     std::map<std::string, uint64_t> totals = callgrind_totals(dir);
     std::filesystem::remove_all(dir);
     return totals;
-}
-
-std::string fixed(double value, int decimals) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
-    return buffer;
 }
 
 class Report {

@@ -2,10 +2,12 @@
 
 #include <cerrno>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <stdexcept>
-#include <sys/syscall.h>
 #include <unistd.h>
+
+#include "core/file_descriptor.hpp"
 
 namespace bench {
 
@@ -39,29 +41,6 @@ void read_head(int dir_fd, const char* name) {
 
 bool is_dot_entry(const char* n) { return n[0] == '.' && (n[1] == '\0' || (n[1] == '.' && n[2] == '\0')); }
 
-// The kernel's own record, as getdents64 writes it.
-struct LinuxDirent64 {
-    ino64_t d_ino;
-    off64_t d_off;
-    unsigned short d_reclen;
-    unsigned char d_type;
-    char d_name[];
-};
-
-class DirectoryFd {
-public:
-    explicit DirectoryFd(const std::string& dir) : fd_(open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
-        if (fd_ < 0) fail("open", dir.c_str());
-    }
-    ~DirectoryFd() { close(fd_); }
-    DirectoryFd(const DirectoryFd&) = delete;
-    DirectoryFd& operator=(const DirectoryFd&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
-
 }  // namespace
 
 FloorRun::FloorRun(const std::string& dir, const DataSet& set) : dir_(dir) {
@@ -93,16 +72,17 @@ void FloorRun::take_step(int dir_fd, const char* name, const Step& step, int log
 // snapshot first: a renamed entry must not turn up again.
 void FloorRun::run(int log_fd) const {
     std::string listing;
-    const DirectoryFd dir(dir_);
+    const renamer::FileDescriptor dir(open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!dir.is_open()) fail("open", dir_.c_str());
     static char buffer[kListingBytes];
     for (;;) {
-        const long n = syscall(SYS_getdents64, dir.get(), buffer, sizeof buffer);
+        const ssize_t n = getdents64(dir.get(), buffer, sizeof buffer);
         if (n < 0) fail("list", dir_.c_str());
         if (n == 0) break;
         listing.append(buffer, static_cast<size_t>(n));
     }
     for (size_t at = 0; at < listing.size();) {
-        const auto* entry = reinterpret_cast<const LinuxDirent64*>(listing.data() + at);
+        const auto* entry = reinterpret_cast<const dirent64*>(listing.data() + at);
         at += entry->d_reclen;
         if (is_dot_entry(entry->d_name)) continue;
         const auto found = steps_.find(std::string_view(entry->d_name));

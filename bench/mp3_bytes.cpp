@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <unicode/unistr.h>
+#include <utility>
 #include <zlib.h>
 
 namespace bench {
@@ -34,22 +35,32 @@ constexpr int kFrameCount = 4;
 // 144 * 128000 / 44100 bytes, no padding bit.
 constexpr size_t kFrameLength = 417;
 
+// A v2.3 frame: its id, the content's size, the flags, the content.
+void append_frame(std::string& body, const char* id, const std::string& content, char format_flags = 0) {
+    body.append(id, 4);
+    append_big_endian(body, static_cast<uint32_t>(content.size()));
+    body.push_back('\0');  // status flags
+    body.push_back(format_flags);
+    body += content;
+}
+
+// The v2.3 tag around these frames, with a little padding after them.
+std::string tag_of(std::string body) {
+    body.append(kPadding, '\0');
+    std::string tag("ID3\x03\x00\x00", 6);
+    append_syncsafe(tag, static_cast<uint32_t>(body.size()));
+    return tag + body;
+}
+
 }  // namespace
 
 std::string id3v23_tag(std::initializer_list<TextFrame> frames) {
     std::string body;
     for (const TextFrame& frame : frames) {
-        const std::string text = utf16_with_bom(frame.value);
-        body.append(frame.id, 4);
-        append_big_endian(body, static_cast<uint32_t>(1 + text.size()));
-        body.append(2, '\0');  // frame flags
-        body.push_back('\x01');  // text encoding: UTF-16 with byte-order mark
-        body += text;
+        // Text encoding 1: UTF-16 with byte-order mark.
+        append_frame(body, frame.id, "\x01" + utf16_with_bom(frame.value));
     }
-    body.append(kPadding, '\0');
-    std::string tag("ID3\x03\x00\x00", 6);
-    append_syncsafe(tag, static_cast<uint32_t>(body.size()));
-    return tag + body;
+    return tag_of(std::move(body));
 }
 
 const std::string& mpeg_frames() {
@@ -73,22 +84,13 @@ const std::string& mp3_with_inflating_title() {
             throw std::runtime_error("compress failed");
         stream.resize(length);
         std::string body;
-        body.append("TPE1", 4);
-        const std::string performer = "\x03" "Bomba";
-        append_big_endian(body, static_cast<uint32_t>(performer.size()));
-        body.append(2, '\0');
-        body += performer;
+        append_frame(body, "TPE1", "\x03" "Bomba");
         // A compressed v2.3 frame: its flag, then the size it claims to inflate to.
-        body.append("TIT2", 4);
-        append_big_endian(body, static_cast<uint32_t>(4 + stream.size()));
-        body.push_back('\0');
-        body.push_back('\x80');
-        append_big_endian(body, 14);
-        body += stream;
-        body.append(kPadding, '\0');
-        std::string tag("ID3\x03\x00\x00", 6);
-        append_syncsafe(tag, static_cast<uint32_t>(body.size()));
-        return tag + body + mpeg_frames();
+        std::string title;
+        append_big_endian(title, 14);
+        title += stream;
+        append_frame(body, "TIT2", title, '\x80');
+        return tag_of(std::move(body)) + mpeg_frames();
     }();
     return file;
 }

@@ -28,6 +28,7 @@
 #include "data_set.hpp"
 #include "floor_run.hpp"
 #include "heap_meter.hpp"
+#include "report_format.hpp"
 #include "run_check.hpp"
 #include "scratch_dir.hpp"
 #include "window_harness.hpp"
@@ -184,12 +185,6 @@ std::vector<Row> measure(const RenameMode& mode, const std::vector<std::size_t>&
     std::vector<Row> rows;
     for (const auto& run : runs) rows.push_back(run->row());
     return rows;
-}
-
-std::string fixed(double value, int decimals) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
-    return buffer;
 }
 
 std::string grouped(std::size_t n) {

@@ -10,11 +10,11 @@
 #include <chrono>
 #include <cstdio>
 #include <iostream>
-#include <sstream>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
+#include "command_line.hpp"
 #include "heap_meter.hpp"
 #include "log_accounting.hpp"
 #include "scratch_dir.hpp"
@@ -33,11 +33,10 @@ struct Options {
 Options parse_options(int argc, char** argv) {
     Options options;
     for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg.rfind("--entries=", 0) == 0) {
-            options.entries = std::stoul(arg.substr(10));
-        } else if (arg.rfind("--modes=", 0) == 0) {
-            options.modes = modes_numbered(arg.substr(8));
+        if (const char* v = option_value(argv[i], "--entries")) {
+            options.entries = std::stoul(v);
+        } else if (const char* v = option_value(argv[i], "--modes")) {
+            options.modes = modes_numbered(v);
         } else {
             std::cerr << "usage: stress_run [--entries=100000] [--modes=1,2,3,4]\n";
             std::exit(2);

@@ -1,8 +1,9 @@
 #include "window_harness.hpp"
 
 #include <cstdlib>
-#include <sstream>
 #include <stdexcept>
+
+#include "command_line.hpp"
 
 namespace bench {
 
@@ -24,10 +25,8 @@ void WindowHarness::run(const RenameMode& mode, const std::string& dir) {
 
 std::vector<const RenameMode*> modes_numbered(const std::string& numbers) {
     std::vector<const RenameMode*> modes;
-    std::stringstream in(numbers);
-    for (std::string item; std::getline(in, item, ',');) {
-        const unsigned long number = std::stoul(item);
-        if (number < 1 || number > kRenameModes.size()) throw std::invalid_argument("no mode " + item);
+    for (const std::size_t number : parse_list(numbers)) {
+        if (number < 1 || number > kRenameModes.size()) throw std::invalid_argument("no mode " + std::to_string(number));
         modes.push_back(&kRenameModes[number - 1]);
     }
     return modes;
