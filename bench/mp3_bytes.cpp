@@ -76,13 +76,27 @@ const std::string& mpeg_frames() {
 
 const std::string& mp3_with_inflating_title() {
     static const std::string file = [] {
-        const std::string fields = "\x03" + std::string(50u << 20, 'A');  // UTF-8, then the text
-        uLongf length = compressBound(static_cast<uLong>(fields.size()));
-        std::string stream(length, '\0');
-        if (compress2(reinterpret_cast<Bytef*>(stream.data()), &length, reinterpret_cast<const Bytef*>(fields.data()),
-                      static_cast<uLong>(fields.size()), Z_BEST_COMPRESSION) != Z_OK)
-            throw std::runtime_error("compress failed");
-        stream.resize(length);
+        // UTF-8, then 50 MB of text, compressed a piece at a time so that the
+        // text itself is never held whole.
+        const std::string piece(1u << 16, 'A');
+        z_stream z{};
+        if (deflateInit(&z, Z_BEST_COMPRESSION) != Z_OK) throw std::runtime_error("deflateInit failed");
+        std::string stream;
+        char out[1 << 16];
+        const auto deflate_piece = [&](const std::string& in, int flush) {
+            z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
+            z.avail_in = static_cast<uInt>(in.size());
+            do {
+                z.next_out = reinterpret_cast<Bytef*>(out);
+                z.avail_out = sizeof out;
+                if (deflate(&z, flush) == Z_STREAM_ERROR) throw std::runtime_error("deflate failed");
+                stream.append(out, sizeof out - z.avail_out);
+            } while (z.avail_out == 0);
+        };
+        deflate_piece("\x03", Z_NO_FLUSH);
+        for (unsigned i = 0; i < (50u << 20) / piece.size(); ++i) deflate_piece(piece, Z_NO_FLUSH);
+        deflate_piece("", Z_FINISH);
+        deflateEnd(&z);
         std::string body;
         append_frame(body, "TPE1", "\x03" "Bomba");
         // A compressed v2.3 frame: its flag, then the size it claims to inflate to.
