@@ -48,7 +48,7 @@ if command -v dpkg-query >/dev/null; then
     [ -n "$found" ] || missing+=("$p")
   done
 else
-  echo "No dpkg here, so the packages are not checked; README.md (Other systems) lists what the build needs."
+  echo "No dpkg here, so the packages are not checked; CONTRIBUTING.md (The build) lists what the build needs."
 fi
 
 if [ ${#missing[@]} -gt 0 ]; then
