@@ -80,7 +80,7 @@ Step link_then_unlink(int dir, const char* from, const char* to, const struct st
 
 // Where nothing refuses atomically (directories, volumes without hard links):
 // a test just before a plain rename. A creator in between can still lose its
-// entry; the README's reliability section says so.
+// entry; docs/reliability.md says so.
 Step test_then_rename(int dir, const char* from, const char* to) {
     struct stat info;
     if (fstatat(dir, to, &info, AT_SYMLINK_NOFOLLOW) == 0) return {Moved::exists};
