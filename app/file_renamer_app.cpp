@@ -123,6 +123,7 @@ void FileRenamerApp::guarded(Handler handler) {
 }
 
 void FileRenamerApp::select_directory() {
+    if (run_under_way_) return;
     const QString path = dialogs_.choose_directory(&master, QStringLiteral("Wybierz katalog z plikami"));
     if (path.isEmpty()) return;
     set_selected_path(path);
@@ -130,6 +131,9 @@ void FileRenamerApp::select_directory() {
 }
 
 void FileRenamerApp::start_renaming() {
+    if (run_under_way_) return;
+    // The run takes the path and the option once, here: what the window
+    // shows later changes the next run, not this one.
     const QString katalog = selected_path_;
     if (katalog.isEmpty()) {
         dialogs_.warning(&master, QStringLiteral("Błąd"), QStringLiteral("Najpierw wybierz katalog do zmiany nazw."));
@@ -137,9 +141,11 @@ void FileRenamerApp::start_renaming() {
     }
     const RenameMode* mode = mode_with_option(selected_option_);
     if (mode == nullptr) return;
+    run_under_way_ = true;
     // A failure the mode leaves unhandled (its listing failed, the log could
     // not be written) ends the run here and is reported.
     guarded([&] { (this->*mode->operation)(katalog); });
+    run_under_way_ = false;
 }
 
 QString FileRenamerApp::status_text() const { return status_label->text(); }

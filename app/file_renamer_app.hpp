@@ -70,6 +70,11 @@ private:
     PathLabel* path_label = nullptr;
     StatusLabel* status_label = nullptr;
     QButtonGroup* option_buttons_ = nullptr;
+    // Set while a run works. The window handles events during a run, so a
+    // press of either button can still arrive (an accessibility action, a
+    // queued click); it must neither start a second run inside this one nor
+    // change the directory under it.
+    bool run_under_way_ = false;
     std::chrono::steady_clock::time_point events_processed_at_;
 };
 

@@ -2,6 +2,8 @@
 // the input made during it is not taken inside the run.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
@@ -122,4 +124,102 @@ TEST_F(SlowRun, RepaintsDuringTheRunAndLeavesAClickMadeInItForAfterwards) {
     for (int i = 0; i < kEntries; ++i) EXPECT_EQ(all[2 + i].rfind("Zmieniono: ", 0), 0u) << all[2 + i];
     for (int i = 0; i < kEntries; ++i) EXPECT_EQ(all[4 + kEntries + i].rfind("Pominięto plik ", 0), 0u);
 }
+#endif
+
+namespace {
+
+// A press of a button that reaches it while a run works: through the
+// button's accessibility action, as a screen reader makes it, or as a call
+// queued for the event loop. Neither is user input, so the run's event
+// rounds deliver both.
+struct PressInRun {
+    const char* name;
+    void (*press)(QAbstractButton& button);
+};
+
+void press_through_accessibility(QAbstractButton& button) {
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&button);
+    ASSERT_NE(accessible, nullptr);
+    ASSERT_NE(accessible->actionInterface(), nullptr);
+    accessible->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+}
+
+void press_by_queued_click(QAbstractButton& button) {
+    QMetaObject::invokeMethod(&button, &QAbstractButton::click, Qt::QueuedConnection);
+}
+
+const PressInRun kPressesInRun[] = {
+    {"accessibility_action", &press_through_accessibility},
+    {"queued_click", &press_by_queued_click},
+};
+
+void PrintTo(const PressInRun& press, std::ostream* out) { *out << press.name; }
+
+}  // namespace
+
+class PressesDuringARun : public SlowRun, public ::testing::WithParamInterface<PressInRun> {
+protected:
+    QAbstractButton* button(const QString& text) const {
+        for (QAbstractButton* b : window->findChildren<QAbstractButton*>())
+            if (b->text() == text) return b;
+        ADD_FAILURE() << "no button " << text.toStdString();
+        return nullptr;
+    }
+};
+
+#if defined(__linux__)
+// Mid-run: another directory offered to the chooser, the other case option
+// picked, then both buttons pressed. The run goes on as it began, alone; the
+// option picked stands for the next run.
+TEST_P(PressesDuringARun, NeitherStartANewRunNorChooseAnotherDirectory) {
+    TempDir other;
+    other.add_file("INNY.TXT");
+    QAbstractButton* choose = button(QStringLiteral("Wybierz katalog"));
+    QAbstractButton* start = button(QStringLiteral("Rozpocznij zmianę nazw"));
+    QAbstractButton* upper = button(QStringLiteral("Zmień wszystkie nazwy na wielkie litery"));
+    ASSERT_TRUE(choose && start && upper);
+    bool in_run = false;
+    int clicks_mid_run = 0;
+    for (QAbstractButton* b : {choose, start, upper})
+        QObject::connect(b, &QAbstractButton::clicked, b, [&] { clicks_mid_run += in_run; });
+
+    bool pressed = false;
+    QTimer during_run;
+    during_run.setInterval(5);
+    QObject::connect(&during_run, &QTimer::timeout, [&] {
+        if (pressed || !renaming_under_way()) return;
+        pressed = true;
+        dialogs.directory_answers.push_back(QString::fromStdString(other.path()));
+        GetParam().press(*upper);
+        GetParam().press(*choose);
+        GetParam().press(*start);
+    });
+    during_run.start();
+    choose_directory(dir.path());
+    pick_option("male_litery");
+    in_run = true;
+    press_start();
+    in_run = false;
+    during_run.stop();
+    QApplication::processEvents();
+
+    // The run's own press of start, counted when its handler returns, and the three made in it.
+    ASSERT_EQ(clicks_mid_run, 1 + 3) << "the presses did not all arrive while the entries were renamed";
+    std::vector<std::string> expected;
+    for (int i = 0; i < kEntries; ++i) expected.push_back("Zmieniono: " + upper_name(i) + " -> " + lower_name(i));
+    std::sort(expected.begin(), expected.end());
+    std::vector<std::string> lines = log.lines();
+    ASSERT_EQ(lines.size(), 2u + kEntries) << join_lines(lines);
+    lines.erase(lines.begin(), lines.begin() + 2);
+    std::sort(lines.begin(), lines.end());
+    EXPECT_EQ(lines, expected);
+    ASSERT_EQ(dialogs.shown.size(), 2u);  // the chooser of the run's own choice, and the completion box
+    EXPECT_EQ(dialogs.shown.back().text, QStringLiteral("Zakończono zmianę nazw. Zmieniono 30 plików."));
+    EXPECT_EQ(app->selected_path(), QString::fromStdString(dir.path()));
+    EXPECT_EQ(other.names(), std::vector<std::string>{"INNY.TXT"});
+    EXPECT_EQ(app->selected_option(), QStringLiteral("wielkie_litery"));
+}
+
+INSTANTIATE_TEST_SUITE_P(, PressesDuringARun, ::testing::ValuesIn(kPressesInRun),
+                         [](const auto& info) { return std::string(info.param.name); });
 #endif
