@@ -145,6 +145,7 @@ void FileRenamerApp::start_renaming() {
     // A failure the mode leaves unhandled (its listing failed, the log could
     // not be written) ends the run here and is reported.
     guarded([&] { (this->*mode->operation)(katalog); });
+    held_signals_.reset();
     run_under_way_ = false;
 }
 

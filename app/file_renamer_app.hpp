@@ -5,10 +5,12 @@
 #include <QString>
 #include <chrono>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "app/held_signals.hpp"
 #include "core/console_log.hpp"
 #include "core/directory.hpp"
 
@@ -47,11 +49,14 @@ private:
     void begin_run(const QString& katalog, std::string_view opening_line, const QString& in_progress_text);
     std::vector<std::string> take_snapshot(const renamer::Directory& katalog);
     // Called once per entry: now and then lets the window repaint and answer
-    // the window system, taking no user input.
+    // the window system, taking no user input; and ends the program there,
+    // between two entries, when a signal asked for it.
     void keep_window_alive();
     void process_events_but_input();
     void log_line(std::string_view text);
     void log_line(std::initializer_list<std::string_view> parts);
+    // Ends the program when a signal asked for it during the run.
+    void end_run_if_signalled();
     void complete_run(long long zmieniono_plikow);
     void fail_run(const std::string& description);
     template <typename Handler>
@@ -75,6 +80,8 @@ private:
     // queued click); it must neither start a second run inside this one nor
     // change the directory under it.
     bool run_under_way_ = false;
+    // From a run's start to its end (its box, or a failure that left it).
+    std::optional<HeldSignals> held_signals_;
     std::chrono::steady_clock::time_point events_processed_at_;
 };
 

@@ -10,5 +10,12 @@ namespace rename_interposer {
 extern std::string refused_source;
 // How long every rename waits before it is made.
 extern std::chrono::milliseconds delay;
+// A signal raised right after a rename is made, as if sent at that moment
+// from outside: after the `nth` rename from now; 0 for none.
+struct SignalAfterRename {
+    int signal = 0;
+    int nth = 0;
+};
+extern SignalAfterRename signal_after_rename;
 
 }  // namespace rename_interposer
