@@ -1,6 +1,7 @@
 #include "app/file_renamer_app.hpp"
 
 #include <QButtonGroup>
+#include <QFile>
 #include <QFont>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -16,6 +17,7 @@
 #include "app/path_label.hpp"
 #include "app/rename_modes.hpp"
 #include "app/status_label.hpp"
+#include "core/undecodable_path.hpp"
 
 namespace {
 
@@ -126,6 +128,15 @@ void FileRenamerApp::select_directory() {
     if (run_under_way_) return;
     const QString path = dialogs_.choose_directory(&master, QStringLiteral("Wybierz katalog z plikami"));
     if (path.isEmpty()) return;
+    // The chooser gives a path as text, in which bytes that are not UTF-8
+    // became U+FFFD: such a path may lead nowhere, or to another directory.
+    if (renamer::may_stand_for_undecodable_bytes(directory_bytes(path))) {
+        dialogs_.warning(&master, QStringLiteral("Błąd"),
+                         QStringLiteral("Nie można użyć tego katalogu: jego ścieżka zawiera bajty, które nie są "
+                                        "tekstem UTF-8, więc okno wyboru nie podało jej wiernie. Zmień nazwę "
+                                        "katalogu i wybierz go ponownie."));
+        return;
+    }
     set_selected_path(path);
     set_status(QStringLiteral("Status: Katalog wybrany. Gotowy do zmiany nazw."), "green");
 }
@@ -173,4 +184,5 @@ void FileRenamerApp::report_unhandled_failure(const std::string& description) {
     }
 }
 
-std::string directory_bytes(const QString& katalog) { return katalog.toUtf8().toStdString(); }
+// The inverse of the chooser's own decoding of paths (QFile::decodeName).
+std::string directory_bytes(const QString& katalog) { return QFile::encodeName(katalog).toStdString(); }
