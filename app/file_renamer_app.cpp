@@ -13,6 +13,7 @@
 #include <exception>
 #include <iostream>
 
+#include "app/close_after_run.hpp"
 #include "app/dialogs.hpp"
 #include "app/path_label.hpp"
 #include "app/rename_modes.hpp"
@@ -38,7 +39,10 @@ FileRenamerApp::FileRenamerApp(QWidget& master_window, Dialogs& dialogs, renamer
     selected_path_ = QString();
     selected_option_ = QString::fromLatin1(kRenameModes[0].option_value);
     setup_gui();
+    close_after_run_ = std::make_unique<CloseAfterRun>(master, run_under_way_);
 }
+
+FileRenamerApp::~FileRenamerApp() = default;
 
 void FileRenamerApp::setup_gui() {
     auto* window_layout = new QVBoxLayout(&master);
@@ -158,6 +162,7 @@ void FileRenamerApp::start_renaming() {
     guarded([&] { (this->*mode->operation)(katalog); });
     held_signals_.reset();
     run_under_way_ = false;
+    close_after_run_->run_ended();
 }
 
 QString FileRenamerApp::status_text() const { return status_label->text(); }

@@ -5,6 +5,7 @@
 #include <QString>
 #include <chrono>
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,6 +15,7 @@
 #include "core/console_log.hpp"
 #include "core/directory.hpp"
 
+class CloseAfterRun;
 class Dialogs;
 class PathLabel;
 class QButtonGroup;
@@ -24,6 +26,7 @@ class FileRenamerApp {
 public:
     // `dialogs` answers every modal dialog; `log` receives the console log.
     FileRenamerApp(QWidget& master, Dialogs& dialogs, renamer::ConsoleLog& log);
+    ~FileRenamerApp();
     FileRenamerApp(const FileRenamerApp&) = delete;
     FileRenamerApp& operator=(const FileRenamerApp&) = delete;
 
@@ -57,6 +60,10 @@ private:
     void log_line(std::initializer_list<std::string_view> parts);
     // Ends the program when a signal asked for it during the run.
     void end_run_if_signalled();
+    // Before the run's box, which blocks the window: what the window system
+    // queued during the run is taken while a close request can still reach
+    // the window. Both buttons do nothing until the run has ended.
+    void take_queued_input();
     void complete_run(long long zmieniono_plikow);
     void fail_run(const std::string& description);
     template <typename Handler>
@@ -82,6 +89,7 @@ private:
     bool run_under_way_ = false;
     // From a run's start to its end (its box, or a failure that left it).
     std::optional<HeldSignals> held_signals_;
+    std::unique_ptr<CloseAfterRun> close_after_run_;
     std::chrono::steady_clock::time_point events_processed_at_;
 };
 

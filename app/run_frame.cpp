@@ -1,6 +1,7 @@
 // The steps that every renaming run shares: the opening line, the in-progress
 // status, one repaint, the listing snapshot, the window kept alive while the
 // entries are worked on, the completion and the failure.
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QLabel>
@@ -53,10 +54,18 @@ std::vector<std::string> FileRenamerApp::take_snapshot(const renamer::Directory&
 void FileRenamerApp::log_line(std::string_view text) { log_.line(text); }
 void FileRenamerApp::log_line(std::initializer_list<std::string_view> parts) { log_.line(parts); }
 
+void FileRenamerApp::take_queued_input() {
+    // The run's rounds left that input queued, and an event dispatcher may
+    // not look at the queue again before it is woken.
+    if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance()) dispatcher->wakeUp();
+    QCoreApplication::processEvents();
+}
+
 // The run's work ends with its box: a signal held until now ends the
 // program before it, and one that comes while the box is open acts at once.
 void FileRenamerApp::complete_run(long long zmieniono_plikow) {
     held_signals_.reset();
+    take_queued_input();
     const QString count = QString::number(zmieniono_plikow);
     set_status(QStringLiteral("Status: Zakończono! Zmieniono %1 plików.").arg(count), "green");
     dialogs_.information(&master, QStringLiteral("Zakończono"),
@@ -65,6 +74,7 @@ void FileRenamerApp::complete_run(long long zmieniono_plikow) {
 
 void FileRenamerApp::fail_run(const std::string& description) {
     held_signals_.reset();
+    take_queued_input();
     set_status(QStringLiteral("Status: Wystąpił błąd."), "red");
     dialogs_.error(&master, QStringLiteral("Błąd"),
                    QStringLiteral("Wystąpił błąd podczas zmiany nazw: %1").arg(QString::fromUtf8(description)));

@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -14,6 +15,7 @@
 #include <functional>
 #include <qpa/qwindowsysteminterface.h>
 
+#include "app/dialogs.hpp"
 #include "rename_interposer.hpp"
 #include "run_fixture.hpp"
 
@@ -82,7 +84,9 @@ protected:
 
 // The renames are slowed through the renameat2 stand-in, which is Linux's.
 #if defined(__linux__)
-TEST_F(SlowRun, RepaintsDuringTheRunAndLeavesAClickMadeInItForAfterwards) {
+TEST_F(SlowRun, RepaintsDuringTheRunAndAClickMadeInItStartsNothing) {
+    int start_clicks = 0;
+    QObject::connect(start_button(), &QPushButton::clicked, start_button(), [&] { ++start_clicks; });
     bool acted_mid_run = false;
     PaintCounter mid_run_paints([&] { return acted_mid_run && renaming_under_way(); });
     status_label()->installEventFilter(&mid_run_paints);
@@ -114,15 +118,12 @@ TEST_F(SlowRun, RepaintsDuringTheRunAndLeavesAClickMadeInItForAfterwards) {
     EXPECT_EQ(log.lines().front().rfind("Rozpoczynam zmianę wszystkich nazw na małe litery", 0), 0u);
     EXPECT_EQ(dialogs.shown.back().text, QStringLiteral("Zakończono zmianę nazw. Zmieniono 30 plików."));
 
-    // The test's boxes are not modal, so the waiting click comes through once
-    // the handler has returned: a second run, after the first one's last line.
+    // The waiting click was taken at the run's end, before its box (which
+    // would have blocked it): it reached the button and started nothing.
     rename_interposer::delay = {};
     QApplication::processEvents();
-    const std::vector<std::string> all = log.lines();
-    ASSERT_EQ(all.size(), 2u + kEntries + 2u + kEntries) << join_lines(all);
-    EXPECT_EQ(all[2 + kEntries], all[0]);
-    for (int i = 0; i < kEntries; ++i) EXPECT_EQ(all[2 + i].rfind("Zmieniono: ", 0), 0u) << all[2 + i];
-    for (int i = 0; i < kEntries; ++i) EXPECT_EQ(all[4 + kEntries + i].rfind("Pominięto plik ", 0), 0u);
+    EXPECT_EQ(start_clicks, 2) << "the run's own press and the click made in it";
+    EXPECT_EQ(log.lines().size(), 2u + kEntries) << join_lines(log.lines());
 }
 #endif
 
@@ -222,4 +223,76 @@ TEST_P(PressesDuringARun, NeitherStartANewRunNorChooseAnotherDirectory) {
 
 INSTANTIATE_TEST_SUITE_P(, PressesDuringARun, ::testing::ValuesIn(kPressesInRun),
                          [](const auto& info) { return std::string(info.param.name); });
+#endif
+
+namespace {
+
+// Boxes that block the window while they are open, as the program's own do,
+// each open for a moment; what they show is recorded as the scripted ones'.
+class ModalBoxes final : public Dialogs {
+public:
+    explicit ModalBoxes(ScriptedDialogs& record) : record_(record) {}
+    bool window_shown_at_last_box = false;
+
+    QString choose_directory(QWidget* parent, const QString& title) override {
+        return record_.choose_directory(parent, title);
+    }
+    void warning(QWidget* parent, const QString& title, const QString& text) override {
+        record_.warning(parent, title, text);
+        show_blocking(parent);
+    }
+    void information(QWidget* parent, const QString& title, const QString& text) override {
+        record_.information(parent, title, text);
+        show_blocking(parent);
+    }
+    void error(QWidget* parent, const QString& title, const QString& text) override {
+        record_.error(parent, title, text);
+        show_blocking(parent);
+    }
+
+private:
+    void show_blocking(QWidget* parent) {
+        window_shown_at_last_box = parent->isVisible();
+        QDialog box(parent);
+        box.setModal(true);
+        QTimer::singleShot(50, &box, &QDialog::accept);
+        box.exec();
+    }
+
+    ScriptedDialogs& record_;
+};
+
+}  // namespace
+
+#if defined(__linux__)
+// The desktop asks the window to close in the middle of the run: the run
+// goes to its end, its box shows, and then the window closes.
+TEST_F(SlowRun, ACloseAskedForDuringTheRunIsCarriedOutAfterItsBox) {
+    ModalBoxes boxes(dialogs);
+    app.reset();
+    window = std::make_unique<QWidget>();
+    app = std::make_unique<FileRenamerApp>(*window, boxes, log.log());
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+
+    bool asked = false;
+    QTimer during_run;
+    during_run.setInterval(5);
+    QObject::connect(&during_run, &QTimer::timeout, [&] {
+        if (asked || !renaming_under_way()) return;
+        asked = true;
+        QWindowSystemInterface::handleCloseEvent<QWindowSystemInterface::AsynchronousDelivery>(
+            window->windowHandle());
+    });
+    during_run.start();
+    run_mode("male_litery");
+    during_run.stop();
+    QApplication::processEvents();
+
+    ASSERT_TRUE(asked);
+    EXPECT_EQ(entry_lines().size(), static_cast<std::size_t>(kEntries));
+    EXPECT_EQ(dialogs.shown.back().text, QStringLiteral("Zakończono zmianę nazw. Zmieniono 30 plików."));
+    EXPECT_TRUE(boxes.window_shown_at_last_box);
+    EXPECT_FALSE(window->isVisible());
+}
 #endif
