@@ -15,6 +15,7 @@
 
 #include "app/close_after_run.hpp"
 #include "app/dialogs.hpp"
+#include "app/option_group.hpp"
 #include "app/path_label.hpp"
 #include "app/rename_modes.hpp"
 #include "app/status_label.hpp"
@@ -54,10 +55,12 @@ void FileRenamerApp::setup_gui() {
     auto* path_row = new QHBoxLayout(path_frame);
     path_row->setContentsMargins(10, 10, 10, 10);
     path_row->setSpacing(0);
-    path_row->addWidget(new QLabel(QStringLiteral("Wybierz katalog do zmiany nazw:"), path_frame), 0,
-                        Qt::AlignVCenter);
+    auto* path_caption = new QLabel(QStringLiteral("Wybierz katalog do zmiany nazw:"), path_frame);
+    path_row->addWidget(path_caption, 0, Qt::AlignVCenter);
     path_row->addSpacing(10);
     auto* choose_button = new QPushButton(QStringLiteral("Wybierz katalog"), path_frame);
+    // Labels name their controls for assistive technology.
+    path_caption->setBuddy(choose_button);
     path_row->addWidget(choose_button, 0, Qt::AlignVCenter);
     path_row->addSpacing(10);
     path_label = new PathLabel(kPathWrapLength, path_frame);
@@ -76,15 +79,22 @@ void FileRenamerApp::setup_gui() {
     options->addSpacing(10);
     options->addWidget(heading, 0, Qt::AlignHCenter);
     options->addSpacing(10);
+    auto* option_group = new OptionGroup(options_frame);
+    option_group->setObjectName(QStringLiteral("option_group"));
+    heading->setBuddy(option_group);
+    auto* radios = new QVBoxLayout(option_group);
+    radios->setContentsMargins(0, 0, 0, 0);
+    radios->setSpacing(0);
+    options->addWidget(option_group, 0);
     option_buttons_ = new QButtonGroup(options_frame);
     for (const RenameMode& mode : kRenameModes) {
-        auto* radio = new QRadioButton(QString::fromUtf8(mode.label), options_frame);
+        auto* radio = new QRadioButton(QString::fromUtf8(mode.label), option_group);
         radio->setProperty("option_value", QString::fromLatin1(mode.option_value));
         radio->setChecked(selected_option_ == QLatin1String(mode.option_value));
         option_buttons_->addButton(radio);
-        options->addSpacing(5);
-        options->addWidget(radio, 0, Qt::AlignLeft);
-        options->addSpacing(5);
+        radios->addSpacing(5);
+        radios->addWidget(radio, 0, Qt::AlignLeft);
+        radios->addSpacing(5);
         QObject::connect(radio, &QRadioButton::toggled, options_frame, [this, radio](bool checked) {
             if (checked) selected_option_ = radio->property("option_value").toString();
         });

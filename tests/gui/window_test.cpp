@@ -1,6 +1,7 @@
 // The window: its widgets, the directory choice and the start command.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
@@ -52,6 +53,30 @@ TEST_F(Window, HasItsTitleSizeAndWidgetsInOrder) {
     EXPECT_EQ(label("status_label")->palette().color(QPalette::WindowText), QColor("blue"));
     EXPECT_EQ(app->selected_option(), QStringLiteral("wzorzec_wykonawcy"));
     EXPECT_TRUE(window->findChildren<QRadioButton*>().front()->isChecked());
+}
+
+// What assistive technology reads: the four options as one group that the
+// heading names, and the directory row's label as the chooser button's.
+TEST_F(Window, OptionsFormAGroupNamedByTheHeadingAndLabelsNameTheirControls) {
+    const auto labels_of = [](QObject* control) {
+        QStringList texts;
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);
+        for (const auto& [label, relation] : accessible->relations(QAccessible::Label)) texts << label->text(QAccessible::Name);
+        return texts;
+    };
+    QWidget* group = window->findChild<QWidget*>(QStringLiteral("option_group"));
+    ASSERT_NE(group, nullptr);
+    QAccessibleInterface* accessible_group = QAccessible::queryAccessibleInterface(group);
+    EXPECT_EQ(accessible_group->role(), QAccessible::Grouping);
+    EXPECT_EQ(accessible_group->text(QAccessible::Name), QStringLiteral("Wybierz opcję zmiany nazw:"));
+    EXPECT_EQ(labels_of(group), QStringList{"Wybierz opcję zmiany nazw:"});
+    const QList<QRadioButton*> radios = window->findChildren<QRadioButton*>();
+    ASSERT_EQ(radios.size(), 4);
+    for (QRadioButton* radio : radios)
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(radio)->parent()->object(), group) << radio->text().toStdString();
+
+    QPushButton* choose = frame("path_frame")->findChild<QPushButton*>();
+    EXPECT_EQ(labels_of(choose), QStringList{"Wybierz katalog do zmiany nazw:"});
 }
 
 TEST_F(Window, HeadingAndStartButtonUseBoldHelvetica) {
