@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <exception>
@@ -25,6 +26,15 @@ namespace {
 
 constexpr int kPathWrapLength = 400;
 
+// 800 by 600, or less where the screen's free area is smaller (a small
+// screen, or a large one at a high scale), so that the start button and the
+// status line are on the screen.
+QSize initial_size(const QWidget& window) {
+    const QSize size(800, 600);
+    const QScreen* screen = window.screen();
+    return screen != nullptr ? size.boundedTo(screen->availableGeometry().size()) : size;
+}
+
 QFont helvetica_bold(int points) {
     QFont font(QStringLiteral("Helvetica"), points);
     font.setBold(true);
@@ -36,7 +46,7 @@ QFont helvetica_bold(int points) {
 FileRenamerApp::FileRenamerApp(QWidget& master_window, Dialogs& dialogs, renamer::ConsoleLog& log)
     : master(master_window), dialogs_(dialogs), log_(log) {
     master.setWindowTitle(QStringLiteral("Menedżer nazw plików - Kolvendar"));
-    master.resize(800, 600);
+    master.resize(initial_size(master));
     selected_path_ = QString();
     selected_option_ = QString::fromLatin1(kRenameModes[0].option_value);
     setup_gui();

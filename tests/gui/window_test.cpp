@@ -4,9 +4,13 @@
 #include <QAccessible>
 #include <QFrame>
 #include <QLabel>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTest>
+#include <fstream>
+#include <iostream>
 
 #include "app/path_label.hpp"
 #include "run_fixture.hpp"
@@ -77,6 +81,41 @@ TEST_F(Window, OptionsFormAGroupNamedByTheHeadingAndLabelsNameTheirControls) {
 
     QPushButton* choose = frame("path_frame")->findChild<QPushButton*>();
     EXPECT_EQ(labels_of(choose), QStringList{"Wybierz katalog do zmiany nazw:"});
+}
+
+// On the tests' own screen (800 by 800) this holds at 800 by 600; the test
+// below runs it again on a screen too small for that.
+TEST_F(Window, FitsTheScreenItOpensOn) {
+    const QRect area = window->screen()->availableGeometry();
+    std::cout << "screen area " << area.width() << "x" << area.height() << std::endl;
+    EXPECT_LE(window->width(), area.width());
+    EXPECT_LE(window->height(), area.height());
+    EXPECT_EQ(window->width(), std::min(800, area.width()));
+    EXPECT_EQ(window->height(), std::min(600, area.height()));
+    QApplication::processEvents();
+    const QRect inside = window->rect();
+    EXPECT_TRUE(inside.contains(frame("control_frame")->geometry()));
+    EXPECT_TRUE(inside.contains(label("status_label")->geometry()));
+}
+
+// A 1600 by 1000 screen at twice the scale has 800 by 500 to give.
+TEST(WindowOnASmallScreen, FitsIt) {
+    TempDir config;
+    const std::string config_file = config.add_file(
+        "screen.json", R"({"screens": [{"name": "small", "x": 0, "y": 0, "width": 1600, "height": 1000,)"
+                       R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", QString::fromStdString("offscreen:configfile=" + config_file));
+    environment.insert("QT_SCALE_FACTOR", "2");
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=Window.FitsTheScreenItOpensOn"});
+    ASSERT_TRUE(child.waitForFinished(60000));
+    const QString output = QString::fromUtf8(child.readAll());
+    EXPECT_TRUE(output.contains("screen area 800x500")) << output.toStdString();
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
 }
 
 TEST_F(Window, HeadingAndStartButtonUseBoldHelvetica) {
