@@ -64,7 +64,7 @@ TEST_P(SignalDuringARun, EndsTheProgramOnlyOnceTheEntryAtHandIsLogged) {
     const std::vector<std::string> before = dir.names();
 
     const auto run_with_signal = [&] {
-        rename_interposer::signal_after_rename = {c.signal, c.signal_after_rename};
+        rename_interposer::signals_after_rename = {{c.signal, c.signal_after_rename}};
         run_mode(c.option_value);
     };
     EXPECT_EXIT(run_with_signal(), ::testing::KilledBySignal(c.signal), "");
@@ -89,13 +89,13 @@ TEST_P(SignalDuringARun, EndsTheProgramOnlyOnceTheEntryAtHandIsLogged) {
 INSTANTIATE_TEST_SUITE_P(, SignalDuringARun, ::testing::ValuesIn(kSignalCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-class SignalOutsideARun : public RunFixture {
+class SignalsAndRuns : public RunFixture {
 protected:
-    SignalOutsideARun() { GTEST_FLAG_SET(death_test_style, "fast"); }
+    SignalsAndRuns() { GTEST_FLAG_SET(death_test_style, "fast"); }
 };
 
 // Once a run is over, a signal acts at once, as it did before the run.
-TEST_F(SignalOutsideARun, EndsTheProgramAtOnceAfterARun) {
+TEST_F(SignalsAndRuns, EndsTheProgramAtOnceAfterARun) {
     dir.add_file("A.TXT");
     EXPECT_EXIT(
         {
@@ -106,17 +106,16 @@ TEST_F(SignalOutsideARun, EndsTheProgramAtOnceAfterARun) {
         ::testing::KilledBySignal(SIGTERM), "");
 }
 
-// A signal the program was started to ignore (nohup) is ignored in a run too.
-TEST_F(SignalOutsideARun, AnIgnoredSignalStaysIgnoredInARun) {
-    for (const char* name : {"A.TXT", "B.TXT", "C.TXT"}) dir.add_file(name);
+// A signal the program was started to ignore (nohup) is ignored in a run
+// too, and the others are still held after it came.
+TEST_F(SignalsAndRuns, AnIgnoredSignalStaysIgnoredAndTheOthersHeld) {
+    for (const char* name : {"A.TXT", "B.TXT", "C.TXT", "D.TXT"}) dir.add_file(name);
     const auto run_ignoring_hangup = [&] {
         std::signal(SIGHUP, SIG_IGN);
-        rename_interposer::signal_after_rename = {SIGHUP, 1};
+        rename_interposer::signals_after_rename = {{SIGHUP, 1}, {SIGTERM, 2}};
         run_mode("male_litery");
-        const std::vector<std::string> all_renamed = {"a.txt", "b.txt", "c.txt"};
-        std::_Exit(dir.names() == all_renamed ? 7 : 1);
     };
-    EXPECT_EXIT(run_ignoring_hangup(), ::testing::ExitedWithCode(7), "");
-    EXPECT_EQ(log.lines().size(), 2u + 3u);
+    EXPECT_EXIT(run_ignoring_hangup(), ::testing::KilledBySignal(SIGTERM), "");
+    EXPECT_EQ(log.lines().size(), 2u + 2u) << join_lines(log.lines());
 }
 #endif

@@ -12,7 +12,7 @@ namespace rename_interposer {
 
 std::string refused_source;
 std::chrono::milliseconds delay{0};
-SignalAfterRename signal_after_rename;
+std::vector<SignalAfterRename> signals_after_rename;
 
 }  // namespace rename_interposer
 
@@ -38,9 +38,10 @@ extern "C" int renameat2(int old_dir, const char* old_path, int new_dir, const c
     using Renameat2 = int (*)(int, const char*, int, const char*, unsigned int);
     static const auto real = reinterpret_cast<Renameat2>(dlsym(RTLD_NEXT, "renameat2"));
     const int result = real(old_dir, old_path, new_dir, new_path, flags);
-    if (result == 0 && signal_after_rename.signal != 0 && --signal_after_rename.nth == 0) {
+    if (result == 0) {
         const int saved_errno = errno;
-        std::raise(signal_after_rename.signal);
+        for (SignalAfterRename& s : signals_after_rename)
+            if (--s.nth == 0) std::raise(s.signal);
         errno = saved_errno;
     }
     return result;
