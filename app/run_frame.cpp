@@ -1,6 +1,7 @@
 // The steps that every renaming run shares: the opening line, the in-progress
 // status, one repaint, the listing snapshot, the window kept alive while the
-// entries are worked on, the completion and the failure.
+// entries are worked on, the completion and the failure; from the first to
+// the last, the signals that end the program are held between entries.
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -40,8 +41,8 @@ void FileRenamerApp::end_run_if_signalled() {
     if (held_signals_) held_signals_->end_if_asked();
 }
 
-// Queued user input is left alone: a waiting click on the start button must
-// not begin a second run inside this one, and no control changes mid-run.
+// Queued user input is left for the run's end (take_queued_input): no control
+// changes mid-run.
 void FileRenamerApp::process_events_but_input() {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     events_processed_at_ = std::chrono::steady_clock::now();
