@@ -1,25 +1,39 @@
 #include "app/file_renamer_app.hpp"
 
 #include <QButtonGroup>
+#include <QFile>
 #include <QFont>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <exception>
 #include <iostream>
 
+#include "app/close_after_run.hpp"
 #include "app/dialogs.hpp"
+#include "app/option_group.hpp"
 #include "app/path_label.hpp"
 #include "app/rename_modes.hpp"
 #include "app/status_label.hpp"
+#include "core/undecodable_path.hpp"
 
 namespace {
 
 constexpr int kPathWrapLength = 400;
+
+// 800 by 600, or less where the screen's free area is smaller (a small
+// screen, or a large one at a high scale), so that the start button and the
+// status line are on the screen.
+QSize initial_size(const QWidget& window) {
+    const QSize size(800, 600);
+    const QScreen* screen = window.screen();
+    return screen != nullptr ? size.boundedTo(screen->availableGeometry().size()) : size;
+}
 
 QFont helvetica_bold(int points) {
     QFont font(QStringLiteral("Helvetica"), points);
@@ -32,11 +46,14 @@ QFont helvetica_bold(int points) {
 FileRenamerApp::FileRenamerApp(QWidget& master_window, Dialogs& dialogs, renamer::ConsoleLog& log)
     : master(master_window), dialogs_(dialogs), log_(log) {
     master.setWindowTitle(QStringLiteral("Menedżer nazw plików - Kolvendar"));
-    master.resize(800, 600);
+    master.resize(initial_size(master));
     selected_path_ = QString();
     selected_option_ = QString::fromLatin1(kRenameModes[0].option_value);
     setup_gui();
+    close_after_run_ = std::make_unique<CloseAfterRun>(master, run_under_way_);
 }
+
+FileRenamerApp::~FileRenamerApp() = default;
 
 void FileRenamerApp::setup_gui() {
     auto* window_layout = new QVBoxLayout(&master);
@@ -48,10 +65,12 @@ void FileRenamerApp::setup_gui() {
     auto* path_row = new QHBoxLayout(path_frame);
     path_row->setContentsMargins(10, 10, 10, 10);
     path_row->setSpacing(0);
-    path_row->addWidget(new QLabel(QStringLiteral("Wybierz katalog do zmiany nazw:"), path_frame), 0,
-                        Qt::AlignVCenter);
+    auto* path_caption = new QLabel(QStringLiteral("Wybierz katalog do zmiany nazw:"), path_frame);
+    path_row->addWidget(path_caption, 0, Qt::AlignVCenter);
     path_row->addSpacing(10);
     auto* choose_button = new QPushButton(QStringLiteral("Wybierz katalog"), path_frame);
+    // Labels name their controls for assistive technology.
+    path_caption->setBuddy(choose_button);
     path_row->addWidget(choose_button, 0, Qt::AlignVCenter);
     path_row->addSpacing(10);
     path_label = new PathLabel(kPathWrapLength, path_frame);
@@ -70,15 +89,22 @@ void FileRenamerApp::setup_gui() {
     options->addSpacing(10);
     options->addWidget(heading, 0, Qt::AlignHCenter);
     options->addSpacing(10);
+    auto* option_group = new OptionGroup(options_frame);
+    option_group->setObjectName(QStringLiteral("option_group"));
+    heading->setBuddy(option_group);
+    auto* radios = new QVBoxLayout(option_group);
+    radios->setContentsMargins(0, 0, 0, 0);
+    radios->setSpacing(0);
+    options->addWidget(option_group, 0);
     option_buttons_ = new QButtonGroup(options_frame);
     for (const RenameMode& mode : kRenameModes) {
-        auto* radio = new QRadioButton(QString::fromUtf8(mode.label), options_frame);
+        auto* radio = new QRadioButton(QString::fromUtf8(mode.label), option_group);
         radio->setProperty("option_value", QString::fromLatin1(mode.option_value));
         radio->setChecked(selected_option_ == QLatin1String(mode.option_value));
         option_buttons_->addButton(radio);
-        options->addSpacing(5);
-        options->addWidget(radio, 0, Qt::AlignLeft);
-        options->addSpacing(5);
+        radios->addSpacing(5);
+        radios->addWidget(radio, 0, Qt::AlignLeft);
+        radios->addSpacing(5);
         QObject::connect(radio, &QRadioButton::toggled, options_frame, [this, radio](bool checked) {
             if (checked) selected_option_ = radio->property("option_value").toString();
         });
@@ -123,13 +149,26 @@ void FileRenamerApp::guarded(Handler handler) {
 }
 
 void FileRenamerApp::select_directory() {
+    if (run_under_way_) return;
     const QString path = dialogs_.choose_directory(&master, QStringLiteral("Wybierz katalog z plikami"));
     if (path.isEmpty()) return;
+    // The chooser gives a path as text, in which bytes that are not UTF-8
+    // became U+FFFD: such a path may lead nowhere, or to another directory.
+    if (renamer::may_stand_for_undecodable_bytes(directory_bytes(path))) {
+        dialogs_.warning(&master, QStringLiteral("Błąd"),
+                         QStringLiteral("Nie można użyć tego katalogu: jego ścieżka zawiera bajty, które nie są "
+                                        "tekstem UTF-8, więc okno wyboru nie podało jej wiernie. Zmień nazwę "
+                                        "katalogu i wybierz go ponownie."));
+        return;
+    }
     set_selected_path(path);
     set_status(QStringLiteral("Status: Katalog wybrany. Gotowy do zmiany nazw."), "green");
 }
 
 void FileRenamerApp::start_renaming() {
+    if (run_under_way_) return;
+    // The run takes the path and the option once, here: what the window
+    // shows later changes the next run, not this one.
     const QString katalog = selected_path_;
     if (katalog.isEmpty()) {
         dialogs_.warning(&master, QStringLiteral("Błąd"), QStringLiteral("Najpierw wybierz katalog do zmiany nazw."));
@@ -137,9 +176,13 @@ void FileRenamerApp::start_renaming() {
     }
     const RenameMode* mode = mode_with_option(selected_option_);
     if (mode == nullptr) return;
+    run_under_way_ = true;
     // A failure the mode leaves unhandled (its listing failed, the log could
     // not be written) ends the run here and is reported.
     guarded([&] { (this->*mode->operation)(katalog); });
+    held_signals_.reset();
+    run_under_way_ = false;
+    close_after_run_->run_ended();
 }
 
 QString FileRenamerApp::status_text() const { return status_label->text(); }
@@ -166,4 +209,5 @@ void FileRenamerApp::report_unhandled_failure(const std::string& description) {
     }
 }
 
-std::string directory_bytes(const QString& katalog) { return katalog.toUtf8().toStdString(); }
+// The inverse of the chooser's own decoding of paths (QFile::decodeName).
+std::string directory_bytes(const QString& katalog) { return QFile::encodeName(katalog).toStdString(); }

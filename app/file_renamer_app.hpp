@@ -5,13 +5,17 @@
 #include <QString>
 #include <chrono>
 #include <initializer_list>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "app/held_signals.hpp"
 #include "core/console_log.hpp"
 #include "core/directory.hpp"
 
+class CloseAfterRun;
 class Dialogs;
 class PathLabel;
 class QButtonGroup;
@@ -22,6 +26,7 @@ class FileRenamerApp {
 public:
     // `dialogs` answers every modal dialog; `log` receives the console log.
     FileRenamerApp(QWidget& master, Dialogs& dialogs, renamer::ConsoleLog& log);
+    ~FileRenamerApp();
     FileRenamerApp(const FileRenamerApp&) = delete;
     FileRenamerApp& operator=(const FileRenamerApp&) = delete;
 
@@ -47,11 +52,18 @@ private:
     void begin_run(const QString& katalog, std::string_view opening_line, const QString& in_progress_text);
     std::vector<std::string> take_snapshot(const renamer::Directory& katalog);
     // Called once per entry: now and then lets the window repaint and answer
-    // the window system, taking no user input.
+    // the window system, taking no user input; and ends the program there,
+    // between two entries, when a signal asked for it.
     void keep_window_alive();
     void process_events_but_input();
     void log_line(std::string_view text);
     void log_line(std::initializer_list<std::string_view> parts);
+    // Ends the program when a signal asked for it during the run.
+    void end_run_if_signalled();
+    // Before the run's box, which blocks the window: what the window system
+    // queued during the run is taken while a close request can still reach
+    // the window. Both buttons do nothing until the run has ended.
+    void take_queued_input();
     void complete_run(long long zmieniono_plikow);
     void fail_run(const std::string& description);
     template <typename Handler>
@@ -70,6 +82,14 @@ private:
     PathLabel* path_label = nullptr;
     StatusLabel* status_label = nullptr;
     QButtonGroup* option_buttons_ = nullptr;
+    // Set while a run works. The window handles events during a run, so a
+    // press of either button can still arrive (an accessibility action, a
+    // queued click); it must neither start a second run inside this one nor
+    // change the directory under it.
+    bool run_under_way_ = false;
+    // From a run's start to its end (its box, or a failure that left it).
+    std::optional<HeldSignals> held_signals_;
+    std::unique_ptr<CloseAfterRun> close_after_run_;
     std::chrono::steady_clock::time_point events_processed_at_;
 };
 

@@ -1,6 +1,8 @@
 // The steps that every renaming run shares: the opening line, the in-progress
 // status, one repaint, the listing snapshot, the window kept alive while the
-// entries are worked on, the completion and the failure.
+// entries are worked on, the completion and the failure; from the first to
+// the last, the signals that end the program are held between entries.
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QLabel>
@@ -11,6 +13,7 @@
 
 void FileRenamerApp::begin_run(const QString& katalog, std::string_view opening_line,
                                const QString& in_progress_text) {
+    held_signals_.emplace();
     std::string line(opening_line);
     line += directory_bytes(katalog);
     log_line(line);
@@ -30,10 +33,16 @@ constexpr std::chrono::milliseconds kAliveInterval{100};
 
 void FileRenamerApp::keep_window_alive() {
     if (std::chrono::steady_clock::now() - events_processed_at_ >= kAliveInterval) process_events_but_input();
+    // The entry before is done: renamed and logged, or left as it was.
+    end_run_if_signalled();
 }
 
-// Queued user input is left alone: a waiting click on the start button must
-// not begin a second run inside this one, and no control changes mid-run.
+void FileRenamerApp::end_run_if_signalled() {
+    if (held_signals_) held_signals_->end_if_asked();
+}
+
+// Queued user input is left for the run's end (take_queued_input): no control
+// changes mid-run.
 void FileRenamerApp::process_events_but_input() {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     events_processed_at_ = std::chrono::steady_clock::now();
@@ -46,7 +55,18 @@ std::vector<std::string> FileRenamerApp::take_snapshot(const renamer::Directory&
 void FileRenamerApp::log_line(std::string_view text) { log_.line(text); }
 void FileRenamerApp::log_line(std::initializer_list<std::string_view> parts) { log_.line(parts); }
 
+void FileRenamerApp::take_queued_input() {
+    // The run's rounds left that input queued, and an event dispatcher may
+    // not look at the queue again before it is woken.
+    if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance()) dispatcher->wakeUp();
+    QCoreApplication::processEvents();
+}
+
+// The run's work ends with its box: a signal held until now ends the
+// program before it, and one that comes while the box is open acts at once.
 void FileRenamerApp::complete_run(long long zmieniono_plikow) {
+    held_signals_.reset();
+    take_queued_input();
     const QString count = QString::number(zmieniono_plikow);
     set_status(QStringLiteral("Status: Zakończono! Zmieniono %1 plików.").arg(count), "green");
     dialogs_.information(&master, QStringLiteral("Zakończono"),
@@ -54,6 +74,8 @@ void FileRenamerApp::complete_run(long long zmieniono_plikow) {
 }
 
 void FileRenamerApp::fail_run(const std::string& description) {
+    held_signals_.reset();
+    take_queued_input();
     set_status(QStringLiteral("Status: Wystąpił błąd."), "red");
     dialogs_.error(&master, QStringLiteral("Błąd"),
                    QStringLiteral("Wystąpił błąd podczas zmiany nazw: %1").arg(QString::fromUtf8(description)));

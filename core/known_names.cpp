@@ -3,32 +3,70 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <random>
 
 namespace renamer {
 
 namespace {
 
-// Eight bytes a step, each mixed in by a multiplication; a name is hashed for
-// every entry listed and twice for every rename, so it must be cheap. The
-// last step folds the high bits down, since the table's slot is the low ones.
-std::uint64_t hash_of(std::string_view name) {
-    constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15u;
-    std::uint64_t hash = name.size() * kMultiplier;
-    std::size_t at = 0;
-    for (; at + 8 <= name.size(); at += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, name.data() + at, sizeof word);
-        hash = (hash ^ word) * kMultiplier;
-        hash ^= hash >> 29;
-    }
-    std::uint64_t last = 0;
-    for (std::size_t i = at; i < name.size(); ++i) last |= std::uint64_t{static_cast<unsigned char>(name[i])} << (8 * (i - at));
-    hash = (hash ^ last) * kMultiplier;
-    hash ^= hash >> 32;
-    return hash > 1 ? hash : hash + 2;  // 0 and 1 mark empty and removed slots
+// The 128-bit product of the two, its halves folded together: every bit of
+// either factor reaches the low bits, which pick the table's slot.
+std::uint64_t folded_product(std::uint64_t a, std::uint64_t b) {
+    const unsigned __int128 product = static_cast<unsigned __int128>(a) * b;
+    return static_cast<std::uint64_t>(product) ^ static_cast<std::uint64_t>(product >> 64);
+}
+
+std::uint64_t load64(const char* at) {
+    std::uint64_t word;
+    std::memcpy(&word, at, sizeof word);
+    return word;
+}
+
+std::uint64_t load32(const char* at) {
+    std::uint32_t word;
+    std::memcpy(&word, at, sizeof word);
+    return word;
+}
+
+std::array<std::uint64_t, 3> random_key() {
+    std::random_device seed;
+    std::array<std::uint64_t, 3> key;
+    for (std::uint64_t& k : key) k = (std::uint64_t{seed()} << 32) ^ seed();
+    return key;
 }
 
 }  // namespace
+
+KnownNames::KnownNames() : key_(random_key()) {}
+
+// Sixteen bytes a step, each step one keyed multiplication of the bytes into
+// the state; the last 0 to 15 bytes are read in two overlapping words, which
+// together hold each of them. A name is hashed for every entry listed and
+// twice for every rename, so it must be cheap.
+std::uint64_t KnownNames::hash_of(std::string_view name) const {
+    const char* bytes = name.data();
+    const std::size_t size = name.size();
+    std::uint64_t state = key_[0] ^ size;
+    std::size_t at = 0;
+    for (; at + 16 <= size; at += 16)
+        state = folded_product(load64(bytes + at) ^ state, load64(bytes + at + 8) ^ key_[1]);
+    const std::size_t rest = size - at;
+    std::uint64_t first = 0, second = 0;
+    if (rest >= 8) {
+        first = load64(bytes + at);
+        second = load64(bytes + size - 8);
+    } else if (rest >= 4) {
+        first = load32(bytes + at);
+        second = load32(bytes + size - 4);
+    } else if (rest > 0) {
+        first = std::uint64_t{static_cast<unsigned char>(bytes[at])} << 16 |
+                std::uint64_t{static_cast<unsigned char>(bytes[at + rest / 2])} << 8 |
+                static_cast<unsigned char>(bytes[size - 1]);
+    }
+    state = folded_product(first ^ state, second ^ key_[1]);
+    const std::uint64_t hash = folded_product(state ^ key_[2], key_[1] ^ size);
+    return hash > 1 ? hash : hash + 2;  // 0 and 1 mark empty and removed slots
+}
 
 void KnownNames::take_listing(const std::vector<std::string>& names) {
     // At most half full with the listing, so that a run's renames fit too.
@@ -73,13 +111,17 @@ void KnownNames::renamed(std::string_view from, std::string_view to) {
     insert(hash_of(to));
 }
 
-bool KnownNames::knows(std::string_view name) const {
-    if (slots_.empty()) return false;
-    const std::uint64_t hash = hash_of(name);
+bool KnownNames::knows(std::string_view name) const { return look_up(hash_of(name)).found; }
+
+std::size_t KnownNames::probes_to_find(std::string_view name) const { return look_up(hash_of(name)).probes; }
+
+KnownNames::Lookup KnownNames::look_up(std::uint64_t hash) const {
+    if (slots_.empty()) return {false, 0};
     const std::size_t mask = slots_.size() - 1;
-    for (std::size_t at = hash & mask; slots_[at] != kEmpty; at = (at + 1) & mask)
-        if (slots_[at] == hash) return true;
-    return false;
+    std::size_t probes = 1;
+    for (std::size_t at = hash & mask; slots_[at] != kEmpty; at = (at + 1) & mask, ++probes)
+        if (slots_[at] == hash) return {true, probes};
+    return {false, probes};
 }
 
 }  // namespace renamer

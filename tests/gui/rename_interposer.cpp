@@ -1,6 +1,7 @@
 #include "rename_interposer.hpp"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -11,6 +12,7 @@ namespace rename_interposer {
 
 std::string refused_source;
 std::chrono::milliseconds delay{0};
+std::vector<SignalAfterRename> signals_after_rename;
 
 }  // namespace rename_interposer
 
@@ -35,6 +37,13 @@ extern "C" int renameat2(int old_dir, const char* old_path, int new_dir, const c
     }
     using Renameat2 = int (*)(int, const char*, int, const char*, unsigned int);
     static const auto real = reinterpret_cast<Renameat2>(dlsym(RTLD_NEXT, "renameat2"));
-    return real(old_dir, old_path, new_dir, new_path, flags);
+    const int result = real(old_dir, old_path, new_dir, new_path, flags);
+    if (result == 0) {
+        const int saved_errno = errno;
+        for (SignalAfterRename& s : signals_after_rename)
+            if (--s.nth == 0) std::raise(s.signal);
+        errno = saved_errno;
+    }
+    return result;
 }
 #endif

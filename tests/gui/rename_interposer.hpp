@@ -3,6 +3,7 @@
 // so that a test can make a rename fail, or take its time, as a volume might.
 #include <chrono>
 #include <string>
+#include <vector>
 
 namespace rename_interposer {
 
@@ -10,5 +11,12 @@ namespace rename_interposer {
 extern std::string refused_source;
 // How long every rename waits before it is made.
 extern std::chrono::milliseconds delay;
+// Signals raised right after a rename is made, as if sent at that moment
+// from outside: each after the `nth` rename from now.
+struct SignalAfterRename {
+    int signal;
+    int nth;
+};
+extern std::vector<SignalAfterRename> signals_after_rename;
 
 }  // namespace rename_interposer

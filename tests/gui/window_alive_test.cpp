@@ -2,7 +2,10 @@
 // the input made during it is not taken inside the run.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -12,6 +15,7 @@
 #include <functional>
 #include <qpa/qwindowsysteminterface.h>
 
+#include "app/dialogs.hpp"
 #include "rename_interposer.hpp"
 #include "run_fixture.hpp"
 
@@ -80,7 +84,9 @@ protected:
 
 // The renames are slowed through the renameat2 stand-in, which is Linux's.
 #if defined(__linux__)
-TEST_F(SlowRun, RepaintsDuringTheRunAndLeavesAClickMadeInItForAfterwards) {
+TEST_F(SlowRun, RepaintsDuringTheRunAndAClickMadeInItStartsNothing) {
+    int start_clicks = 0;
+    QObject::connect(start_button(), &QPushButton::clicked, start_button(), [&] { ++start_clicks; });
     bool acted_mid_run = false;
     PaintCounter mid_run_paints([&] { return acted_mid_run && renaming_under_way(); });
     status_label()->installEventFilter(&mid_run_paints);
@@ -112,14 +118,181 @@ TEST_F(SlowRun, RepaintsDuringTheRunAndLeavesAClickMadeInItForAfterwards) {
     EXPECT_EQ(log.lines().front().rfind("Rozpoczynam zmianę wszystkich nazw na małe litery", 0), 0u);
     EXPECT_EQ(dialogs.shown.back().text, QStringLiteral("Zakończono zmianę nazw. Zmieniono 30 plików."));
 
-    // The test's boxes are not modal, so the waiting click comes through once
-    // the handler has returned: a second run, after the first one's last line.
+    // The waiting click was taken at the run's end, before its box (which
+    // would have blocked it): it reached the button and started nothing.
     rename_interposer::delay = {};
     QApplication::processEvents();
-    const std::vector<std::string> all = log.lines();
-    ASSERT_EQ(all.size(), 2u + kEntries + 2u + kEntries) << join_lines(all);
-    EXPECT_EQ(all[2 + kEntries], all[0]);
-    for (int i = 0; i < kEntries; ++i) EXPECT_EQ(all[2 + i].rfind("Zmieniono: ", 0), 0u) << all[2 + i];
-    for (int i = 0; i < kEntries; ++i) EXPECT_EQ(all[4 + kEntries + i].rfind("Pominięto plik ", 0), 0u);
+    EXPECT_EQ(start_clicks, 2) << "the run's own press and the click made in it";
+    EXPECT_EQ(log.lines().size(), 2u + kEntries) << join_lines(log.lines());
+}
+#endif
+
+namespace {
+
+// A press of a button that reaches it while a run works: through the
+// button's accessibility action, as a screen reader makes it, or as a call
+// queued for the event loop. Neither is user input, so the run's event
+// rounds deliver both.
+struct PressInRun {
+    const char* name;
+    void (*press)(QAbstractButton& button);
+};
+
+void press_through_accessibility(QAbstractButton& button) {
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&button);
+    ASSERT_NE(accessible, nullptr);
+    ASSERT_NE(accessible->actionInterface(), nullptr);
+    accessible->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+}
+
+void press_by_queued_click(QAbstractButton& button) {
+    QMetaObject::invokeMethod(&button, &QAbstractButton::click, Qt::QueuedConnection);
+}
+
+const PressInRun kPressesInRun[] = {
+    {"accessibility_action", &press_through_accessibility},
+    {"queued_click", &press_by_queued_click},
+};
+
+void PrintTo(const PressInRun& press, std::ostream* out) { *out << press.name; }
+
+}  // namespace
+
+class PressesDuringARun : public SlowRun, public ::testing::WithParamInterface<PressInRun> {
+protected:
+    QAbstractButton* button(const QString& text) const {
+        for (QAbstractButton* b : window->findChildren<QAbstractButton*>())
+            if (b->text() == text) return b;
+        ADD_FAILURE() << "no button " << text.toStdString();
+        return nullptr;
+    }
+};
+
+#if defined(__linux__)
+// Mid-run: another directory offered to the chooser, the other case option
+// picked, then both buttons pressed. The run goes on as it began, alone; the
+// option picked stands for the next run.
+TEST_P(PressesDuringARun, NeitherStartANewRunNorChooseAnotherDirectory) {
+    TempDir other;
+    other.add_file("INNY.TXT");
+    QAbstractButton* choose = button(QStringLiteral("Wybierz katalog"));
+    QAbstractButton* start = button(QStringLiteral("Rozpocznij zmianę nazw"));
+    QAbstractButton* upper = button(QStringLiteral("Zmień wszystkie nazwy na wielkie litery"));
+    ASSERT_TRUE(choose && start && upper);
+    bool in_run = false;
+    int clicks_mid_run = 0;
+    for (QAbstractButton* b : {choose, start, upper})
+        QObject::connect(b, &QAbstractButton::clicked, b, [&] { clicks_mid_run += in_run; });
+
+    bool pressed = false;
+    QTimer during_run;
+    during_run.setInterval(5);
+    QObject::connect(&during_run, &QTimer::timeout, [&] {
+        if (pressed || !renaming_under_way()) return;
+        pressed = true;
+        dialogs.directory_answers.push_back(QString::fromStdString(other.path()));
+        GetParam().press(*upper);
+        GetParam().press(*choose);
+        GetParam().press(*start);
+    });
+    during_run.start();
+    choose_directory(dir.path());
+    pick_option("male_litery");
+    in_run = true;
+    press_start();
+    in_run = false;
+    during_run.stop();
+    QApplication::processEvents();
+
+    // The run's own press of start, counted when its handler returns, and the three made in it.
+    ASSERT_EQ(clicks_mid_run, 1 + 3) << "the presses did not all arrive while the entries were renamed";
+    std::vector<std::string> expected;
+    for (int i = 0; i < kEntries; ++i) expected.push_back("Zmieniono: " + upper_name(i) + " -> " + lower_name(i));
+    std::sort(expected.begin(), expected.end());
+    std::vector<std::string> lines = log.lines();
+    ASSERT_EQ(lines.size(), 2u + kEntries) << join_lines(lines);
+    lines.erase(lines.begin(), lines.begin() + 2);
+    std::sort(lines.begin(), lines.end());
+    EXPECT_EQ(lines, expected);
+    ASSERT_EQ(dialogs.shown.size(), 2u);  // the chooser of the run's own choice, and the completion box
+    EXPECT_EQ(dialogs.shown.back().text, QStringLiteral("Zakończono zmianę nazw. Zmieniono 30 plików."));
+    EXPECT_EQ(app->selected_path(), QString::fromStdString(dir.path()));
+    EXPECT_EQ(other.names(), std::vector<std::string>{"INNY.TXT"});
+    EXPECT_EQ(app->selected_option(), QStringLiteral("wielkie_litery"));
+}
+
+INSTANTIATE_TEST_SUITE_P(, PressesDuringARun, ::testing::ValuesIn(kPressesInRun),
+                         [](const auto& info) { return std::string(info.param.name); });
+#endif
+
+namespace {
+
+// Boxes that block the window while they are open, as the program's own do,
+// each open for a moment; what they show is recorded as the scripted ones'.
+class ModalBoxes final : public Dialogs {
+public:
+    explicit ModalBoxes(ScriptedDialogs& record) : record_(record) {}
+    bool window_shown_at_last_box = false;
+
+    QString choose_directory(QWidget* parent, const QString& title) override {
+        return record_.choose_directory(parent, title);
+    }
+    void warning(QWidget* parent, const QString& title, const QString& text) override {
+        record_.warning(parent, title, text);
+        show_blocking(parent);
+    }
+    void information(QWidget* parent, const QString& title, const QString& text) override {
+        record_.information(parent, title, text);
+        show_blocking(parent);
+    }
+    void error(QWidget* parent, const QString& title, const QString& text) override {
+        record_.error(parent, title, text);
+        show_blocking(parent);
+    }
+
+private:
+    void show_blocking(QWidget* parent) {
+        window_shown_at_last_box = parent->isVisible();
+        QDialog box(parent);
+        box.setModal(true);
+        QTimer::singleShot(50, &box, &QDialog::accept);
+        box.exec();
+    }
+
+    ScriptedDialogs& record_;
+};
+
+}  // namespace
+
+#if defined(__linux__)
+// The desktop asks the window to close in the middle of the run: the run
+// goes to its end, its box shows, and then the window closes.
+TEST_F(SlowRun, ACloseAskedForDuringTheRunIsCarriedOutAfterItsBox) {
+    ModalBoxes boxes(dialogs);
+    app.reset();
+    window = std::make_unique<QWidget>();
+    app = std::make_unique<FileRenamerApp>(*window, boxes, log.log());
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+
+    bool asked = false;
+    QTimer during_run;
+    during_run.setInterval(5);
+    QObject::connect(&during_run, &QTimer::timeout, [&] {
+        if (asked || !renaming_under_way()) return;
+        asked = true;
+        QWindowSystemInterface::handleCloseEvent<QWindowSystemInterface::AsynchronousDelivery>(
+            window->windowHandle());
+    });
+    during_run.start();
+    run_mode("male_litery");
+    during_run.stop();
+    QApplication::processEvents();
+
+    ASSERT_TRUE(asked);
+    EXPECT_EQ(entry_lines().size(), static_cast<std::size_t>(kEntries));
+    EXPECT_EQ(dialogs.shown.back().text, QStringLiteral("Zakończono zmianę nazw. Zmieniono 30 plików."));
+    EXPECT_TRUE(boxes.window_shown_at_last_box);
+    EXPECT_FALSE(window->isVisible());
 }
 #endif

@@ -1,11 +1,16 @@
 // The window: its widgets, the directory choice and the start command.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QFrame>
 #include <QLabel>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTest>
+#include <fstream>
+#include <iostream>
 
 #include "app/path_label.hpp"
 #include "run_fixture.hpp"
@@ -52,6 +57,65 @@ TEST_F(Window, HasItsTitleSizeAndWidgetsInOrder) {
     EXPECT_EQ(label("status_label")->palette().color(QPalette::WindowText), QColor("blue"));
     EXPECT_EQ(app->selected_option(), QStringLiteral("wzorzec_wykonawcy"));
     EXPECT_TRUE(window->findChildren<QRadioButton*>().front()->isChecked());
+}
+
+// What assistive technology reads: the four options as one group that the
+// heading names, and the directory row's label as the chooser button's.
+TEST_F(Window, OptionsFormAGroupNamedByTheHeadingAndLabelsNameTheirControls) {
+    const auto labels_of = [](QObject* control) {
+        QStringList texts;
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);
+        for (const auto& [label, relation] : accessible->relations(QAccessible::Label)) texts << label->text(QAccessible::Name);
+        return texts;
+    };
+    QWidget* group = window->findChild<QWidget*>(QStringLiteral("option_group"));
+    ASSERT_NE(group, nullptr);
+    QAccessibleInterface* accessible_group = QAccessible::queryAccessibleInterface(group);
+    EXPECT_EQ(accessible_group->role(), QAccessible::Grouping);
+    EXPECT_EQ(accessible_group->text(QAccessible::Name), QStringLiteral("Wybierz opcję zmiany nazw:"));
+    EXPECT_EQ(labels_of(group), QStringList{"Wybierz opcję zmiany nazw:"});
+    const QList<QRadioButton*> radios = window->findChildren<QRadioButton*>();
+    ASSERT_EQ(radios.size(), 4);
+    for (QRadioButton* radio : radios)
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(radio)->parent()->object(), group) << radio->text().toStdString();
+
+    QPushButton* choose = frame("path_frame")->findChild<QPushButton*>();
+    EXPECT_EQ(labels_of(choose), QStringList{"Wybierz katalog do zmiany nazw:"});
+}
+
+// On the tests' own screen (800 by 800) this holds at 800 by 600; the test
+// below runs it again on a screen too small for that.
+TEST_F(Window, FitsTheScreenItOpensOn) {
+    const QRect area = window->screen()->availableGeometry();
+    std::cout << "screen area " << area.width() << "x" << area.height() << std::endl;
+    EXPECT_LE(window->width(), area.width());
+    EXPECT_LE(window->height(), area.height());
+    EXPECT_EQ(window->width(), std::min(800, area.width()));
+    EXPECT_EQ(window->height(), std::min(600, area.height()));
+    QApplication::processEvents();
+    const QRect inside = window->rect();
+    EXPECT_TRUE(inside.contains(frame("control_frame")->geometry()));
+    EXPECT_TRUE(inside.contains(label("status_label")->geometry()));
+}
+
+// A 1600 by 1000 screen at twice the scale has 800 by 500 to give.
+TEST(WindowOnASmallScreen, FitsIt) {
+    TempDir config;
+    const std::string config_file = config.add_file(
+        "screen.json", R"({"screens": [{"name": "small", "x": 0, "y": 0, "width": 1600, "height": 1000,)"
+                       R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", QString::fromStdString("offscreen:configfile=" + config_file));
+    environment.insert("QT_SCALE_FACTOR", "2");
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=Window.FitsTheScreenItOpensOn"});
+    ASSERT_TRUE(child.waitForFinished(60000));
+    const QString output = QString::fromUtf8(child.readAll());
+    EXPECT_TRUE(output.contains("screen area 800x500")) << output.toStdString();
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
 }
 
 TEST_F(Window, HeadingAndStartButtonUseBoldHelvetica) {
