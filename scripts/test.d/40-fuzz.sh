@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Each fuzz target replays its committed corpus (which also holds the inputs
 # that once broke a rule) and then makes a fixed number of inputs from a
-# fixed seed: the same inputs on every run of the same code, so that this
-# stage never fails on a new random find. Long random fuzzing is
+# fixed seed: the same inputs on every run of the same code (the ID3
+# reader's target, which reads a real file, strays from them a little), so
+# that this stage does not fail on a new random find. Long random fuzzing is
 # scripts/fuzz_long.sh. New inputs go to a scratch corpus in the build tree;
 # a crash leaves its input there as well, to be added to
 # fuzz/corpus/<target>/ with the fix.
