@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # scripts/setup.sh where it cannot do its work: it must say why, list each
 # missing package once, and stop with a message of its own when CMake or a
-# compiler is missing. It runs on a copy, with a PATH of chosen tools, so
-# that no case can install anything (apt-get is offered only to a user
-# without sudo) or start a build.
+# compiler is missing. It runs on a copy, with a PATH of chosen tools that
+# never holds sudo, so that no case can install anything (apt-get is there
+# only for a user other than root) or start a build.
 set -uo pipefail
 cd "$(dirname "$0")/../.."
 
@@ -27,7 +27,7 @@ tools() {
 base=(bash dirname dpkg-query grep apt-cache id)
 no_apt=$(tools no-apt "${base[@]}")
 no_cmake=$(tools no-cmake "${base[@]}" apt-get)
-every=$(tools every "${base[@]}" apt-get cmake ninja g++)
+every=$(tools every "${base[@]}" cmake ninja g++)
 
 # Runs a command as nobody when root, else as whoever runs this.
 as_user() {
@@ -64,7 +64,6 @@ says() { grep -qF -- "$1" "$tmp/out"; }
 listed_once() { [ "$(grep -cx "  $1" "$tmp/out")" -eq 1 ]; }
 
 without_sudo() {
-  [ "$(id -u)" -eq 0 ] || ! command -v sudo >/dev/null || { echo "skipped: this user may have sudo"; return 0; }
   runner=as_user setup PATH="$no_cmake" RENAMER_EXTRA_PACKAGES="$absent zlib1g-dev $absent"
   says "not root (user $(as_user id -un)) and there is no sudo" && listed_once "$absent" &&
     ! grep -qx '  zlib1g-dev' "$tmp/out" && says "Cannot build: missing CMake (cmake)" && [ "$status" -eq 1 ]
