@@ -236,7 +236,7 @@ int main(int argc, char** argv) {
         benchmark::Shutdown();
 
         std::cout << "\nTargets (medians of " << options.reps << " repetitions):\n";
-        bool met = true;
+        bool met = !reporter.medians.empty();
         for (const RenameMode* mode : options.modes) {
             std::vector<Row> rows;
             for (std::size_t n : options.sizes_of(*mode)) {
@@ -244,8 +244,7 @@ int main(int argc, char** argv) {
                 if (found != reporter.medians.end()) rows.push_back(row_of(found->second, n));
             }
             if (rows.empty()) {
-                std::cout << "- " << mode_title(*mode) << ": not run\n";
-                met = false;
+                std::cout << "- " << mode_title(*mode) << ": not run (--benchmark_filter)\n";
                 continue;
             }
             met = print_targets(rows, *mode) && met;
