@@ -18,13 +18,13 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <memory>
 #include <sched.h>
 #include <string>
 #include <unistd.h>
-#include <utility>
 #include <vector>
 
 #include "command_line.hpp"
