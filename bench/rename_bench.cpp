@@ -1,35 +1,35 @@
 // Each mode, run through the window's own code, against the floor of the
-// system calls it cannot avoid, on the same data in the same process.
+// system calls it cannot avoid, on the same data in the same process, timed
+// by Google Benchmark.
 //
 //   rename_bench [--modes=1,3,4,2] [--sizes=1000,10000,100000]
 //                [--mp3-sizes=1000,10000] [--reps=9] [--verbose]
+//                [--benchmark_out=FILE --benchmark_out_format=json ...]
 //
-// Prints a Markdown table and the targets; exits 1 when a target is missed.
-// The ratio is the median of the ratios of mode and floor runs made next to
-// each other, so that a burst of load on the machine lifts both of a pair.
+// One benchmark per mode and size. Each repetition is one run of the mode,
+// timed, and next to it one run of the floor (before it in odd repetitions),
+// whose time is a counter; its "ratio" counter is the ratio of the two, so
+// that the median of the repetitions is the median of the ratios of runs
+// made next to each other, which a burst of load on the machine lifts alike.
+// The repetitions of all benchmarks are interleaved at random. After the
+// table, the targets; exits 1 when one is missed.
 #include <QApplication>
+#include <benchmark/benchmark.h>
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <functional>
 #include <iostream>
 #include <map>
 #include <memory>
-#include <sstream>
-#include <string>
 #include <sched.h>
-#include <sys/resource.h>
-#include <sys/utsname.h>
+#include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "command_line.hpp"
-#include "data_set.hpp"
-#include "floor_run.hpp"
 #include "heap_meter.hpp"
 #include "report_format.hpp"
-#include "run_check.hpp"
 #include "scratch_dir.hpp"
 #include "window_harness.hpp"
 #include "workload.hpp"
@@ -38,15 +38,18 @@ using namespace bench;
 
 namespace {
 
-bool verbose = false;
-
 struct Options {
     std::vector<const RenameMode*> modes = modes_numbered("1,3,4,2");
     std::vector<std::size_t> sizes{1000, 10000, 100000};
     std::vector<std::size_t> mp3_sizes{1000, 10000};
     int reps = 9;
+    bool verbose = false;
+    const std::vector<std::size_t>& sizes_of(const RenameMode& mode) const {
+        return is_id3_mode(mode) ? mp3_sizes : sizes;
+    }
 };
 
+// What is left of the command line after Google Benchmark took its own flags.
 Options parse_options(int argc, char** argv) {
     Options options;
     for (int i = 1; i < argc; ++i) {
@@ -61,147 +64,102 @@ Options parse_options(int argc, char** argv) {
         } else if (const char* v = value("--reps")) {
             options.reps = std::max(5, std::atoi(v));
         } else if (arg == "--verbose") {
-            verbose = true;
+            options.verbose = true;
         } else {
             std::cerr << "usage: rename_bench [--modes=1,3,4,2] [--sizes=1000,10000,100000]"
-                         " [--mp3-sizes=1000,10000] [--reps=N (at least 5)] [--verbose]\n";
+                         " [--mp3-sizes=1000,10000] [--reps=N (at least 5)] [--verbose (every repetition)]"
+                         " [--benchmark_...]\n";
             std::exit(2);
         }
     }
     return options;
 }
 
-// The process's CPU time, every thread's: the ID3 mode reads on a second one.
-double process_seconds(bool user) {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    const timeval& t = user ? usage.ru_utime : usage.ru_stime;
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6;
-}
-
-struct Times {
-    double wall, cpu;
-};
-
-// Wall time and CPU time; with --verbose both on stderr, CPU time split into
-// user and system time.
-Times seconds_of(const char* what, const std::function<void()>& work) {
-    const double user = process_seconds(true), system = process_seconds(false);
+double seconds_of(const std::function<void()>& work) {
     const auto start = std::chrono::steady_clock::now();
     work();
-    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    const double user_spent = process_seconds(true) - user, system_spent = process_seconds(false) - system;
-    if (verbose) {
-        std::fprintf(stderr, "  %-5s wall %8.1f ms  user %8.1f ms  system %8.1f ms\n", what, wall * 1e3,
-                     user_spent * 1e3, system_spent * 1e3);
-    }
-    return {wall, user_spent + system_spent};
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const std::size_t mid = values.size() / 2;
-    return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
-}
-
-struct Row {
-    const RenameMode* mode;
-    std::size_t n;
-    double mode_s, floor_s;
-    double mode_cpu_s;  // of all the process's threads
-    // The median of the ratios of runs made next to each other: a burst of
-    // load on the machine then lifts both runs of a pair.
-    double ratio;
-    std::size_t extra_heap;
-    double us_per_entry() const { return mode_s / static_cast<double>(n) * 1e6; }
-    double heap_per_entry() const { return static_cast<double>(extra_heap) / static_cast<double>(n); }
+// One mode at one size: its data and floor, made at its first repetition,
+// with a first untimed pair that warms the caches and lets the libraries load
+// their data, and a run that measures the heap the mode holds above its
+// starting level.
+struct Prepared {
+    std::unique_ptr<Workload> work;
+    std::size_t extra_heap = 0;
+    int pairs = 0;
 };
 
-// One size of one mode: its data, its floor, and the times measured so far.
-class SizeRun {
-public:
-    SizeRun(const RenameMode& mode, std::size_t n, WindowHarness& window, LogFile& log)
-        : mode_(mode), n_(n), work_(mode, n, window, log) {}
-
-    // A first, untimed pair warms the caches and lets the libraries load
-    // their data; a second run of the mode measures the heap it holds above
-    // its starting level.
-    void prepare() {
-        work_.warm_up();
-        work_.run_mode([&](const std::function<void()>& run) {
+void run_pair(benchmark::State& state, const RenameMode& mode, std::size_t n, Prepared& prepared,
+              WindowHarness& window, LogFile& log) {
+    if (!prepared.work) {
+        prepared.work = std::make_unique<Workload>(mode, n, window, log);
+        prepared.work->warm_up();
+        prepared.work->run_mode([&](const std::function<void()>& run) {
             HeapPeak heap;
             run();
-            extra_heap_ = heap.extra_bytes();
+            prepared.extra_heap = heap.extra_bytes();
         });
     }
+    Workload& work = *prepared.work;
+    // Which of the pair goes first alternates from repetition to repetition.
+    const bool floor_first = prepared.pairs++ % 2 == 1;
+    double mode_s = 0, floor_s = 0;
+    const auto floor_untimed = [&] {
+        state.PauseTiming();
+        work.run_floor([&](const std::function<void()>& run) { floor_s = seconds_of(run); });
+        state.ResumeTiming();
+    };
+    for (auto _ : state) {
+        if (floor_first) floor_untimed();
+        // The restore after the run and its check are left out of the time.
+        work.run_mode([&](const std::function<void()>& run) {
+            mode_s = seconds_of(run);
+            state.PauseTiming();
+        });
+        state.ResumeTiming();
+        if (!floor_first) floor_untimed();
+    }
+    const auto entries = static_cast<double>(n);
+    state.counters["floor_ms"] = floor_s * 1e3;
+    state.counters["ratio"] = mode_s / floor_s;
+    state.counters["per_entry"] = benchmark::Counter(entries, benchmark::Counter::kIsIterationInvariantRate |
+                                                                  benchmark::Counter::kInvert);
+    state.counters["heap_KiB"] = static_cast<double>(prepared.extra_heap) / 1024.0;
+    state.counters["heap_per_entry"] = static_cast<double>(prepared.extra_heap) / entries;
+}
 
-    // One mode run and one floor run next to each other, the mode first on
-    // even repetitions and second on odd ones.
-    void time_pair(int repetition) {
-        if (repetition % 2 == 0) {
-            time_mode();
-            time_floor();
-        } else {
-            time_floor();
-            time_mode();
+// Shows the table as Google Benchmark does and keeps each benchmark's medians.
+class MedianKeeper final : public benchmark::ConsoleReporter {
+public:
+    // In colour on a terminal only, as Google Benchmark's own table is.
+    MedianKeeper() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") medians[run.run_name.function_name] = run;
         }
-        pair_ratios_.push_back(mode_times_.back() / floor_times_.back());
+        ConsoleReporter::ReportRuns(runs);
     }
-
-    Row row() const {
-        return {&mode_, n_, median(mode_times_), median(floor_times_), median(mode_cpu_times_),
-                median(pair_ratios_), extra_heap_};
-    }
-
-private:
-    void time_mode() {
-        work_.run_mode([&](const std::function<void()>& run) {
-            const Times times = seconds_of("mode", run);
-            mode_times_.push_back(times.wall);
-            mode_cpu_times_.push_back(times.cpu);
-        });
-    }
-    void time_floor() {
-        work_.run_floor([&](const std::function<void()>& run) { floor_times_.push_back(seconds_of("floor", run).wall); });
-    }
-
-    const RenameMode& mode_;
-    std::size_t n_;
-    Workload work_;
-    std::size_t extra_heap_ = 0;
-    std::vector<double> mode_times_, floor_times_, mode_cpu_times_, pair_ratios_;
+    std::map<std::string, Run> medians;
 };
 
-// All sizes of one mode, their repetitions interleaved, so that a change in
-// the machine's load over the minutes of a run touches every size alike.
-std::vector<Row> measure(const RenameMode& mode, const std::vector<std::size_t>& sizes, int reps, WindowHarness& window,
-                         LogFile& log) {
-    std::vector<std::unique_ptr<SizeRun>> runs;
-    for (std::size_t n : sizes) runs.push_back(std::make_unique<SizeRun>(mode, n, window, log));
-    for (auto& run : runs) run->prepare();
-    for (int r = 0; r < reps; ++r) {
-        for (auto& run : runs) run->time_pair(r);
-    }
-    std::vector<Row> rows;
-    for (const auto& run : runs) rows.push_back(run->row());
-    return rows;
+std::string benchmark_name(const RenameMode& mode, std::size_t n) {
+    return mode_title(mode) + "/" + std::to_string(n);
 }
 
-std::string grouped(std::size_t n) {
-    std::string digits = std::to_string(n);
-    for (int i = static_cast<int>(digits.size()) - 3; i > 0; i -= 3) digits.insert(static_cast<std::size_t>(i), ",");
-    return digits;
-}
+// The medians of one mode at one size.
+struct Row {
+    std::size_t n;
+    double ratio, mode_s, floor_s, heap_per_entry;
+    double us_per_entry() const { return mode_s / static_cast<double>(n) * 1e6; }
+    double floor_us_per_entry() const { return floor_s / static_cast<double>(n) * 1e6; }
+};
 
-void print_table(const std::vector<Row>& rows) {
-    std::cout << "| Mode | Entries | Mode (ms) | Mode CPU (ms) | Floor (ms) | Ratio | Cost per entry (µs) | Extra heap at peak (KiB) | Heap per entry (B) |\n"
-              << "|---|---:|---:|---:|---:|---:|---:|---:|---:|\n";
-    for (const Row& row : rows) {
-        std::cout << "| " << mode_title(*row.mode) << " | " << grouped(row.n) << " | " << fixed(row.mode_s * 1e3, 1)
-                  << " | " << fixed(row.mode_cpu_s * 1e3, 1) << " | " << fixed(row.floor_s * 1e3, 1) << " | " << fixed(row.ratio, 2) << " | "
-                  << fixed(row.us_per_entry(), 2) << " | " << fixed(row.extra_heap / 1024.0, 0) << " | "
-                  << fixed(row.heap_per_entry(), 0) << " |\n";
-    }
+Row row_of(const benchmark::BenchmarkReporter::Run& run, std::size_t n) {
+    const auto counter = [&](const char* name) { return run.counters.at(name).value; };
+    return {n, counter("ratio"), run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit),
+            counter("floor_ms") / 1e3, counter("heap_per_entry")};
 }
 
 // The ID3 mode overlaps its reading of tags with its renames: with a core of
@@ -214,75 +172,83 @@ double id3_ratio_limit() {
     return CPU_COUNT(&cores) >= 2 ? 1.0 : 1.3;
 }
 
-// The targets, each checked at the largest size of a mode against its middle
-// (for the ID3 mode, with two sizes, against the smaller).
-bool print_targets(const std::vector<Row>& rows, const Options& options) {
+// The ratio at the largest size against its limit, and the growth of the
+// cost and of the heap per entry from the middle size to the largest (from
+// the smaller of two); with one size there is no growth, and none is claimed.
+bool print_targets(const std::vector<Row>& rows, const RenameMode& mode) {
     bool all_met = true;
     const auto verdict = [&](bool met) {
         all_met = all_met && met;
         return met ? "met" : "MISSED";
     };
-    std::cout << "\nTargets:\n";
-    for (const RenameMode* mode : options.modes) {
-        std::vector<const Row*> of_mode;
-        for (const Row& row : rows)
-            if (row.mode == mode) of_mode.push_back(&row);
-        if (of_mode.empty()) continue;
-        const Row& largest = *of_mode.back();
-        const Row& middle = *of_mode[of_mode.size() >= 3 ? of_mode.size() - 2 : 0];
-        const double ratio_limit = is_id3_mode(*mode) ? id3_ratio_limit() : 1.1;
-        const double growth = largest.us_per_entry() / middle.us_per_entry();
-        const double floor_growth = (largest.floor_s / static_cast<double>(largest.n)) /
-                                    (middle.floor_s / static_cast<double>(middle.n));
-        const double heap_growth = largest.heap_per_entry() / middle.heap_per_entry();
-        std::cout << "- " << mode_title(*mode) << ": ratio " << fixed(largest.ratio, 2) << " at "
-                  << grouped(largest.n) << " (limit " << fixed(ratio_limit, 1) << "): "
-                  << verdict(largest.ratio <= ratio_limit) << "; cost per entry " << grouped(largest.n)
-                  << " vs " << grouped(middle.n) << ": " << fixed(growth, 2) << "x (floor " << fixed(floor_growth, 2)
-                  << "x; limit 1.3): "
-                  << verdict(&largest == &middle || growth <= 1.3) << "; heap per entry "
-                  << fixed(heap_growth, 2) << "x (limit 1.3): " << verdict(&largest == &middle || heap_growth <= 1.3)
-                  << "\n";
+    const double limit = is_id3_mode(mode) ? id3_ratio_limit() : 1.1;
+    const Row& largest = rows.back();
+    std::cout << "- " << mode_title(mode) << ": ratio " << fixed(largest.ratio, 3) << " at " << largest.n
+              << " (limit " << fixed(limit, 2) << "): " << verdict(largest.ratio <= limit);
+    if (rows.size() < 2) {
+        std::cout << "; growth per entry: not checked, one size only\n";
+        return all_met;
     }
+    const Row& middle = rows[rows.size() >= 3 ? rows.size() - 2 : 0];
+    const double growth = largest.us_per_entry() / middle.us_per_entry();
+    const double heap_growth = largest.heap_per_entry / middle.heap_per_entry;
+    std::cout << "; cost per entry " << largest.n << " vs " << middle.n << ": " << fixed(growth, 2) << "x (floor "
+              << fixed(largest.floor_us_per_entry() / middle.floor_us_per_entry(), 2)
+              << "x; limit 1.30): " << verdict(growth <= 1.3) << "; heap per entry " << fixed(heap_growth, 2)
+              << "x (limit 1.30): " << verdict(heap_growth <= 1.3) << "\n";
     return all_met;
-}
-
-std::string machine() {
-    std::ifstream cpuinfo("/proc/cpuinfo");
-    std::string cpu = "unknown CPU";
-    for (std::string line; std::getline(cpuinfo, line);) {
-        if (line.rfind("model name", 0) == 0) {
-            cpu = line.substr(line.find(':') + 2);
-            break;
-        }
-    }
-    utsname name{};
-    uname(&name);
-    return cpu + ", " + name.sysname + " " + name.release + ", data on " + tmpfs_root();
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    const Options options = parse_options(argc, argv);
+    // The repetitions of all benchmarks interleaved unless the command line
+    // says otherwise: a flag given later wins.
+    std::vector<char*> args{argv[0], const_cast<char*>("--benchmark_enable_random_interleaving=true")};
+    args.insert(args.end(), argv + 1, argv + argc);
+    int arg_count = static_cast<int>(args.size());
+    benchmark::Initialize(&arg_count, args.data());
+    const Options options = parse_options(arg_count, args.data());
     use_offscreen_platform_unless_set();
     QApplication application(argc, argv);
     try {
         LogFile log(tmpfs_root() + "/renamer-bench-" + std::to_string(getpid()) + ".log");
         WindowHarness window(log.fd());
-        std::cout << "Machine: " << machine() << "\nMedian of " << options.reps
-                  << " runs each, mode and floor alternating; the ratio is the median of the\n"
-                     "ratios of the runs made next to each other.\n\n"
-                  << std::flush;
-        std::vector<Row> rows;
+        benchmark::AddCustomContext("data on", tmpfs_root());
+        std::map<std::string, Prepared> prepared;
         for (const RenameMode* mode : options.modes) {
-            for (const Row& row :
-                 measure(*mode, is_id3_mode(*mode) ? options.mp3_sizes : options.sizes, options.reps, window, log))
-                rows.push_back(row);
-            std::cerr << "done: " << mode_title(*mode) << "\n";
+            for (std::size_t n : options.sizes_of(*mode)) {
+                const std::string name = benchmark_name(*mode, n);
+                benchmark::RegisterBenchmark(name.c_str(),
+                                             [mode, n, &prepared, &window, &log, name](benchmark::State& state) {
+                                                 run_pair(state, *mode, n, prepared[name], window, log);
+                                             })
+                    ->Iterations(1)
+                    ->Repetitions(options.reps)
+                    ->DisplayAggregatesOnly(!options.verbose)
+                    ->UseRealTime()
+                    ->MeasureProcessCPUTime()  // the ID3 mode reads on a second thread
+                    ->Unit(benchmark::kMillisecond);
+            }
         }
-        print_table(rows);
-        const bool met = print_targets(rows, options);
+        MedianKeeper reporter;
+        benchmark::RunSpecifiedBenchmarks(&reporter);
+        benchmark::Shutdown();
+
+        std::cout << "\nTargets (medians of " << options.reps << " repetitions):\n";
+        bool met = !reporter.medians.empty();
+        for (const RenameMode* mode : options.modes) {
+            std::vector<Row> rows;
+            for (std::size_t n : options.sizes_of(*mode)) {
+                const auto found = reporter.medians.find(benchmark_name(*mode, n));
+                if (found != reporter.medians.end()) rows.push_back(row_of(found->second, n));
+            }
+            if (rows.empty()) {
+                std::cout << "- " << mode_title(*mode) << ": not run (--benchmark_filter)\n";
+                continue;
+            }
+            met = print_targets(rows, *mode) && met;
+        }
         std::cout << "\nPeak resident size of the whole benchmark: "
                   << fixed(peak_resident_bytes() / (1024.0 * 1024.0), 1) << " MiB\n";
         return met ? 0 : 1;

@@ -62,6 +62,13 @@ if(APPLE)
   return()
 endif()
 
+# Directories the installation makes get 0755 whatever the umask of the
+# shell that runs `cmake --install` or cpack (0775 under umask 0002).
+set(renamer_directory_permissions OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+                                  WORLD_READ WORLD_EXECUTE)
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${renamer_directory_permissions})
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${renamer_directory_permissions})
+
 install(TARGETS kolvendar-renamer RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
 
 # The desktop entry names the program by its installed path, and that path is

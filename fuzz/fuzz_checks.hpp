@@ -26,12 +26,17 @@ inline bool holds(std::string_view text, std::string_view part) { return text.fi
 // The replacement character U+FFFD in UTF-8.
 inline constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 
-// The bytes that decode_name kept as escapes (U+DC80..U+DCFF), in order.
+// An escaped byte is a lone low surrogate U+DC80..U+DCFF; the same unit after
+// a high surrogate is the second half of a real character (U+118C1 is
+// D806 DCC1), which is no escape.
+inline bool is_escape(UChar32 c) { return c >= 0xDC80 && c <= 0xDCFF; }
+
+// The bytes that decode_name kept as escapes, in order.
 inline std::vector<uint8_t> escaped_bytes(const icu::UnicodeString& text) {
     std::vector<uint8_t> bytes;
-    for (int32_t i = 0; i < text.length(); ++i) {
-        const char16_t unit = text.charAt(i);
-        if (unit >= 0xDC80 && unit <= 0xDCFF) bytes.push_back(static_cast<uint8_t>(unit - 0xDC00));
+    for (int32_t i = 0; i < text.length(); i = text.moveIndex32(i, 1)) {
+        const UChar32 c = text.char32At(i);
+        if (is_escape(c)) bytes.push_back(static_cast<uint8_t>(c - 0xDC00));
     }
     return bytes;
 }
@@ -57,7 +62,7 @@ inline bool is_valid_utf8(std::string_view bytes) {
 inline bool only_escapes_unpaired(const icu::UnicodeString& text) {
     for (int32_t i = 0; i < text.length();) {
         const UChar32 c = text.char32At(i);
-        if (U_IS_SURROGATE(c) && !(c >= 0xDC80 && c <= 0xDCFF)) return false;
+        if (U_IS_SURROGATE(c) && !is_escape(c)) return false;
         i = text.moveIndex32(i, 1);
     }
     return true;

@@ -3,9 +3,10 @@
 # configures and builds into build/. Safe to run again.
 #
 # As root it installs with apt-get, as another user through sudo. Where it
-# cannot install (no apt-get, or neither root nor sudo) it prints what is
-# missing and the command that installs it, and goes on to CMake, which
-# stops with its own message if something is really not there.
+# cannot install (no apt-get, or neither root nor sudo) it says which is
+# missing, prints the missing packages and the command that installs them,
+# and goes on; without CMake, Ninja or a C++ compiler it stops there with a
+# message saying so.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -22,6 +23,14 @@ if [ -n "${RENAMER_EXTRA_PACKAGES:-}" ]; then
   read -r -a extra <<<"$RENAMER_EXTRA_PACKAGES"
   packages+=("${extra[@]}")
 fi
+# Each package once, in the order first named: stages share some.
+declare -A named=()
+unique=()
+for p in "${packages[@]}"; do
+  [ -n "${named[$p]:-}" ] || unique+=("$p")
+  named[$p]=1
+done
+packages=("${unique[@]}")
 
 installed() {
   dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"
@@ -54,20 +63,43 @@ fi
 if [ ${#missing[@]} -gt 0 ]; then
   sudo=""
   [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  if command -v apt-get >/dev/null && { [ -z "$sudo" ] || command -v sudo >/dev/null; }; then
+  # Why the packages cannot be installed here, if they cannot.
+  obstacle=""
+  if ! command -v apt-get >/dev/null; then
+    obstacle="there is no apt-get here"
+  elif [ -n "$sudo" ] && ! command -v sudo >/dev/null; then
+    obstacle="this is not root (user $(id -un)) and there is no sudo"
+  fi
+  names=()
+  for p in "${missing[@]}"; do names+=("$(release_name "$p")"); done
+  if [ -z "$obstacle" ]; then
     $sudo apt-get update
-    names=()
-    for p in "${missing[@]}"; do names+=("$(release_name "$p")"); done
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y "${names[@]}"
   else
-    names=()
-    for p in "${missing[@]}"; do names+=("$(release_name "$p")"); done
-    echo "Cannot install packages here (no apt-get, or not root and no sudo). Missing:"
+    echo "Cannot install packages: $obstacle. Missing:"
     printf '  %s\n' "${names[@]}"
     echo "Install them as root with:"
     echo "  apt-get update && apt-get install -y ${names[*]}"
-    echo "Going on to CMake in case they are present in another way."
+    echo "Going on in case they are present in another way."
   fi
+fi
+
+# The tools the build cannot start without, named plainly rather than left
+# to the shell's "command not found" or CMake's search for a compiler.
+lacking=()
+command -v cmake >/dev/null || lacking+=("CMake (cmake)")
+command -v ninja >/dev/null || lacking+=("Ninja (ninja)")
+if [ -n "${CXX:-}" ]; then
+  command -v "$CXX" >/dev/null || lacking+=("the C++ compiler CXX names ($CXX)")
+elif ! command -v c++ >/dev/null && ! command -v g++ >/dev/null && ! command -v clang++ >/dev/null; then
+  lacking+=("a C++ compiler (c++, g++ or clang++)")
+fi
+if [ ${#lacking[@]} -gt 0 ]; then
+  list=${lacking[0]}
+  for tool in "${lacking[@]:1}"; do list+=", $tool"; done
+  echo "Cannot build: missing $list."
+  echo "On Debian: apt-get install -y build-essential cmake ninja-build"
+  exit 1
 fi
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo

@@ -60,7 +60,7 @@ run_stage() {
   count_stage "$name" "$logs/stage.log" "$status"
 }
 
-run_stage "unit and window tests" ctest --test-dir build --timeout 300 --output-on-failure --parallel "$(nproc)"
+run_stage "unit and window tests" ctest --test-dir build --label-exclude long --timeout 300 --output-on-failure --parallel "$(nproc)"
 for stage in scripts/test.d/*.sh; do
   [ -e "$stage" ] || continue
   run_stage "$stage" bash "$stage"

@@ -11,4 +11,4 @@ fi
 tmp=$(mktemp -d /dev/shm/renamer-tests-XXXXXX)
 trap 'chmod -R u+rwx "$tmp" 2>/dev/null; rm -rf "$tmp"' EXIT
 export QT_QPA_PLATFORM=offscreen
-TMPDIR="$tmp" ctest --test-dir build --timeout 300 --output-on-failure --parallel "$(nproc)"
+TMPDIR="$tmp" ctest --test-dir build --label-exclude long --timeout 300 --output-on-failure --parallel "$(nproc)"

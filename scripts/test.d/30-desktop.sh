@@ -133,7 +133,8 @@ window_shows_its_title_and_icon() {
 }
 
 debian_package_carries_the_files_and_dependencies() {
-  cpack -G DEB --config "$build/CPackConfig.cmake" -B "$tmp/deb" >"$tmp/cpack.log" 2>&1 ||
+  # Made under a group-writable umask: the package's modes must not follow it.
+  (umask 0002 && cpack -G DEB --config "$build/CPackConfig.cmake" -B "$tmp/deb") >"$tmp/cpack.log" 2>&1 ||
     { cat "$tmp/cpack.log"; return 1; }
   local deb
   deb=$(ls "$tmp"/deb/kolvendar-renamer_*.deb 2>/dev/null | head -n 1)
@@ -152,6 +153,9 @@ debian_package_carries_the_files_and_dependencies() {
               ./usr/share/doc/kolvendar-renamer/copyright; do
     grep -qx -- "$file" <<<"$contents" || { echo "package lacks $file"; status=1; }
   done
+  local modes
+  modes=$(dpkg-deb -c "$deb" | awk '$1 !~ /^(drwxr-xr-x|-rw-r--r--)$/ && !($1 == "-rwxr-xr-x" && $6 == "./usr/bin/kolvendar-renamer") {print $1, $6}')
+  [ -z "$modes" ] || { echo "modes other than 0755 for directories and 0644 for files:"; echo "$modes"; status=1; }
   local stray
   stray=$(grep -v -e '^\./usr/$' -e '^\./usr/bin/' -e '^\./usr/share/' <<<"$contents")
   [ -z "$stray" ] || { echo "files outside /usr/bin and /usr/share:"; echo "$stray"; status=1; }
