@@ -17,7 +17,7 @@ void ConsoleLog::line(std::initializer_list<std::string_view> parts) {
     const char* data = buffer_.data();
     size_t left = buffer_.size();
     while (left > 0) {
-        const ssize_t n = ::write(fd_, data, left);
+        const ssize_t n = write_some(data, left);
         if (n < 0) {
             if (errno == EINTR) continue;
             throw_fs_error(errno, "<standardowe wyjście>");
@@ -26,5 +26,7 @@ void ConsoleLog::line(std::initializer_list<std::string_view> parts) {
         left -= static_cast<size_t>(n);
     }
 }
+
+ssize_t ConsoleLog::write_some(const char* data, size_t size) { return ::write(fd_, data, size); }
 
 }  // namespace renamer

@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "app/file_renamer_app.hpp"
+#include "app/logged_rename.hpp"
 #include "core/case_mapping.hpp"
 #include "core/rename_entry.hpp"
 
@@ -30,6 +31,7 @@ void FileRenamerApp::run_case_conversion(const QString& katalog, const CaseModeT
     begin_run(katalog, texts.opening_line, texts.in_progress);
     long long zmieniono_plikow = 0;
     const renamer::Directory otwarty_katalog(directory_bytes(katalog));
+    const LogLine log = [this](std::initializer_list<std::string_view> parts) { log_line(parts); };
     try {
         // The mapper's own buffer holds each new name until the next entry.
         renamer::NameCaseMapper mapper(texts.mapping);
@@ -41,7 +43,10 @@ void FileRenamerApp::run_case_conversion(const QString& katalog, const CaseModeT
                 continue;
             }
             renamer::rename_entry(otwarty_katalog, nazwa_pliku, nowa_nazwa);
-            log_line({"Zmieniono: ", nazwa_pliku, " -> ", nowa_nazwa});
+            if (const auto failure = log_rename_or_put_back(otwarty_katalog, nazwa_pliku, nowa_nazwa, log)) {
+                fail_run(*failure);
+                return;
+            }
             ++zmieniono_plikow;
         }
         complete_run(zmieniono_plikow);

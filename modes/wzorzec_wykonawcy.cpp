@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "app/file_renamer_app.hpp"
+#include "app/logged_rename.hpp"
 #include "core/artist_pattern.hpp"
 #include "core/entry_name.hpp"
 #include "core/rename_entry.hpp"
@@ -13,6 +14,7 @@ void FileRenamerApp::zmien_na_wzorzec_wykonawcy(const QString& katalog) {
     const renamer::Directory otwarty_katalog(directory_bytes(katalog));
     const std::vector<std::string> snapshot = take_snapshot(otwarty_katalog);
 
+    const LogLine log = [this](std::initializer_list<std::string_view> parts) { log_line(parts); };
     renamer::ArtistPattern wzorzec;
     std::string nowa_nazwa;  // its storage kept from file to file
     for (const std::string& nazwa_pliku : snapshot) {
@@ -26,11 +28,14 @@ void FileRenamerApp::zmien_na_wzorzec_wykonawcy(const QString& katalog) {
         renamer::encode_name(*nowa, nowa_nazwa);
         try {
             renamer::rename_entry(otwarty_katalog, nazwa_pliku, nowa_nazwa);
-            log_line({"Zmieniono: ", nazwa_pliku, " -> ", nowa_nazwa});
-            ++zmieniono_plikow;
         } catch (const std::exception& e) {
             log_line({"Błąd podczas zmiany nazwy pliku ", nazwa_pliku, ": ", e.what()});
+            continue;
         }
+        if (const auto failure = log_rename_or_put_back(otwarty_katalog, nazwa_pliku, nowa_nazwa, log))
+            log_line({"Błąd podczas zmiany nazwy pliku ", nazwa_pliku, ": ", *failure});
+        else
+            ++zmieniono_plikow;
     }
     complete_run(zmieniono_plikow);
 }

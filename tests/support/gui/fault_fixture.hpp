@@ -111,10 +111,12 @@ protected:
     }
 
     // A fresh window whose log goes to `fd` instead of the captured file.
-    void log_to(int fd) {
+    void log_to(int fd) { log_to(std::make_unique<renamer::ConsoleLog>(fd)); }
+    // A fresh window that logs to `other_log`.
+    void log_to(std::unique_ptr<renamer::ConsoleLog> other_log) {
         app.reset();
         window = std::make_unique<QWidget>();
-        other_log_ = std::make_unique<renamer::ConsoleLog>(fd);
+        other_log_ = std::move(other_log);
         app = std::make_unique<FileRenamerApp>(*window, dialogs, *other_log_);
         window->show();
     }
