@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "app/log_texts.hpp"
 #include "core/rename_entry.hpp"
 
 namespace {
@@ -20,11 +21,11 @@ bool put_back(const renamer::Directory& katalog, const std::string& stara, const
 std::optional<std::string> log_rename_or_put_back(const renamer::Directory& katalog, const std::string& stara,
                                                   const std::string& nowa, const LogLine& log) {
     try {
-        log({"Zmieniono: ", stara, " -> ", nowa});
+        log({kRenamedLine, stara, kRenamedArrow, nowa});
         return std::nullopt;
     } catch (const std::exception& line_failure) {
         if (put_back(katalog, stara, nowa)) return line_failure.what();
     }
-    log({"Zmieniono nazwę, ale nie udało się zapisać wiersza dziennika: ", stara, " -> ", nowa});
+    log({kRenamedWithoutItsLine, stara, kRenamedArrow, nowa});
     return std::nullopt;
 }

@@ -20,8 +20,4 @@ namespace renamer {
 // Appends `text` to `out` with the escapes above.
 void append_log_escaped(std::string& out, std::string_view text);
 
-// The text a log line was escaped from. A backslash that starts no escape
-// of the list above is kept as it stands.
-std::string log_unescaped(std::string_view line);
-
 }  // namespace renamer

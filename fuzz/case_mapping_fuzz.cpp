@@ -7,6 +7,7 @@
 
 #include "core/case_mapping.hpp"
 #include "core/entry_name.hpp"
+#include "case_mapping_oracle.hpp"
 #include "fuzz_checks.hpp"
 
 namespace {

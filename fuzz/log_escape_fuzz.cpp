@@ -6,6 +6,7 @@
 
 #include "core/log_escape.hpp"
 #include "fuzz_checks.hpp"
+#include "log_unescape.hpp"
 
 namespace {
 

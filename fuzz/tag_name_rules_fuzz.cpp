@@ -9,6 +9,7 @@
 #include "core/entry_name.hpp"
 #include "core/tag_name_rules.hpp"
 #include "core/unicode_text.hpp"
+#include "case_mapping_oracle.hpp"
 #include "fuzz_checks.hpp"
 
 namespace {

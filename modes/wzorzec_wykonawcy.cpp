@@ -3,13 +3,14 @@
 #include <exception>
 
 #include "app/file_renamer_app.hpp"
+#include "app/log_texts.hpp"
 #include "app/logged_rename.hpp"
 #include "core/artist_pattern.hpp"
 #include "core/entry_name.hpp"
 #include "core/rename_entry.hpp"
 
 void FileRenamerApp::zmien_na_wzorzec_wykonawcy(const QString& katalog) {
-    begin_run(katalog, "Rozpoczynam zmianę nazw w katalogu: ", QStringLiteral("Status: Trwa zmiana nazw..."));
+    begin_run(katalog, kPerformerPatternLog.opening_line, QStringLiteral("Status: Trwa zmiana nazw..."));
     long long zmieniono_plikow = 0;
     const renamer::Directory otwarty_katalog(directory_bytes(katalog));
     const std::vector<std::string> snapshot = take_snapshot(otwarty_katalog);
@@ -22,18 +23,18 @@ void FileRenamerApp::zmien_na_wzorzec_wykonawcy(const QString& katalog) {
         if (!renamer::has_mp3_suffix(nazwa_pliku)) continue;
         const auto nowa = wzorzec.new_name(renamer::decode_name(nazwa_pliku));
         if (!nowa) {
-            log_line({"Pominięto plik, ponieważ jego nazwa nie pasuje do wzorca: ", nazwa_pliku});
+            log_line({kPerformerPatternLog.skip_prefix, nazwa_pliku});
             continue;
         }
         renamer::encode_name(*nowa, nowa_nazwa);
         try {
             renamer::rename_entry(otwarty_katalog, nazwa_pliku, nowa_nazwa);
         } catch (const std::exception& e) {
-            log_line({"Błąd podczas zmiany nazwy pliku ", nazwa_pliku, ": ", e.what()});
+            log_line({kPerformerPatternLog.failure_prefix, nazwa_pliku, ": ", e.what()});
             continue;
         }
         if (const auto failure = log_rename_or_put_back(otwarty_katalog, nazwa_pliku, nowa_nazwa, log))
-            log_line({"Błąd podczas zmiany nazwy pliku ", nazwa_pliku, ": ", *failure});
+            log_line({kPerformerPatternLog.failure_prefix, nazwa_pliku, ": ", *failure});
         else
             ++zmieniono_plikow;
     }

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "app/file_renamer_app.hpp"
+#include "app/log_texts.hpp"
 #include "app/logged_rename.hpp"
 #include "core/artist_pattern.hpp"
 #include "core/directory.hpp"
@@ -83,7 +84,7 @@ bool rename_from_tags(const renamer::Directory& katalog, const std::string& nazw
     const icu::UnicodeString wykonawca = first_value(tagi.performer(), "TPE1");
     const icu::UnicodeString tytul = first_value(tagi.title(), "TIT2");
     if (wykonawca.isEmpty() || tytul.isEmpty()) {
-        log({"Pominięto plik ", nazwa_pliku, ": brak tagów wykonawcy lub tytułu."});
+        log({kId3TagsLog.skip_prefix, nazwa_pliku, kId3TagsLog.skip_suffix});
         return false;
     }
     icu::UnicodeString& nowa_nazwa_base = nazwy.nowa_nazwa_base;
@@ -121,7 +122,7 @@ renamer::Id3Tags tags_at_turn(renamer::TagReadAhead& read_ahead, const renamer::
 }  // namespace
 
 void FileRenamerApp::zmien_na_wzorzec_z_tagow(const QString& katalog) {
-    begin_run(katalog, "Rozpoczynam zmianę nazw na podstawie tagów ID3 w katalogu: ",
+    begin_run(katalog, kId3TagsLog.opening_line,
               QStringLiteral("Status: Trwa zmiana nazw na podstawie tagów..."));
     long long zmieniono_plikow = 0;
     const renamer::Directory katalog_wpisow(directory_bytes(katalog));
@@ -147,11 +148,11 @@ void FileRenamerApp::zmien_na_wzorzec_z_tagow(const QString& katalog) {
             const renamer::Id3Tags tagi_pliku = tags_at_turn(tagi, katalog_wpisow, *nazwa_pliku, czytnik_na_miejscu);
             if (!rename_from_tags(katalog_wpisow, *nazwa_pliku, tagi_pliku, nazwy, log)) continue;
         } catch (const std::exception& e) {
-            log_line({"Błąd podczas przetwarzania pliku ", *nazwa_pliku, ": ", e.what()});
+            log_line({kId3TagsLog.failure_prefix, *nazwa_pliku, ": ", e.what()});
             continue;
         }
         if (const auto failure = log_rename_or_put_back(katalog_wpisow, *nazwa_pliku, nazwy.nowa_nazwa_mp3, log))
-            log_line({"Błąd podczas przetwarzania pliku ", *nazwa_pliku, ": ", *failure});
+            log_line({kId3TagsLog.failure_prefix, *nazwa_pliku, ": ", *failure});
         else
             ++zmieniono_plikow;
     }

@@ -8,6 +8,7 @@
 
 #include "core/case_mapping.hpp"
 #include "core/entry_name.hpp"
+#include "case_mapping_oracle.hpp"
 #include "printable_name.hpp"
 
 namespace {

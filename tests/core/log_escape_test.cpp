@@ -6,6 +6,7 @@
 
 #include "captured_log.hpp"
 #include "core/log_escape.hpp"
+#include "log_unescape.hpp"
 #include "printable_name.hpp"
 #include "temp_dir.hpp"
 

@@ -34,11 +34,13 @@ void PrintTo(const RenameLineCase& c, std::ostream* out) { *out << name_of(c.mod
 
 // The failure line of the modes that go on after a failed entry.
 std::string failure_line(Mode mode, const std::string& name, int error) {
-    const char* prefix = mode == Mode::artist ? "Błąd podczas zmiany nazwy pliku " : "Błąd podczas przetwarzania pliku ";
-    return prefix + name + ": " + system_text(error) + ": '<standardowe wyjście>'";
+    return std::string(mode_row(mode).log_texts->failure_prefix) + name + ": " + system_text(error) +
+           ": '<standardowe wyjście>'";
 }
 
-std::string renamed(const Entry& e) { return "Zmieniono: " + e.name + " -> " + e.new_name; }
+std::string renamed_line(std::string_view prefix, const Entry& e) {
+    return std::string(prefix) + e.name + std::string(kRenamedArrow) + e.new_name;
+}
 
 class RenameLineFailure : public FaultRun, public ::testing::WithParamInterface<RenameLineCase> {
 protected:
@@ -50,12 +52,11 @@ TEST_P(RenameLineFailure, LeavesNoEntryRenamedWithoutATrueLine) {
     const Layout layout = layout_for(c.mode);
     add_entries(layout);
     const std::vector<std::string> order = dir.listing();
-    auto failing = std::make_unique<FailingLog>(log.fd(), "Zmieniono: ", c.fault == Fault::line_fails_twice ? 2 : 1, EIO);
+    auto failing = std::make_unique<FailingLog>(log.fd(), std::string(kRenamedLine), c.fault == Fault::line_fails_twice ? 2 : 1, EIO);
     if (c.fault == Fault::way_back_refused) {
         // The way back is the rename from the new name the line gives.
         failing->on_failure = [this](std::string_view line) {
-            const std::string_view arrow = " -> ";
-            std::string new_name(line.substr(line.find(arrow) + arrow.size()));
+            std::string new_name(line.substr(line.find(kRenamedArrow) + kRenamedArrow.size()));
             new_name.pop_back();  // the line feed
             rename_interposer::refused_source = dir.path_of(new_name);
         };
@@ -72,7 +73,10 @@ TEST_P(RenameLineFailure, LeavesNoEntryRenamedWithoutATrueLine) {
     // Each entry's line by its old name, and the entry the run ends at, if
     // it ends early; the names after the run.
     std::map<std::string, std::string> line_of;
-    if (layout.bystander_logged) line_of[layout.bystander.name] = "Pominięto plik " + layout.bystander.name + ": nazwa już jest w " + (c.mode == Mode::lower ? "małych" : "wielkich") + " literach.";
+    const ModeLogTexts& texts = *mode_row(c.mode).log_texts;
+    if (layout.bystander_logged)
+        line_of[layout.bystander.name] =
+            std::string(texts.skip_prefix) + layout.bystander.name + std::string(texts.skip_suffix);
     std::string run_ends_at;
     std::vector<std::string> expected_names = {first.name, second.name, layout.bystander.name};
     int counted = 0;
@@ -82,7 +86,7 @@ TEST_P(RenameLineFailure, LeavesNoEntryRenamedWithoutATrueLine) {
             run_ends_at = first.name;
         } else {
             line_of[first.name] = failure_line(c.mode, first.name, EIO);
-            line_of[second.name] = renamed(second);
+            line_of[second.name] = renamed_line(kRenamedLine, second);
             expected_names[1] = second.new_name;
             counted = 1;
         }
@@ -91,8 +95,8 @@ TEST_P(RenameLineFailure, LeavesNoEntryRenamedWithoutATrueLine) {
         run_ends_at = first.name;
         break;
     case Fault::way_back_refused:
-        line_of[first.name] = "Zmieniono nazwę, ale nie udało się zapisać wiersza dziennika: " + first.name + " -> " + first.new_name;
-        line_of[second.name] = renamed(second);
+        line_of[first.name] = renamed_line(kRenamedWithoutItsLine, first);
+        line_of[second.name] = renamed_line(kRenamedLine, second);
         expected_names = {first.new_name, second.new_name, layout.bystander.name};
         counted = 2;
         break;
