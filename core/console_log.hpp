@@ -17,7 +17,9 @@ public:
     ConsoleLog& operator=(const ConsoleLog&) = default;
     // Writes `text`, its control characters and backslashes escaped (see
     // log_escape.hpp), and a line feed; throws FsError when the line did not reach
-    // its destination, so that the caller can treat it as a failed step.
+    // its destination, so that the caller can treat it as a failed step. A
+    // destination that is full for now (EAGAIN) is waited for, an interrupted
+    // write retried, and of a line that fails in a file nothing stays.
     void line(std::string_view text) { line({text}); }
     // One line of these parts one after another, built in the log's kept
     // buffer rather than joined into a text of their own first.
@@ -30,6 +32,8 @@ protected:
     virtual ssize_t write_some(const char* data, size_t size);
 
 private:
+    void cut_back_line(size_t written);
+
     int fd_;
     std::string buffer_;
 };

@@ -13,62 +13,92 @@ namespace {
 
 // Sixteen bytes at a time with the compiler's vector types (SSE2 or NEON):
 // which of them may begin an escape. Those are the C0 controls, DEL, the
-// backslash, the lead bytes of the escaped characters beyond ASCII (0xC2:
-// the C1 controls; 0xD8: U+061C; 0xE2: U+2028, U+2029 and the other bidi
-// controls), and the bytes 0x80-0x9F that do not follow a two-byte lead, as
-// they do in most letters beyond ASCII: such a byte is either a lone one
-// (written as an escape, since a terminal may take it for a C1 control) or
-// inside a longer character, which the scalar code tells apart. Most lines
-// hold none of them, so these tests are all they cost.
+// backslash, and the bytes 0x80-0x9F that do not follow the lead of a
+// two-byte letter (0xC3-0xD7: Latin, Greek, Cyrillic, Hebrew, whose letters
+// they end). Such a byte is a lone one, which a terminal may take for a C1
+// control, or it is inside a character that may be one to escape: the
+// escaped characters beyond ASCII (C1 controls: 0xC2 0x80-0x9F; U+061C:
+// 0xD8 0x9C; U+2028, U+2029 and the bidi controls at U+200E-U+2069: 0xE2
+// 0x80 or 0x81 and a third byte) each hold one. The scalar code tells these
+// apart. Most lines hold none of them, so these tests are all they cost.
 using Bytes16 = unsigned char __attribute__((vector_size(16)));
 
-// The place of the first such byte among the 16 at `block`, whose 16
-// predecessors (each byte's previous one) are at `before`; 16 for none.
-unsigned first_candidate_in_block(const char* block, const char* before) {
-    Bytes16 v, previous;
+// Which of the 16 bytes at `block` may begin an escape: 0xFF in the lanes
+// of those bytes, lanes 0-7 in `low` and 8-15 in `high`. Each byte's
+// predecessor is taken from the same block, shifted by one: the first byte's
+// is then unknown, and a byte 0x80-0x9F there is left to the scalar code,
+// which looks back across the block's start.
+struct Candidates {
+    uint64_t low, high;
+};
+
+static_assert(std::endian::native == std::endian::little, "lanes are read as little-endian words");
+
+[[gnu::always_inline]] inline Candidates candidates_in_block(const char* block) {
+    Bytes16 v;
     std::memcpy(&v, block, sizeof v);
-    std::memcpy(&previous, before, sizeof previous);
-    const Bytes16 after_two_byte_lead = previous - 0xC2;  // < 0x1E: 0xC2-0xDF
-    const Bytes16 from_0x80 = v - 0x80;                   // < 0x20: 0x80-0x9F
-    const auto hit = (v < 0x20) | (v == 0x7F) | (v == '\\') | (v == 0xC2) | (v == 0xD8) | (v == 0xE2) |
-                     ((from_0x80 < 0x20) & (after_two_byte_lead >= 0x1E));
-    uint64_t halves[2];
-    static_assert(sizeof hit == sizeof halves);
-    std::memcpy(halves, &hit, sizeof halves);
-    static_assert(std::endian::native == std::endian::little || std::endian::native == std::endian::big);
-    const auto first_of = [](uint64_t half) {
-        return static_cast<unsigned>(std::endian::native == std::endian::little ? std::countr_zero(half)
-                                                                                : std::countl_zero(half)) / 8;
-    };
-    if (halves[0] != 0) return first_of(halves[0]);
-    if (halves[1] != 0) return 8 + first_of(halves[1]);
+    const Bytes16 none{};
+    const Bytes16 previous =
+        __builtin_shufflevector(none, v, 0, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30);
+    const Bytes16 after_letter_lead = previous - 0xC3;  // < 0x15: 0xC3-0xD7
+    const Bytes16 from_0x80 = v - 0x80;                 // < 0x20: 0x80-0x9F
+    const auto hit = (v < 0x20) | (v == 0x7F) | (v == '\\') | ((from_0x80 < 0x20) & (after_letter_lead >= 0x15));
+    Candidates lanes;
+    static_assert(sizeof hit == sizeof lanes);
+    std::memcpy(&lanes, &hit, sizeof lanes);
+    return lanes;
+}
+
+// The first lane that holds a candidate; 16 for none.
+[[gnu::always_inline]] inline unsigned first_candidate(Candidates lanes) {
+    if (lanes.low != 0) return static_cast<unsigned>(std::countr_zero(lanes.low)) / 8;
+    if (lanes.high != 0) return 8 + static_cast<unsigned>(std::countr_zero(lanes.high)) / 8;
     return 16;
+}
+
+// The `n` bytes (1-15) at `from` copied to `to` by a few fixed-size moves.
+void copy_short(char* to, const char* from, size_t n) {
+    if (n >= 8) {
+        std::memcpy(to, from, 8);
+        std::memcpy(to + n - 8, from + n - 8, 8);
+    } else if (n >= 4) {
+        std::memcpy(to, from, 4);
+        std::memcpy(to + n - 4, from + n - 4, 4);
+    } else {
+        to[0] = from[0];
+        to[n / 2] = from[n / 2];
+        to[n - 1] = from[n - 1];
+    }
 }
 
 size_t next_candidate(std::string_view text, size_t from) {
     const char* const data = text.data();
-    // The first block has no byte before it within the text: its
-    // predecessors come from a copy that starts with a byte that begins
-    // nothing, as the short rest's do.
-    if (from == 0 && text.size() >= 16) {
-        char before[16] = {'a'};
-        std::memcpy(before + 1, data, 15);
-        const unsigned at = first_candidate_in_block(data, before);
-        if (at < 16) return at;
-        from = 16;
-    }
-    for (; from + 16 <= text.size(); from += 16) {
-        const unsigned at = first_candidate_in_block(data + from, data + from - 1);
+    const size_t size = text.size();
+    for (; from + 16 <= size; from += 16) {
+        const unsigned at = first_candidate(candidates_in_block(data + from));
         if (at < 16) return from + at;
     }
-    if (from >= text.size()) return text.size();
-    // The short rest in one step too, padded with bytes that begin nothing.
-    char rest[17];
+    if (from >= size) return size;
+    const size_t left = size - from;
+    if (size >= 16) {
+        // The text's last 16 bytes, less those before `from`, looked at already.
+        Candidates lanes = candidates_in_block(data + size - 16);
+        const size_t seen = 16 - left;
+        if (seen >= 8) {
+            lanes.low = 0;
+            lanes.high &= ~uint64_t{0} << (8 * (seen - 8));
+        } else {
+            lanes.low &= ~uint64_t{0} << (8 * seen);
+        }
+        const unsigned at = first_candidate(lanes);
+        return at < 16 ? size - 16 + at : size;
+    }
+    // A short text in one step too, padded with bytes that begin nothing.
+    char rest[16];
     std::memset(rest, 'a', sizeof rest);
-    if (from > 0) rest[0] = data[from - 1];
-    std::memcpy(rest + 1, data + from, text.size() - from);
-    const unsigned at = first_candidate_in_block(rest + 1, rest);
-    return at < text.size() - from ? from + at : text.size();
+    copy_short(rest, data + from, left);
+    const unsigned at = first_candidate(candidates_in_block(rest));
+    return at < left ? from + at : size;
 }
 
 unsigned byte_at(std::string_view text, size_t i) { return static_cast<unsigned char>(text[i]); }
@@ -85,16 +115,15 @@ UChar32 character_at(std::string_view text, size_t i, size_t& end) {
     return c;
 }
 
-// Whether the continuation byte at `i` is part of a valid character that
-// begins before it.
-bool inside_valid_character(std::string_view text, size_t i) {
+// Where the valid character that holds the continuation byte at `i` begins,
+// or `i` itself when no valid character holds it.
+size_t start_of_character_at(std::string_view text, size_t i, size_t& end) {
     for (size_t lead = i; lead > 0 && i - lead < U8_MAX_LENGTH - 1;) {
         --lead;
         if ((byte_at(text, lead) & 0xC0) == 0x80) continue;  // another continuation byte
-        size_t end = 0;
-        return character_at(text, lead, end) >= 0 && end > i;
+        return character_at(text, lead, end) >= 0 && end > i ? lead : i;
     }
-    return false;
+    return i;
 }
 
 // The characters beyond ASCII that are written as escapes: the C1 controls,
@@ -127,28 +156,23 @@ void append_log_escaped(std::string& out, std::string_view text) {
     for (size_t i = next_candidate(text, 0); i < text.size(); i = next_candidate(text, i)) {
         const unsigned c = byte_at(text, i);
         size_t end = i + 1;
-        if (c >= 0xC0) {  // a lead byte: the character it begins may be one to escape
-            const UChar32 character = character_at(text, i, end);
-            if (character < 0 || !is_escaped_character(character)) {
-                // Another character, or a stray lead byte, raw; what follows a
-                // stray one is looked at again on its own.
-                i = character < 0 ? i + 1 : end;
+        if (c < 0x80) {
+            out.append(text.substr(copied, i - copied));
+            append_ascii_escape(out, static_cast<unsigned char>(c));
+        } else if (const size_t start = start_of_character_at(text, i, end); start < i) {
+            const UChar32 character = character_at(text, start, end);
+            if (!is_escaped_character(character)) {  // a letter like any other
+                i = end;
                 continue;
             }
-            out.append(text.substr(copied, i - copied));
+            out.append(text.substr(copied, start - copied));
             out += "\\u";
             append_hex(out, static_cast<unsigned>(character), 4);
-        } else if (c >= 0x80) {  // 0x80-0x9F
-            if (inside_valid_character(text, i)) {
-                ++i;
-                continue;
-            }
+        } else {  // a lone byte 0x80-0x9F
+            end = i + 1;
             out.append(text.substr(copied, i - copied));
             out += "\\x";
             append_hex(out, c, 2);
-        } else {
-            out.append(text.substr(copied, i - copied));
-            append_ascii_escape(out, static_cast<unsigned char>(c));
         }
         i = end;
         copied = i;
