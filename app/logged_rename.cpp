@@ -2,7 +2,6 @@
 
 #include <exception>
 
-#include "app/log_texts.hpp"
 #include "core/rename_entry.hpp"
 
 namespace {
@@ -18,14 +17,10 @@ bool put_back(const renamer::Directory& katalog, const std::string& stara, const
 
 }  // namespace
 
-std::optional<std::string> log_rename_or_put_back(const renamer::Directory& katalog, const std::string& stara,
-                                                  const std::string& nowa, const LogLine& log) {
-    try {
-        log({kRenamedLine, stara, kRenamedArrow, nowa});
-        return std::nullopt;
-    } catch (const std::exception& line_failure) {
-        if (put_back(katalog, stara, nowa)) return line_failure.what();
-    }
+std::optional<std::string> put_back_or_say_so(const renamer::Directory& katalog, const std::string& stara,
+                                              const std::string& nowa, const std::exception& line_failure,
+                                              const LogLine& log) {
+    if (put_back(katalog, stara, nowa)) return line_failure.what();
     log({kRenamedWithoutItsLine, stara, kRenamedArrow, nowa});
     return std::nullopt;
 }

@@ -10,6 +10,7 @@
 #include "core/unicode_text.hpp"
 #include "artist_pattern_reference.hpp"
 #include "fuzz_checks.hpp"
+#include "name_values.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // One instance for every input, as one instance serves a whole run.

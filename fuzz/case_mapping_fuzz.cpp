@@ -9,6 +9,7 @@
 #include "core/entry_name.hpp"
 #include "case_mapping_oracle.hpp"
 #include "fuzz_checks.hpp"
+#include "name_values.hpp"
 
 namespace {
 

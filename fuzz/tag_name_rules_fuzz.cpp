@@ -11,6 +11,7 @@
 #include "core/unicode_text.hpp"
 #include "case_mapping_oracle.hpp"
 #include "fuzz_checks.hpp"
+#include "name_values.hpp"
 
 namespace {
 

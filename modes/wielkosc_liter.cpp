@@ -29,7 +29,7 @@ void FileRenamerApp::run_case_conversion(const QString& katalog, const CaseModeT
     begin_run(katalog, texts.log.opening_line, texts.in_progress);
     long long zmieniono_plikow = 0;
     const renamer::Directory otwarty_katalog(directory_bytes(katalog));
-    const LogLine log = [this](std::initializer_list<std::string_view> parts) { log_line(parts); };
+    const auto log = [this](std::initializer_list<std::string_view> parts) { log_line(parts); };
     try {
         // The mapper's own buffer holds each new name until the next entry.
         renamer::NameCaseMapper mapper(texts.mapping);

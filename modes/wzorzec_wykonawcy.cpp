@@ -15,7 +15,7 @@ void FileRenamerApp::zmien_na_wzorzec_wykonawcy(const QString& katalog) {
     const renamer::Directory otwarty_katalog(directory_bytes(katalog));
     const std::vector<std::string> snapshot = take_snapshot(otwarty_katalog);
 
-    const LogLine log = [this](std::initializer_list<std::string_view> parts) { log_line(parts); };
+    const auto log = [this](std::initializer_list<std::string_view> parts) { log_line(parts); };
     renamer::ArtistPattern wzorzec;
     std::string nowa_nazwa;  // its storage kept from file to file
     for (const std::string& nazwa_pliku : snapshot) {

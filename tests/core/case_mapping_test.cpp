@@ -10,6 +10,7 @@
 #include "core/entry_name.hpp"
 #include "case_mapping_oracle.hpp"
 #include "printable_name.hpp"
+#include "name_values.hpp"
 
 namespace {
 

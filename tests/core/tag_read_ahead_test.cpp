@@ -14,6 +14,7 @@
 #include "core/entry_name.hpp"
 #include "core/id3_reader.hpp"
 #include "core/tag_read_ahead.hpp"
+#include "name_values.hpp"
 
 namespace {
 
