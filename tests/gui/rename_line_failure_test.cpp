@@ -127,4 +127,65 @@ INSTANTIATE_TEST_SUITE_P(, RenameLineFailure, ::testing::ValuesIn(every_mode_and
                              return name_of(info.param.mode) + "_" + name_of(info.param.fault);
                          });
 
+// The ID3 mode with a companion image, whose own lines come first: the
+// image's success line, the song's, or the image's way back after the
+// song's rename was refused ("{refused}" in the table), fails once.
+enum class ImageStep { image_line, song_line, image_way_back_line };
+
+struct ImageCase {
+    ImageStep failing;
+    std::vector<std::string> names_after;
+    std::vector<std::string> lines;
+};
+
+void PrintTo(const ImageCase& c, std::ostream* out) { *out << static_cast<int>(c.failing); }
+
+class ImageRenameLineFailure : public FaultRun, public ::testing::WithParamInterface<ImageCase> {
+protected:
+    ~ImageRenameLineFailure() override { rename_interposer::refused_source.clear(); }
+};
+
+TEST_P(ImageRenameLineFailure, LeavesTheImageWhereItsLastLineSays) {
+    const ImageCase& c = GetParam();
+    dir.add_file("utwór.mp3", mp3_with_tags("Zespół", "Tytuł"));
+    dir.add_file("utwór.png", "obraz");
+    const int passed = c.failing == ImageStep::image_line ? 0 : 1;
+    log_to(std::make_unique<FailingLog>(log.fd(), std::string(kRenamedLine), 1, EIO, passed));
+    if (c.failing == ImageStep::image_way_back_line) rename_interposer::refused_source = dir.path_of("utwór.mp3");
+
+    run_mode(option_of(Mode::tags));
+
+    EXPECT_EQ(dir.names(), c.names_after);
+    EXPECT_EQ(dir.content_of(c.names_after[0].ends_with(".png") ? c.names_after[0] : c.names_after[1]), "obraz");
+    std::vector<std::string> lines = c.lines;
+    for (std::string& line : lines) {
+        const size_t at = line.find("{refused}");
+        if (at != std::string::npos)
+            line.replace(at, 9, system_text(EIO) + ": '" + dir.path_of("utwór.mp3") + "' -> '" +
+                                    dir.path_of("ZESPÓŁ__Tytu.mp3") + "'");
+    }
+    EXPECT_EQ(entry_lines(), lines) << join_lines(entry_lines());
+    expect_completed_run(0);
+}
+
+const std::string kFailure = std::string(kId3TagsLog.failure_prefix) + "utwór.mp3: ";
+const std::string kLineFailure = system_text(EIO) + ": '<standardowe wyjście>'";
+const std::string kImageRenamed = std::string(kRenamedLine) + "utwór.png" + std::string(kRenamedArrow) + "ZESPÓŁ__Tytu.png";
+
+INSTANTIATE_TEST_SUITE_P(
+    , ImageRenameLineFailure,
+    ::testing::Values(ImageCase{ImageStep::image_line, {"utwór.mp3", "utwór.png"}, {kFailure + kLineFailure}},
+                      ImageCase{ImageStep::song_line, {"ZESPÓŁ__Tytu.png", "utwór.mp3"}, {kImageRenamed, kFailure + kLineFailure}},
+                      ImageCase{ImageStep::image_way_back_line,
+                                {"ZESPÓŁ__Tytu.png", "utwór.mp3"},
+                                {kImageRenamed, kFailure + "{refused}"}}),
+    [](const auto& info) {
+        switch (info.param.failing) {
+        case ImageStep::image_line: return std::string("ImageLine");
+        case ImageStep::song_line: return std::string("SongLine");
+        case ImageStep::image_way_back_line: return std::string("ImageWayBackLine");
+        }
+        return std::string();
+    });
+
 }  // namespace
