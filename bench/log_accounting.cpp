@@ -108,14 +108,18 @@ Accounting account_for_run(const RenameMode& mode, const std::string& dir, const
     for (std::size_t i = 2; i < log.size(); ++i) {
         // Names with control characters are logged escaped; read them back.
         const std::string line = renamer::log_unescaped(log[i]);
-        static const std::string kRenamed(kRenamedLine);
-        if (starts_with(line, kRenamed)) {
-            const std::size_t arrow = line.find(kRenamedArrow, kRenamed.size());
+        // A rename whose own line was lost is told by a line of its own.
+        static const std::string kRenamed(kRenamedLine), kRenamedUnlogged(kRenamedWithoutItsLine);
+        const std::size_t rename_prefix = starts_with(line, kRenamed)           ? kRenamed.size()
+                                          : starts_with(line, kRenamedUnlogged) ? kRenamedUnlogged.size()
+                                                                                : 0;
+        if (rename_prefix != 0) {
+            const std::size_t arrow = line.find(kRenamedArrow, rename_prefix);
             if (arrow == std::string::npos) {
                 discrepancy("a success line without an arrow: " + line);
                 continue;
             }
-            const std::string from = line.substr(kRenamed.size(), arrow - kRenamed.size());
+            const std::string from = line.substr(rename_prefix, arrow - rename_prefix);
             const std::string to = line.substr(arrow + kRenamedArrow.size());
             std::string why;
             if (!replay.rename(from, to, why)) discrepancy("the log " + why);
