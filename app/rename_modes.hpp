@@ -7,21 +7,25 @@
 #include <string_view>
 
 #include "app/file_renamer_app.hpp"
+#include "app/log_texts.hpp"
 
 struct RenameMode {
     const char* option_value;  // held in selected_option while the mode is chosen
     const char* label;         // the radio button's text, UTF-8
     void (FileRenamerApp::*operation)(const QString& katalog);
     const char* english_name;
+    const ModeLogTexts* log_texts;  // its lines besides renames
 };
 
 inline constexpr std::array<RenameMode, 4> kRenameModes{{
     {"wzorzec_wykonawcy", "Zmień na wzorzec: NAZWA_WYKONAWCY__TYTUL.mp3", &FileRenamerApp::zmien_na_wzorzec_wykonawcy,
-     "performer_pattern"},
-    {"wzorzec_z_tagow", "Zmień na wzorzec z tagów ID3 MP3", &FileRenamerApp::zmien_na_wzorzec_z_tagow, "id3_tags"},
-    {"male_litery", "Zmień wszystkie nazwy na małe litery", &FileRenamerApp::zmien_na_male_litery, "lower_case"},
+     "performer_pattern", &kPerformerPatternLog},
+    {"wzorzec_z_tagow", "Zmień na wzorzec z tagów ID3 MP3", &FileRenamerApp::zmien_na_wzorzec_z_tagow, "id3_tags",
+     &kId3TagsLog},
+    {"male_litery", "Zmień wszystkie nazwy na małe litery", &FileRenamerApp::zmien_na_male_litery, "lower_case",
+     &kLowerCaseLog},
     {"wielkie_litery", "Zmień wszystkie nazwy na wielkie litery", &FileRenamerApp::zmien_na_wielkie_litery,
-     "upper_case"},
+     "upper_case", &kUpperCaseLog},
 }};
 
 // The mode whose option value this is; nullptr when there is none.

@@ -97,8 +97,9 @@ std::vector<std::string> rule_names(const RenameMode& mode, std::size_t n) {
 void run_rule(const RenameMode& mode, const std::vector<std::string>& names) {
     if (is_performer_mode(mode)) {
         renamer::ArtistPattern pattern;
+        std::string encoded;  // its storage kept from name to name, as the mode keeps it
         for (const std::string& name : names) {
-            if (const auto new_name = pattern.new_name(renamer::decode_name(name))) renamer::encode_name(*new_name);
+            if (const auto new_name = pattern.new_name(renamer::decode_name(name))) renamer::encode_name(*new_name, encoded);
         }
         return;
     }

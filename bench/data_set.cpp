@@ -1,6 +1,8 @@
 #include "data_set.hpp"
 
 #include <cstdio>
+#include <stdexcept>
+#include <string_view>
 
 namespace bench {
 
@@ -28,7 +30,7 @@ std::string numbered(const char* format, std::size_t i) {
 }
 
 std::string renamed_line(const std::string& from, const std::string& to) {
-    return "Zmieniono: " + from + " -> " + to;
+    return std::string(kRenamedLine) + from + std::string(kRenamedArrow) + to;
 }
 
 PlannedEntry renamed(std::string name, std::string new_name) {
@@ -80,7 +82,7 @@ DataSet performer_names(std::size_t n) {
             set.entries.push_back(kept(number + " okładka " + index + ".jpg", ""));
         } else if (i % 20 == 17) {
             std::string name = number + " Piosenka bez wykonawcy " + index + ".mp3";
-            std::string line = "Pominięto plik, ponieważ jego nazwa nie pasuje do wzorca: " + name;
+            std::string line = std::string(kPerformerPatternLog.skip_prefix) + name;
             set.entries.push_back(kept(std::move(name), std::move(line)));
         } else {
             const Performer& performer = performer_of(i);
@@ -92,14 +94,15 @@ DataSet performer_names(std::size_t n) {
 }
 
 // The lower- and upper-case data differ only in the target form and its skip line.
-static DataSet case_names(std::size_t n, const RenameMode& mode, std::string CaseForms::*target, const char* skip_suffix) {
+static DataSet case_names(std::size_t n, const RenameMode& mode, std::string CaseForms::*target) {
+    const ModeLogTexts& texts = *mode.log_texts;
     DataSet set{&mode, {}};
     set.entries.reserve(n);
     for (std::size_t i = 0; i < n; ++i) {
         CaseForms forms = case_forms(i);
         std::string& in_target_case = forms.*target;
         if (i % 10 == 3) {
-            std::string line = "Pominięto plik " + in_target_case + skip_suffix;
+            std::string line = std::string(texts.skip_prefix) + in_target_case + std::string(texts.skip_suffix);
             set.entries.push_back(kept(std::move(in_target_case), std::move(line)));
         } else {
             set.entries.push_back(renamed(std::move(forms.mixed), std::move(in_target_case)));
@@ -109,11 +112,11 @@ static DataSet case_names(std::size_t n, const RenameMode& mode, std::string Cas
 }
 
 DataSet lower_case_names(std::size_t n) {
-    return case_names(n, mode_named("lower_case"), &CaseForms::lower, ": nazwa już jest w małych literach.");
+    return case_names(n, mode_named("lower_case"), &CaseForms::lower);
 }
 
 DataSet upper_case_names(std::size_t n) {
-    return case_names(n, mode_named("upper_case"), &CaseForms::upper, ": nazwa już jest w wielkich literach.");
+    return case_names(n, mode_named("upper_case"), &CaseForms::upper);
 }
 
 DataSet tagged_mp3_files(std::size_t n) {
@@ -137,6 +140,15 @@ DataSet tagged_mp3_files(std::size_t n) {
         set.entries.push_back(std::move(entry));
     }
     return set;
+}
+
+DataSet data_for(const RenameMode& mode, std::size_t n) {
+    const std::string_view name = mode.english_name;
+    if (name == "performer_pattern") return performer_names(n);
+    if (name == "id3_tags") return tagged_mp3_files(n);
+    if (name == "lower_case") return lower_case_names(n);
+    if (name == "upper_case") return upper_case_names(n);
+    throw std::invalid_argument("no benchmark data for the mode " + std::string(name));
 }
 
 }  // namespace bench

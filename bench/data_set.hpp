@@ -45,4 +45,8 @@ DataSet upper_case_names(std::size_t n);
 // with a companion PNG image.
 DataSet tagged_mp3_files(std::size_t n);
 
+// The mode's data set with `n` entries (MP3 files in the ID3 mode); throws
+// std::invalid_argument for a mode that has no data set.
+DataSet data_for(const RenameMode& mode, std::size_t n);
+
 }  // namespace bench

@@ -6,7 +6,7 @@
 #include <sys/stat.h>
 #include <unordered_map>
 
-#include "core/log_escape.hpp"
+#include "log_unescape.hpp"
 #include "scratch_dir.hpp"
 #include "window_harness.hpp"
 
@@ -19,13 +19,8 @@ struct ModeLines {
 };
 
 ModeLines lines_of(const RenameMode& mode) {
-    const std::string_view name = mode.english_name;
-    if (name == "performer_pattern")
-        return {"Pominięto plik, ponieważ jego nazwa nie pasuje do wzorca: ", "", "Błąd podczas zmiany nazwy pliku "};
-    if (name == "id3_tags")
-        return {"Pominięto plik ", ": brak tagów wykonawcy lub tytułu.", "Błąd podczas przetwarzania pliku "};
-    if (name == "lower_case") return {"Pominięto plik ", ": nazwa już jest w małych literach.", ""};
-    return {"Pominięto plik ", ": nazwa już jest w wielkich literach.", ""};
+    const ModeLogTexts& texts = *mode.log_texts;
+    return {std::string(texts.skip_prefix), std::string(texts.skip_suffix), std::string(texts.failure_prefix)};
 }
 
 bool starts_with(const std::string& text, const std::string& prefix) {
@@ -113,15 +108,19 @@ Accounting account_for_run(const RenameMode& mode, const std::string& dir, const
     for (std::size_t i = 2; i < log.size(); ++i) {
         // Names with control characters are logged escaped; read them back.
         const std::string line = renamer::log_unescaped(log[i]);
-        static const std::string kRenamed = "Zmieniono: ";
-        if (starts_with(line, kRenamed)) {
-            const std::size_t arrow = line.find(" -> ", kRenamed.size());
+        // A rename whose own line was lost is told by a line of its own.
+        static const std::string kRenamed(kRenamedLine), kRenamedUnlogged(kRenamedWithoutItsLine);
+        const std::size_t rename_prefix = starts_with(line, kRenamed)           ? kRenamed.size()
+                                          : starts_with(line, kRenamedUnlogged) ? kRenamedUnlogged.size()
+                                                                                : 0;
+        if (rename_prefix != 0) {
+            const std::size_t arrow = line.find(kRenamedArrow, rename_prefix);
             if (arrow == std::string::npos) {
                 discrepancy("a success line without an arrow: " + line);
                 continue;
             }
-            const std::string from = line.substr(kRenamed.size(), arrow - kRenamed.size());
-            const std::string to = line.substr(arrow + 4);
+            const std::string from = line.substr(rename_prefix, arrow - rename_prefix);
+            const std::string to = line.substr(arrow + kRenamedArrow.size());
             std::string why;
             if (!replay.rename(from, to, why)) discrepancy("the log " + why);
             // In the ID3 mode a line for an image renames it along with its MP3 file.

@@ -36,12 +36,4 @@ void RunCheck::after_floor(const LogFile& log) const {
     require(sorted_names(dir_) == after_, "the floor left other names than planned");
 }
 
-DataSet data_for(const RenameMode& mode, std::size_t n) {
-    const std::string_view name = mode.english_name;
-    if (name == "performer_pattern") return performer_names(n);
-    if (name == "id3_tags") return tagged_mp3_files(n);
-    if (name == "lower_case") return lower_case_names(n);
-    return upper_case_names(n);
-}
-
 }  // namespace bench

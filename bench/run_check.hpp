@@ -23,7 +23,4 @@ private:
     std::vector<std::string> lines_;
 };
 
-// The mode's data set with `n` entries (MP3 files in the ID3 mode).
-DataSet data_for(const RenameMode& mode, std::size_t n);
-
 }  // namespace bench

@@ -213,7 +213,8 @@ std::vector<StressEntry> stress_entries(const RenameMode& mode, std::size_t n) {
     const std::string_view name = mode.english_name;
     if (name == "performer_pattern") return performer_entries(n);
     if (name == "id3_tags") return tag_entries(n);
-    return case_entries(name == "lower_case", n);
+    if (name == "lower_case" || name == "upper_case") return case_entries(name == "lower_case", n);
+    throw std::invalid_argument("no stress data for the mode " + std::string(name));
 }
 
 void create_stress_entries(const std::string& dir, const std::vector<StressEntry>& entries) {

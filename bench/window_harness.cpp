@@ -43,11 +43,7 @@ bool is_case_mode(const RenameMode& mode) {
 }
 
 std::string opening_line(const RenameMode& mode, const std::string& dir) {
-    const std::string_view name = mode.english_name;
-    if (name == "performer_pattern") return "Rozpoczynam zmianę nazw w katalogu: " + dir;
-    if (name == "id3_tags") return "Rozpoczynam zmianę nazw na podstawie tagów ID3 w katalogu: " + dir;
-    if (name == "lower_case") return "Rozpoczynam zmianę wszystkich nazw na małe litery w katalogu: " + dir;
-    return "Rozpoczynam zmianę wszystkich nazw na wielkie litery w katalogu: " + dir;
+    return std::string(mode.log_texts->opening_line) + dir;
 }
 
 QString completion_text(std::size_t count) {

@@ -10,19 +10,7 @@
 
 namespace renamer {
 
-icu::UnicodeString to_upper_case(const icu::UnicodeString& text) {
-    icu::UnicodeString mapped(text);
-    map_to_upper_case(mapped);
-    return mapped;
-}
-
 void map_to_upper_case(icu::UnicodeString& text) { text.toUpper(icu::Locale::getRoot()); }
-
-icu::UnicodeString to_lower_case(const icu::UnicodeString& text) {
-    icu::UnicodeString mapped(text);
-    mapped.toLower(icu::Locale::getRoot());
-    return mapped;
-}
 
 namespace {
 

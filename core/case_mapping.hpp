@@ -10,9 +10,7 @@ namespace renamer {
 
 enum class LetterCase { lower, upper };
 
-icu::UnicodeString to_upper_case(const icu::UnicodeString& text);
-icu::UnicodeString to_lower_case(const icu::UnicodeString& text);
-// to_upper_case without a copy, for a text that is built to be mapped.
+// A text mapped to upper case in place, for a text that is built to be mapped.
 void map_to_upper_case(icu::UnicodeString& text);
 
 // Entry names mapped whole into one case, straight from UTF-8 to UTF-8 by

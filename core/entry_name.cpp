@@ -41,12 +41,6 @@ icu::UnicodeString decode_name(std::string_view bytes) {
     return text;
 }
 
-std::string encode_name(const icu::UnicodeString& text) {
-    std::string bytes;
-    encode_name(text, bytes);
-    return bytes;
-}
-
 void encode_name(const icu::UnicodeString& text, std::string& bytes) {
     const char16_t* units = text.getBuffer();
     const int32_t length = text.length();

@@ -10,8 +10,8 @@
 namespace renamer {
 
 icu::UnicodeString decode_name(std::string_view bytes);
-std::string encode_name(const icu::UnicodeString& text);
-// The same into `bytes`, whose storage is reused (for a loop over many names).
+// The text encoded back into `bytes`, whose storage is reused (for a loop
+// over many names).
 void encode_name(const icu::UnicodeString& text, std::string& bytes);
 
 }  // namespace renamer

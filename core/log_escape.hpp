@@ -6,12 +6,17 @@
 //
 //   \\        a backslash
 //   \n \r \t  line feed, carriage return, tab
-//   \xHH      any other C0 control (U+0000-U+001F) and DEL, by its byte
-//   \uHHHH    a C1 control (U+0080-U+009F) and the line and paragraph
-//             separators U+2028, U+2029, by its code point
+//   \xHH      any other C0 control (U+0000-U+001F) and DEL, by its byte; and
+//             a byte 0x80-0x9F that is not part of valid UTF-8, which an
+//             8-bit terminal takes for a C1 control (0x9B: CSI)
+//   \uHHHH    a C1 control (U+0080-U+009F), the line and paragraph
+//             separators U+2028, U+2029, and the bidi controls (Unicode's
+//             Bidi_Control: U+061C, U+200E, U+200F, U+202A-U+202E,
+//             U+2066-U+2069), which can make a line display as another, by
+//             its code point
 //
-// Hex digits are upper case. Every other character, and every byte that is
-// not valid UTF-8, stays as it is.
+// Hex digits are upper case. Every other character, and every other byte
+// that is not valid UTF-8, stays as it is.
 #include <string>
 #include <string_view>
 
@@ -19,9 +24,5 @@ namespace renamer {
 
 // Appends `text` to `out` with the escapes above.
 void append_log_escaped(std::string& out, std::string_view text);
-
-// The text a log line was escaped from. A backslash that starts no escape
-// of the list above is kept as it stands.
-std::string log_unescaped(std::string_view line);
 
 }  // namespace renamer

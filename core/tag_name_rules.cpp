@@ -45,12 +45,6 @@ icu::UnicodeString title_part(const icu::UnicodeString& tytul) {
     return part;
 }
 
-std::string companion_image_name(std::string_view nazwa_pliku) {
-    std::string name;
-    companion_image_name(nazwa_pliku, name);
-    return name;
-}
-
 void companion_image_name(std::string_view nazwa_pliku, std::string& name) {
     const size_t last_dot = nazwa_pliku.rfind('.');
     const bool has_extension = last_dot != std::string_view::npos &&

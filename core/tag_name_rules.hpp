@@ -10,10 +10,9 @@ namespace renamer {
 icu::UnicodeString performer_part(const icu::UnicodeString& wykonawca);
 // Spaces and "/" become "_"; everything but ASCII letters, digits and "_" goes.
 icu::UnicodeString title_part(const icu::UnicodeString& tytul);
-// The name under which a companion image is looked for: the final extension
-// replaced by ".png" ("utwór 01.mp3" -> "utwór 01.png", ".mp3" -> ".mp3.png").
-std::string companion_image_name(std::string_view nazwa_pliku);
-// The same into `name`, whose storage is reused (for a loop over many names).
+// The name under which a companion image is looked for, into `name`, whose
+// storage is reused: the final extension replaced by ".png" ("utwór 01.mp3"
+// -> "utwór 01.png", ".mp3" -> ".mp3.png").
 void companion_image_name(std::string_view nazwa_pliku, std::string& name);
 
 }  // namespace renamer

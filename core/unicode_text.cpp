@@ -60,24 +60,4 @@ int32_t leading_decimal_digits(const char16_t* units, int32_t length) {
     return end;
 }
 
-void replace_every(icu::UnicodeString& text, char16_t from, char16_t to) {
-    const int32_t length = text.length();
-    char16_t* units = text.getBuffer(length);
-    if (units == nullptr) return;
-    for (int32_t i = 0; i < length; ++i) {
-        if (units[i] == from) units[i] = to;
-    }
-    text.releaseBuffer(length);
-}
-
-void remove_every(icu::UnicodeString& text, char16_t c) {
-    int32_t i = text.indexOf(c);
-    if (i < 0) return;
-    icu::UnicodeString kept(text, 0, i);
-    for (++i; i < text.length(); ++i) {
-        if (text.charAt(i) != c) kept.append(text.charAt(i));
-    }
-    text = std::move(kept);
-}
-
 }  // namespace renamer

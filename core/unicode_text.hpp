@@ -7,8 +7,6 @@ namespace renamer {
 // Unicode White_Space plus the information separators U+001C..U+001F: the set
 // that stripping and the patterns' white-space class use.
 bool is_white_space(UChar32 c);
-// The same set as an ICU regular-expression class.
-inline constexpr const char16_t* kWhiteSpaceClass = u"[\\p{White_Space}\\u001C-\\u001F]";
 
 icu::UnicodeString strip_white_space(const icu::UnicodeString& text);
 // The same for the part [start, end) of `text`, by moving its bounds.
@@ -20,9 +18,5 @@ bool is_digit_character(UChar32 c);
 // The UTF-16 units of the run of decimal digits (general category Nd) that
 // the `length` units start with: 0 when they start with none.
 int32_t leading_decimal_digits(const char16_t* units, int32_t length);
-
-// Every occurrence of one character replaced by another, or removed.
-void replace_every(icu::UnicodeString& text, char16_t from, char16_t to);
-void remove_every(icu::UnicodeString& text, char16_t c);
 
 }  // namespace renamer

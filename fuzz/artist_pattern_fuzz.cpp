@@ -6,10 +6,11 @@
 
 #include "core/artist_pattern.hpp"
 #include "core/artist_pattern_match.hpp"
-#include "core/artist_pattern_reference.hpp"
 #include "core/entry_name.hpp"
 #include "core/unicode_text.hpp"
+#include "artist_pattern_reference.hpp"
 #include "fuzz_checks.hpp"
+#include "name_values.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // One instance for every input, as one instance serves a whole run.

@@ -7,7 +7,9 @@
 
 #include "core/case_mapping.hpp"
 #include "core/entry_name.hpp"
+#include "case_mapping_oracle.hpp"
 #include "fuzz_checks.hpp"
+#include "name_values.hpp"
 
 namespace {
 

@@ -5,6 +5,7 @@
 
 #include "core/entry_name.hpp"
 #include "fuzz_checks.hpp"
+#include "name_values.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view name = fuzz::bytes_of(data, size);

@@ -2,10 +2,12 @@
 // control character that a terminal would act on.
 #include <cstddef>
 #include <cstdint>
+#include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
 #include "core/log_escape.hpp"
 #include "fuzz_checks.hpp"
+#include "log_unescape.hpp"
 
 namespace {
 
@@ -13,9 +15,18 @@ bool has_raw_control(std::string_view text) {
     const auto* s = reinterpret_cast<const uint8_t*>(text.data());
     const auto length = static_cast<int32_t>(text.size());
     for (int32_t i = 0; i < length;) {
+        const int32_t start = i;
         UChar32 c;
         U8_NEXT(s, i, length, c);
-        if (c >= 0 && (c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0) || c == 0x2028 || c == 0x2029)) return true;
+        if (c < 0) {
+            // Bytes that are no valid UTF-8: 0x80-0x9F are C1 controls to an 8-bit terminal.
+            for (int32_t j = start; j < i; ++j)
+                if (s[j] >= 0x80 && s[j] < 0xA0) return true;
+            continue;
+        }
+        if (c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0) || c == 0x2028 || c == 0x2029 ||
+            u_hasBinaryProperty(c, UCHAR_BIDI_CONTROL))
+            return true;
     }
     return false;
 }

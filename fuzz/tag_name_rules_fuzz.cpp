@@ -9,7 +9,9 @@
 #include "core/entry_name.hpp"
 #include "core/tag_name_rules.hpp"
 #include "core/unicode_text.hpp"
+#include "case_mapping_oracle.hpp"
 #include "fuzz_checks.hpp"
+#include "name_values.hpp"
 
 namespace {
 

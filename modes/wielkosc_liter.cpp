@@ -4,32 +4,32 @@
 #include <exception>
 
 #include "app/file_renamer_app.hpp"
+#include "app/log_texts.hpp"
+#include "app/logged_rename.hpp"
 #include "core/case_mapping.hpp"
 #include "core/rename_entry.hpp"
 
 struct FileRenamerApp::CaseModeTexts {
-    std::string_view opening_line;
+    const ModeLogTexts& log;
     QString in_progress;
     renamer::LetterCase mapping;
-    std::string_view skip_line_suffix;
 };
 
 void FileRenamerApp::zmien_na_male_litery(const QString& katalog) {
-    run_case_conversion(katalog, {"Rozpoczynam zmianę wszystkich nazw na małe litery w katalogu: ",
-                                  QStringLiteral("Status: Trwa zmiana na małe litery..."),
-                                  renamer::LetterCase::lower, ": nazwa już jest w małych literach."});
+    run_case_conversion(katalog, {kLowerCaseLog, QStringLiteral("Status: Trwa zmiana na małe litery..."),
+                                  renamer::LetterCase::lower});
 }
 
 void FileRenamerApp::zmien_na_wielkie_litery(const QString& katalog) {
-    run_case_conversion(katalog, {"Rozpoczynam zmianę wszystkich nazw na wielkie litery w katalogu: ",
-                                  QStringLiteral("Status: Trwa zmiana na wielkie litery..."),
-                                  renamer::LetterCase::upper, ": nazwa już jest w wielkich literach."});
+    run_case_conversion(katalog, {kUpperCaseLog, QStringLiteral("Status: Trwa zmiana na wielkie litery..."),
+                                  renamer::LetterCase::upper});
 }
 
 void FileRenamerApp::run_case_conversion(const QString& katalog, const CaseModeTexts& texts) {
-    begin_run(katalog, texts.opening_line, texts.in_progress);
+    begin_run(katalog, texts.log.opening_line, texts.in_progress);
     long long zmieniono_plikow = 0;
     const renamer::Directory otwarty_katalog(directory_bytes(katalog));
+    const auto log = [this](std::initializer_list<std::string_view> parts) { log_line(parts); };
     try {
         // The mapper's own buffer holds each new name until the next entry.
         renamer::NameCaseMapper mapper(texts.mapping);
@@ -37,11 +37,14 @@ void FileRenamerApp::run_case_conversion(const QString& katalog, const CaseModeT
             keep_window_alive();
             const std::string& nowa_nazwa = mapper.map(nazwa_pliku);
             if (nowa_nazwa == nazwa_pliku) {
-                log_line({"Pominięto plik ", nazwa_pliku, texts.skip_line_suffix});
+                log_line({texts.log.skip_prefix, nazwa_pliku, texts.log.skip_suffix});
                 continue;
             }
             renamer::rename_entry(otwarty_katalog, nazwa_pliku, nowa_nazwa);
-            log_line({"Zmieniono: ", nazwa_pliku, " -> ", nowa_nazwa});
+            if (const auto failure = log_rename_or_put_back(otwarty_katalog, nazwa_pliku, nowa_nazwa, log)) {
+                fail_run(*failure);
+                return;
+            }
             ++zmieniono_plikow;
         }
         complete_run(zmieniono_plikow);

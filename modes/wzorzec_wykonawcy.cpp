@@ -3,16 +3,19 @@
 #include <exception>
 
 #include "app/file_renamer_app.hpp"
+#include "app/log_texts.hpp"
+#include "app/logged_rename.hpp"
 #include "core/artist_pattern.hpp"
 #include "core/entry_name.hpp"
 #include "core/rename_entry.hpp"
 
 void FileRenamerApp::zmien_na_wzorzec_wykonawcy(const QString& katalog) {
-    begin_run(katalog, "Rozpoczynam zmianę nazw w katalogu: ", QStringLiteral("Status: Trwa zmiana nazw..."));
+    begin_run(katalog, kPerformerPatternLog.opening_line, QStringLiteral("Status: Trwa zmiana nazw..."));
     long long zmieniono_plikow = 0;
     const renamer::Directory otwarty_katalog(directory_bytes(katalog));
     const std::vector<std::string> snapshot = take_snapshot(otwarty_katalog);
 
+    const auto log = [this](std::initializer_list<std::string_view> parts) { log_line(parts); };
     renamer::ArtistPattern wzorzec;
     std::string nowa_nazwa;  // its storage kept from file to file
     for (const std::string& nazwa_pliku : snapshot) {
@@ -20,17 +23,20 @@ void FileRenamerApp::zmien_na_wzorzec_wykonawcy(const QString& katalog) {
         if (!renamer::has_mp3_suffix(nazwa_pliku)) continue;
         const auto nowa = wzorzec.new_name(renamer::decode_name(nazwa_pliku));
         if (!nowa) {
-            log_line({"Pominięto plik, ponieważ jego nazwa nie pasuje do wzorca: ", nazwa_pliku});
+            log_line({kPerformerPatternLog.skip_prefix, nazwa_pliku});
             continue;
         }
         renamer::encode_name(*nowa, nowa_nazwa);
         try {
             renamer::rename_entry(otwarty_katalog, nazwa_pliku, nowa_nazwa);
-            log_line({"Zmieniono: ", nazwa_pliku, " -> ", nowa_nazwa});
-            ++zmieniono_plikow;
         } catch (const std::exception& e) {
-            log_line({"Błąd podczas zmiany nazwy pliku ", nazwa_pliku, ": ", e.what()});
+            log_line({kPerformerPatternLog.failure_prefix, nazwa_pliku, ": ", e.what()});
+            continue;
         }
+        if (const auto failure = log_rename_or_put_back(otwarty_katalog, nazwa_pliku, nowa_nazwa, log))
+            log_line({kPerformerPatternLog.failure_prefix, nazwa_pliku, ": ", *failure});
+        else
+            ++zmieniono_plikow;
     }
     complete_run(zmieniono_plikow);
 }

@@ -10,6 +10,8 @@
 #include <string_view>
 
 #include "app/file_renamer_app.hpp"
+#include "app/log_texts.hpp"
+#include "app/logged_rename.hpp"
 #include "core/artist_pattern.hpp"
 #include "core/directory.hpp"
 #include "core/entry_name.hpp"
@@ -37,20 +39,15 @@ struct Nazwy {
     std::string nowa_nazwa_mp3, nowa_nazwa_png, nazwa_pliku_png;
 };
 
-// One log line, given as its parts.
-using LogLine = std::function<void(std::initializer_list<std::string_view>)>;
-
-void log_success(const LogLine& log, const std::string& stara_nazwa, const std::string& nowa_nazwa) {
-    log({"Zmieniono: ", stara_nazwa, " -> ", nowa_nazwa});
-}
-
 // Puts a moved image back under its old name, with a line for the way back
 // where its way there is in the log. A failure here goes unreported: the one
 // that stopped the file is the one shown.
-void put_image_back(const renamer::Directory& katalog, Nazwy& nazwy, const LogLine* log) {
+void put_image_back(const renamer::Directory& katalog, Nazwy& nazwy, const LogLine& log) {
     try {
         renamer::rename_entry(katalog, nazwy.nowa_nazwa_png, nazwy.nazwa_pliku_png);
-        if (log != nullptr) log_success(*log, nazwy.nowa_nazwa_png, nazwy.nazwa_pliku_png);
+        // Where the way back cannot be logged the image goes forward again,
+        // to the name its logged line gives.
+        log_rename_or_put_back(katalog, nazwy.nowa_nazwa_png, nazwy.nazwa_pliku_png, log);
     } catch (const std::exception&) {
     }
 }
@@ -69,28 +66,25 @@ void rename_with_image(const renamer::Directory& katalog, const std::string& naz
     const std::string& nowa_nazwa_png =
         nazwy.nowa_nazwa_png.assign(nowa_nazwa_mp3, 0, nowa_nazwa_mp3.size() - 4).append(".png");
     renamer::rename_entry(katalog, nazwa_pliku_png, nowa_nazwa_png);
-    try {
-        log_success(log, nazwa_pliku_png, nowa_nazwa_png);
-    } catch (const std::exception&) {
-        put_image_back(katalog, nazwy, nullptr);
-        throw;
-    }
+    if (const auto failure = log_rename_or_put_back(katalog, nazwa_pliku_png, nowa_nazwa_png, log))
+        throw std::runtime_error(*failure);
     try {
         renamer::rename_entry(katalog, nazwa_pliku, nowa_nazwa_mp3);
     } catch (const std::exception&) {
-        put_image_back(katalog, nazwy, &log);
+        put_image_back(katalog, nazwy, log);
         throw;
     }
 }
 
 // The work on one selected entry, whose tags are `tagi`; true when the MP3
-// entry was renamed. Throws whatever fails, for the per-file guard.
+// entry was renamed, its line left to the caller. Throws whatever fails, for
+// the per-file guard.
 bool rename_from_tags(const renamer::Directory& katalog, const std::string& nazwa_pliku, const renamer::Id3Tags& tagi,
                       Nazwy& nazwy, const LogLine& log) {
     const icu::UnicodeString wykonawca = first_value(tagi.performer(), "TPE1");
     const icu::UnicodeString tytul = first_value(tagi.title(), "TIT2");
     if (wykonawca.isEmpty() || tytul.isEmpty()) {
-        log({"Pominięto plik ", nazwa_pliku, ": brak tagów wykonawcy lub tytułu."});
+        log({kId3TagsLog.skip_prefix, nazwa_pliku, kId3TagsLog.skip_suffix});
         return false;
     }
     icu::UnicodeString& nowa_nazwa_base = nazwy.nowa_nazwa_base;
@@ -106,7 +100,6 @@ bool rename_from_tags(const renamer::Directory& katalog, const std::string& nazw
         rename_with_image(katalog, nazwa_pliku, nazwy, log);
     else
         renamer::rename_entry(katalog, nazwa_pliku, nazwy.nowa_nazwa_mp3);
-    log_success(log, nazwa_pliku, nazwy.nowa_nazwa_mp3);
     return true;
 }
 
@@ -129,7 +122,7 @@ renamer::Id3Tags tags_at_turn(renamer::TagReadAhead& read_ahead, const renamer::
 }  // namespace
 
 void FileRenamerApp::zmien_na_wzorzec_z_tagow(const QString& katalog) {
-    begin_run(katalog, "Rozpoczynam zmianę nazw na podstawie tagów ID3 w katalogu: ",
+    begin_run(katalog, kId3TagsLog.opening_line,
               QStringLiteral("Status: Trwa zmiana nazw na podstawie tagów..."));
     long long zmieniono_plikow = 0;
     const renamer::Directory katalog_wpisow(directory_bytes(katalog));
@@ -153,10 +146,15 @@ void FileRenamerApp::zmien_na_wzorzec_z_tagow(const QString& katalog) {
         keep_window_alive();
         try {
             const renamer::Id3Tags tagi_pliku = tags_at_turn(tagi, katalog_wpisow, *nazwa_pliku, czytnik_na_miejscu);
-            if (rename_from_tags(katalog_wpisow, *nazwa_pliku, tagi_pliku, nazwy, log)) ++zmieniono_plikow;
+            if (!rename_from_tags(katalog_wpisow, *nazwa_pliku, tagi_pliku, nazwy, log)) continue;
         } catch (const std::exception& e) {
-            log_line({"Błąd podczas przetwarzania pliku ", *nazwa_pliku, ": ", e.what()});
+            log_line({kId3TagsLog.failure_prefix, *nazwa_pliku, ": ", e.what()});
+            continue;
         }
+        if (const auto failure = log_rename_or_put_back(katalog_wpisow, *nazwa_pliku, nazwy.nowa_nazwa_mp3, log))
+            log_line({kId3TagsLog.failure_prefix, *nazwa_pliku, ": ", *failure});
+        else
+            ++zmieniono_plikow;
     }
     complete_run(zmieniono_plikow);
 }

@@ -7,6 +7,7 @@
 
 #include "core/artist_pattern.hpp"
 #include "core/entry_name.hpp"
+#include "name_values.hpp"
 
 namespace {
 

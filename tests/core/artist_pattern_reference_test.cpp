@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "core/artist_pattern_match.hpp"
-#include "core/artist_pattern_reference.hpp"
 #include "core/entry_name.hpp"
 #include "core/unicode_text.hpp"
+#include "artist_pattern_reference.hpp"
 #include "printable_name.hpp"
 
 namespace {

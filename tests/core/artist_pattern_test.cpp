@@ -9,6 +9,7 @@
 #include "core/artist_pattern.hpp"
 #include "printable_name.hpp"
 #include "core/entry_name.hpp"
+#include "name_values.hpp"
 
 namespace {
 

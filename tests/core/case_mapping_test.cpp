@@ -8,7 +8,9 @@
 
 #include "core/case_mapping.hpp"
 #include "core/entry_name.hpp"
+#include "case_mapping_oracle.hpp"
 #include "printable_name.hpp"
+#include "name_values.hpp"
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/entry_name.hpp"
+#include "name_values.hpp"
 
 namespace {
 

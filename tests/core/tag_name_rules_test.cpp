@@ -5,6 +5,7 @@
 
 #include "core/tag_name_rules.hpp"
 #include "core/unicode_text.hpp"
+#include "name_values.hpp"
 
 using renamer::companion_image_name;
 using renamer::performer_part;

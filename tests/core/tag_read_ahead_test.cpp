@@ -4,14 +4,17 @@
 
 #include <atomic>
 #include <chrono>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include "core/entry_name.hpp"
 #include "core/id3_reader.hpp"
 #include "core/tag_read_ahead.hpp"
+#include "name_values.hpp"
 
 namespace {
 
@@ -66,19 +69,38 @@ TEST(TagReadAhead, HandsEveryFileItsOwnTagsOrFailureInOrder) {
     EXPECT_THROW(ahead.next(), std::logic_error);
 }
 
+// Whether the thread `tid` of this process is asleep (waiting on a futex, a
+// condition variable's wait included), by its state in /proc.
+bool thread_sleeps(pid_t tid) {
+    std::ifstream stat("/proc/self/task/" + std::to_string(tid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    // The state follows the command name, which is in parentheses.
+    const size_t name_end = line.rfind(')');
+    return name_end != std::string::npos && name_end + 2 < line.size() && line[name_end + 2] == 'S';
+}
+
 TEST(TagReadAhead, ReadsNoFurtherAheadThanItsDepthAndStopsWhenDestroyed) {
     const std::vector<std::string> names = numbered_names(TagReadAhead::kDepth * 100);
     const std::vector<const std::string*> pointers = pointers_to(names);
     std::atomic<size_t> reads{0};
+    std::atomic<pid_t> reader{0};
     auto ahead = std::make_unique<TagReadAhead>(pointers, [&](const std::string& name) {
+        reader = gettid();
+        Id3Tags tags(Id3Tags::FirstValue{renamer::decode_name(name)}, std::nullopt);
         ++reads;
-        return Id3Tags(Id3Tags::FirstValue{renamer::decode_name(name)}, std::nullopt);
+        return tags;
     });
-    // Nothing is taken: the reader fills its room and must wait there.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (reads.load() < TagReadAhead::kDepth && std::chrono::steady_clock::now() < deadline)
+    // Nothing is taken: the reader fills its room and must then wait there.
+    // Once it has read its depth and sleeps, it can only be waiting for
+    // room: a reader that went on past its depth would still be reading, or
+    // done with every name. The time limit only ends a broken run.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    const auto waits_at_its_depth = [&] { return reads.load() == TagReadAhead::kDepth && thread_sleeps(reader.load()); };
+    while (reads.load() <= TagReadAhead::kDepth && !waits_at_its_depth() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::yield();
     ASSERT_EQ(reads.load(), TagReadAhead::kDepth);
+    ASSERT_TRUE(thread_sleeps(reader.load())) << "the reader never waited";
     ahead.reset();  // returns although the reader is waiting for room
     EXPECT_EQ(reads.load(), TagReadAhead::kDepth);
 }

@@ -1,7 +1,8 @@
 // The log cannot be written: a full device, or a pipe whose reader has gone
 // (SIGPIPE ignored, as the program does). A run then fails at its opening
 // line, before it renames anything, and the window reports the failure. A log
-// that breaks in the middle of a run ends the run at the line that failed.
+// that breaks in the middle of a run ends the run at the line that failed,
+// with the rename whose line it was undone.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -85,10 +86,12 @@ INSTANTIATE_TEST_SUITE_P(, LogFailure, ::testing::ValuesIn(every_sink_and_mode()
 class LogBreaksMidRun : public FaultRun, public ::testing::WithParamInterface<Mode> {};
 
 // The log's reader goes away right after the first rename, while the run
-// waits to write that rename's success line.
-TEST_P(LogBreaksMidRun, RunEndsAtTheFailedLineAndRenamesNothingMore) {
+// waits to write that rename's success line: the entry goes back under its
+// old name, and the run ends there.
+TEST_P(LogBreaksMidRun, RunEndsAtTheFailedLineWithTheEntryPutBack) {
     const Layout layout = layout_for(GetParam());
     add_entries(layout);
+    const auto before = dir.names();
     OneLineAtATimeLog stepped;
     ASSERT_TRUE(stepped.ready()) << "a one-packet pipe is needed";
     const RenameWatch renames(dir.path());
@@ -108,14 +111,8 @@ TEST_P(LogBreaksMidRun, RunEndsAtTheFailedLineAndRenamesNothingMore) {
     reader.join();
 
     ASSERT_NE(first_renamed, "") << "the run renamed nothing";
-    const bool first_is_0 = first_renamed == layout.targets[0].new_name;
-    const Entry& first = layout.targets[first_is_0 ? 0 : 1];
-    const Entry& second = layout.targets[first_is_0 ? 1 : 0];
-    std::vector<std::string> expected = {first.new_name, second.name, layout.bystander.name};
-    std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(dir.names(), expected);
-    EXPECT_EQ(dir.content_of(first.new_name), first.content);
-    EXPECT_EQ(dir.content_of(second.name), second.content);
+    EXPECT_EQ(dir.names(), before);
+    for (const Entry& e : layout.targets) EXPECT_TRUE(dir.content_of(e.name) == e.content) << e.name;
     expect_failed_run(system_text(EPIPE));
 }
 

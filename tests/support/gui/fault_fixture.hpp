@@ -36,13 +36,7 @@ inline bool is_case_mode(Mode mode) { return mode == Mode::lower || mode == Mode
 
 // The first line of each mode's log, as the user reads it.
 inline std::string opening_line_of(Mode mode, const std::string& katalog) {
-    switch (mode) {
-    case Mode::artist: return "Rozpoczynam zmianę nazw w katalogu: " + katalog;
-    case Mode::tags: return "Rozpoczynam zmianę nazw na podstawie tagów ID3 w katalogu: " + katalog;
-    case Mode::lower: return "Rozpoczynam zmianę wszystkich nazw na małe litery w katalogu: " + katalog;
-    case Mode::upper: return "Rozpoczynam zmianę wszystkich nazw na wielkie litery w katalogu: " + katalog;
-    }
-    return "";
+    return std::string(mode_row(mode).log_texts->opening_line) + katalog;
 }
 
 inline std::string system_text(int error_number) { return std::generic_category().message(error_number); }
@@ -111,10 +105,12 @@ protected:
     }
 
     // A fresh window whose log goes to `fd` instead of the captured file.
-    void log_to(int fd) {
+    void log_to(int fd) { log_to(std::make_unique<renamer::ConsoleLog>(fd)); }
+    // A fresh window that logs to `other_log`.
+    void log_to(std::unique_ptr<renamer::ConsoleLog> other_log) {
         app.reset();
         window = std::make_unique<QWidget>();
-        other_log_ = std::make_unique<renamer::ConsoleLog>(fd);
+        other_log_ = std::move(other_log);
         app = std::make_unique<FileRenamerApp>(*window, dialogs, *other_log_);
         window->show();
     }

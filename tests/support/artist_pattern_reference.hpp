@@ -1,7 +1,7 @@
 #pragma once
 // The bracketed-performer pattern as ICU's regular-expression engine reads it:
 // the reference that the hand-written matcher is checked against in the tests
-// and the fuzz target. The program itself does not use it.
+// and the fuzz target.
 #include <memory>
 #include <optional>
 #include <unicode/regex.h>

@@ -1,13 +1,15 @@
-#include "core/artist_pattern_reference.hpp"
+#include "artist_pattern_reference.hpp"
 
 #include <stdexcept>
 #include <string>
 
-#include "core/unicode_text.hpp"
-
 namespace renamer {
 
 namespace {
+
+// The white-space set of is_white_space (Unicode White_Space plus the
+// information separators U+001C..U+001F) as a regular-expression class.
+constexpr const char16_t* kWhiteSpaceClass = u"[\\p{White_Space}\\u001C-\\u001F]";
 
 // UNIX_LINES: the any-character class stops at the line feed alone, not at a
 // carriage return or the Unicode line and paragraph separators.

@@ -1,0 +1,13 @@
+#pragma once
+// Log lines read back: what the tests, the fuzz target and the stress run
+// compare with the names they made.
+#include <string>
+#include <string_view>
+
+namespace renamer {
+
+// The text a log line was escaped from (see core/log_escape.hpp). A
+// backslash that starts no escape of that list is kept as it stands.
+std::string log_unescaped(std::string_view line);
+
+}  // namespace renamer

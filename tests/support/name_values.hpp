@@ -1,0 +1,25 @@
+#pragma once
+// The name rules' results as values, where a test or a fuzz target checks
+// one name at a time; the program keeps their storage from name to name.
+#include <string>
+#include <string_view>
+#include <unicode/unistr.h>
+
+#include "core/entry_name.hpp"
+#include "core/tag_name_rules.hpp"
+
+namespace renamer {
+
+inline std::string encode_name(const icu::UnicodeString& text) {
+    std::string bytes;
+    encode_name(text, bytes);
+    return bytes;
+}
+
+inline std::string companion_image_name(std::string_view nazwa_pliku) {
+    std::string name;
+    companion_image_name(nazwa_pliku, name);
+    return name;
+}
+
+}  // namespace renamer
