@@ -87,7 +87,22 @@ INSTANTIATE_TEST_SUITE_P(
         FixtureCase{"id3v1_only.mp3", {"Kto?"}, {"Gdzie?"}},
         // Present without a value: an empty list, not the fallback.
         FixtureCase{"empty_performer_frame.mp3", {}, {"Cisza"}},
-        FixtureCase{"no_tag.mp3", {"<none>"}, {"<none>"}}),
+        FixtureCase{"no_tag.mp3", {"<none>"}, {"<none>"}},
+        // The extended header of v2.3 counts the bytes after its size field.
+        FixtureCase{"v23_extended_header.mp3", {"Rozszerzony"}, {"Olé ©"}},
+        FixtureCase{"v23_extended_header_crc_unsynchronised.mp3", {"Suma kontrolna"}, {"ÿÿ"}},
+        FixtureCase{"v23_tag_unsynchronised.mp3", {"Grün ÿà"}, {"ÿ"}},
+        // A footer and an extended header take nothing off the frames.
+        FixtureCase{"v24_footer_short_last_frame.mp3", {"Stopka"}, {"X"}},
+        FixtureCase{"v24_extended_header_short_last_frame.mp3", {"Nagłówek"}, {"Y"}},
+        FixtureCase{"v24_frame_unsynchronised_data_length.mp3", {"Żółty"}, {"ÿÿété"}},
+        FixtureCase{"v23_compressed.mp3", {"Spakowany"}, {"Skompresowany"}},
+        FixtureCase{"v24_compressed.mp3", {"Spakowany"}, {"Ściśnięty"}},
+        FixtureCase{"v24_other_frames_first.mp3", {"Po obrazku"}, {"Na końcu"}},
+        FixtureCase{"v24_two_performer_frames.mp3", {"Pierwszy"}, {"Dwa razy"}},
+        FixtureCase{"v23_junk_before_audio.mp3", {"Za szumem"}, {"Szum"}},
+        FixtureCase{"v23_utf16_both_byte_orders.mp3", {"Mały"}, {"Duży"}},
+        FixtureCase{"v24_empty_first_value.mp3", {""}, {"Pusty przed"}}),
     [](const auto& info) {
         std::string name = info.param.file;
         return name.substr(0, name.find('.'));
