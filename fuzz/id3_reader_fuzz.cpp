@@ -1,6 +1,8 @@
 // The ID3 reader on hostile files: it returns tags or refuses with Id3Error or
 // FsError, never crashes or hangs, never changes the file, and every value it
-// returns is well-formed text.
+// returns is well-formed text. Every file it reads is parsed by TagLib too,
+// and the two must agree where no row of the divergence table
+// (tests/reference/taglib_reference.cpp) explains the difference.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -11,6 +13,7 @@
 #include "core/fs_error.hpp"
 #include "core/id3_reader.hpp"
 #include "fuzz_checks.hpp"
+#include "taglib_reference.hpp"
 
 namespace {
 
@@ -69,6 +72,26 @@ void check_values(const renamer::Id3Tags& tags) {
     }
 }
 
+// Whether the reader takes the file's start for an ID3v2 tag: it then reads
+// that tag's frames, else the ID3v1 tag.
+bool reads_id3v2(std::string_view b) {
+    const auto at = [&](std::size_t i) { return static_cast<unsigned char>(b[i]); };
+    if (b.size() < 10 || b.substr(0, 3) != "ID3" || at(3) < 2 || at(3) > 4 || at(4) == 0xFF) return false;
+    if ((at(6) | at(7) | at(8) | at(9)) & 0x80) return false;
+    return (at(6) | at(7) | at(8) | at(9)) != 0;
+}
+
+void compare_with_taglib(const std::string& path, std::string_view bytes) {
+    static renamer::Id3Reader reader;
+    taglib_reference::Reading ours;
+    std::string refusal;
+    if (!taglib_reference::read_with_reader(reader, path, ours, refusal)) return;
+    const taglib_reference::Reading taglib = taglib_reference::read_with_taglib(path, reads_id3v2(bytes));
+    const std::string difference = taglib_reference::unexplained_difference(bytes, ours, taglib);
+    if (!difference.empty()) std::fprintf(stderr, "%s\n", difference.c_str());
+    fuzz::require(difference.empty(), "the reader and TagLib agree, or the divergence table says why not");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -80,7 +103,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static renamer::Id3Reader reader;
     const std::size_t slash = path.rfind('/');
     try {
-        check_values(reader.read(renamer::Directory(path.substr(0, slash)), path.substr(slash + 1)));
+        const renamer::Id3Tags tags = reader.read(renamer::Directory(path.substr(0, slash)), path.substr(slash + 1));
+        check_values(tags);
+        compare_with_taglib(path, bytes);
     } catch (const renamer::Id3Error&) {
     } catch (const renamer::FsError&) {
     } catch (const std::exception& e) {
