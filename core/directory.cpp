@@ -9,6 +9,7 @@
 #include "core/case_mapping.hpp"
 #include "core/fs_error.hpp"
 #include "core/regular_file_open.hpp"
+#include "core/volume_times.hpp"
 
 namespace renamer {
 
@@ -146,6 +147,8 @@ std::optional<FileIdentity> Directory::identity(const std::string& name) const {
 FileDescriptor Directory::open_for_reading(const std::string& name, struct stat& info) const {
     return open_regular_file(fd_.get(), name.c_str(), info, path_of(name));
 }
+
+bool Directory::change_times_tell_rewrites() const { return renamer::change_times_tell_rewrites(fd_.get()); }
 
 std::string join_path(std::string_view katalog, std::string_view name) {
     std::string path;

@@ -65,6 +65,10 @@ public:
     // descriptor where it is not (see open_regular_file). Throws FsError.
     FileDescriptor open_for_reading(const std::string& name, struct stat& info) const;
 
+    // Whether the directory's volume sets change times that tell a file
+    // rewritten in place (see change_times_tell_rewrites).
+    bool change_times_tell_rewrites() const;
+
     // For the rename rules (rename_entry): the descriptor names are looked
     // up from.
     int descriptor() const { return fd_.get(); }
