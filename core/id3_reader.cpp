@@ -31,7 +31,6 @@ struct Id3Reader::State {
     Id3v2TagBody body;
     PerformerAndTitle found;
     Id3v2FrameContent content;
-    Id3TextDecoder text;
 
     std::optional<Id3Tags::FirstValue> first_value_of(const Id3v2Frame& frame, const Id3v2Header& header,
                                                       const char* name) {
@@ -40,7 +39,7 @@ struct Id3Reader::State {
         const Id3v2FrameContent::Fields fields = content.fields_of(frame, header);
         if (fields.too_large)
             throw Id3Error(std::string("ramka ") + name + " jest po rozpakowaniu większa niż 64 KiB" + quoted(path));
-        return text.first_value(fields.bytes);
+        return first_text_value(fields.bytes);
     }
 
     Id3Tags id3v1_frames(const FileIdentity& identity) {
