@@ -145,7 +145,10 @@ std::optional<FileIdentity> Directory::identity(const std::string& name) const {
 }
 
 FileDescriptor Directory::open_for_reading(const std::string& name, struct stat& info) const {
-    return open_regular_file(fd_.get(), name.c_str(), info, path_of(name));
+    int error = 0;
+    FileDescriptor file = open_regular_file(fd_.get(), name.c_str(), info, error);
+    if (error != 0) throw_fs_error(error, path_of(name));
+    return file;
 }
 
 bool Directory::change_times_tell_rewrites() const { return renamer::change_times_tell_rewrites(fd_.get()); }

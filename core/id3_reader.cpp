@@ -44,10 +44,10 @@ struct Id3Reader::State {
 
     Id3Tags id3v1_frames(const FileIdentity& identity) {
         const off_t size = file.size();
-        if (size < static_cast<off_t>(kId3v1Length)) return Id3Tags({}, {}, identity);
+        if (size < static_cast<off_t>(kId3v1Length)) return Id3Tags(identity);
         const std::optional<Id3v1Fields> fields =
             parse_id3v1_tag(file.bytes(size - static_cast<off_t>(kId3v1Length), kId3v1Length));
-        if (!fields) return Id3Tags({}, {}, identity);
+        if (!fields) return Id3Tags(identity);
         std::optional<Id3Tags::FirstValue> performer, title;
         if (fields->artist) performer = fields->artist;
         if (fields->title) title = fields->title;
@@ -84,9 +84,9 @@ Id3Tags Id3Reader::read(const Directory& katalog, const std::string& name) {
 
     // Only a file without an ID3v2 tag is looked at from its end.
     if (!header) return s.id3v1_frames(identity);
+    // The performer first: its failure is the one reported.
     std::optional<Id3Tags::FirstValue> performer = s.first_value_of(s.found.performer, *header, "TPE1");
-    std::optional<Id3Tags::FirstValue> title = s.first_value_of(s.found.title, *header, "TIT2");
-    return Id3Tags(std::move(performer), std::move(title), identity);
+    return Id3Tags(std::move(performer), s.first_value_of(s.found.title, *header, "TIT2"), identity);
 }
 
 }  // namespace renamer

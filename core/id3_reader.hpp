@@ -29,6 +29,8 @@ public:
     using FirstValue = std::optional<icu::UnicodeString>;
 
     Id3Tags() = default;
+    // A file without either frame.
+    explicit Id3Tags(FileIdentity identity) : identity_(identity) {}
     Id3Tags(std::optional<FirstValue> performer, std::optional<FirstValue> title, FileIdentity identity = {})
         : performer_(std::move(performer)), title_(std::move(title)), identity_(identity) {}
 

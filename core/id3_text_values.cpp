@@ -1,5 +1,6 @@
 #include "core/id3_text_values.hpp"
 
+#include <cstring>
 #include <new>
 
 namespace renamer {
@@ -10,14 +11,25 @@ enum Encoding : unsigned char { kLatin1 = 0, kUtf16WithBom = 1, kUtf16be = 2, kU
 
 bool is_wide(unsigned char encoding) { return encoding != kLatin1 && encoding != kUtf8; }
 
-unsigned byte_at(std::string_view bytes, std::size_t i) { return static_cast<unsigned char>(bytes[i]); }
+using Byte = unsigned char;
+
+const Byte* bytes_of(std::string_view value) { return reinterpret_cast<const Byte*>(value.data()); }
 
 // The text up to the first terminator, or all of it when none closes it.
 std::string_view up_to_terminator(std::string_view text, unsigned char encoding) {
-    if (!is_wide(encoding)) return text.substr(0, text.find('\0'));
-    const bool single_zero = encoding > kUtf16le;
-    for (std::size_t i = 0; i + 1 < text.size() + (single_zero ? 1 : 0); i += 2)
-        if (text[i] == '\0' && (single_zero || text[i + 1] == '\0')) return text.substr(0, i);
+    if (!is_wide(encoding)) {
+        const void* zero = std::memchr(text.data(), 0, text.size());
+        return zero == nullptr ? text : text.substr(0, static_cast<std::size_t>(static_cast<const char*>(zero) - text.data()));
+    }
+    const Byte* b = bytes_of(text);
+    const std::size_t n = text.size();
+    if (encoding > kUtf16le) {
+        for (std::size_t i = 0; i < n; i += 2)
+            if (b[i] == 0) return text.substr(0, i);
+        return text;
+    }
+    for (std::size_t i = 0; i + 1 < n; i += 2)
+        if ((b[i] | b[i + 1]) == 0) return text.substr(0, i);
     return text;
 }
 
@@ -26,7 +38,8 @@ std::string_view up_to_terminator(std::string_view text, unsigned char encoding)
 // not well-formed.
 
 int32_t decode_latin1(std::string_view value, char16_t* out) {
-    for (std::size_t i = 0; i < value.size(); ++i) out[i] = static_cast<char16_t>(byte_at(value, i));
+    const Byte* b = bytes_of(value);
+    for (std::size_t i = 0; i < value.size(); ++i) out[i] = b[i];
     return static_cast<int32_t>(value.size());
 }
 
@@ -35,9 +48,11 @@ bool is_continuation(unsigned b) { return (b & 0xC0) == 0x80; }
 // Well-formed UTF-8 as Unicode defines it: no overlong form, no surrogate,
 // nothing past U+10FFFF, no sequence cut short.
 int32_t decode_utf8(std::string_view value, char16_t* out) {
+    const Byte* b = bytes_of(value);
+    const std::size_t size = value.size();
     int32_t n = 0;
-    for (std::size_t i = 0; i < value.size();) {
-        const unsigned b0 = byte_at(value, i);
+    for (std::size_t i = 0; i < size;) {
+        const unsigned b0 = b[i];
         if (b0 < 0x80) {
             out[n++] = static_cast<char16_t>(b0);
             ++i;
@@ -62,14 +77,13 @@ int32_t decode_utf8(std::string_view value, char16_t* out) {
         } else {
             return -1;
         }
-        if (i + length > value.size()) return -1;
-        const unsigned b1 = byte_at(value, i + 1);
+        if (i + length > size) return -1;
+        const unsigned b1 = b[i + 1];
         if (b1 < low || b1 > high) return -1;
         c = (c << 6) | (b1 & 0x3F);
         for (std::size_t k = 2; k < length; ++k) {
-            const unsigned b = byte_at(value, i + k);
-            if (!is_continuation(b)) return -1;
-            c = (c << 6) | (b & 0x3F);
+            if (!is_continuation(b[i + k])) return -1;
+            c = (c << 6) | (b[i + k] & 0x3F);
         }
         if (c >= 0x10000) {
             out[n++] = static_cast<char16_t>(0xD7C0 + (c >> 10));
@@ -84,15 +98,20 @@ int32_t decode_utf8(std::string_view value, char16_t* out) {
 
 // UTF-16 of either byte order; every surrogate in a pair.
 int32_t decode_utf16(std::string_view value, bool big_endian, char16_t* out) {
+    const Byte* b = bytes_of(value);
     const std::size_t units = value.size() / 2;
+    const std::size_t high = big_endian ? 0 : 1;
+    bool surrogates = false;
     for (std::size_t i = 0; i < units; ++i) {
-        const unsigned first = byte_at(value, 2 * i), second = byte_at(value, 2 * i + 1);
-        out[i] = static_cast<char16_t>(big_endian ? (first << 8) | second : (second << 8) | first);
+        const auto unit = static_cast<char16_t>((b[2 * i + high] << 8) | b[2 * i + (1 - high)]);
+        out[i] = unit;
+        surrogates |= (unit & 0xF800) == 0xD800;
     }
+    if (!surrogates) return static_cast<int32_t>(units);
     for (std::size_t i = 0; i < units; ++i) {
         const char16_t unit = out[i];
-        if (unit < 0xD800 || unit > 0xDFFF) continue;
-        if (unit > 0xDBFF || i + 1 == units || out[i + 1] < 0xDC00 || out[i + 1] > 0xDFFF) return -1;
+        if ((unit & 0xF800) != 0xD800) continue;
+        if (unit > 0xDBFF || i + 1 == units || (out[i + 1] & 0xFC00) != 0xDC00) return -1;
         ++i;
     }
     return static_cast<int32_t>(units);

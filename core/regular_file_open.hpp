@@ -2,7 +2,6 @@
 // Opens an entry for reading only once it is known to be a regular file, so
 // that a name that leads to a device, a FIFO or a folder is never opened
 // for reading: opening a serial port, a terminal or a watchdog acts on it.
-#include <string_view>
 #include <sys/stat.h>
 
 #include "core/file_descriptor.hpp"
@@ -15,7 +14,8 @@ namespace renamer {
 // descriptor otherwise. Where the system can (Linux), the entry is first
 // opened only to locate it and its status read from that descriptor, which
 // is then reopened for reading, so that the file read is the one whose kind
-// was checked. Throws FsError naming `path_for_messages`.
-FileDescriptor open_regular_file(int directory, const char* name, struct stat& info, std::string_view path_for_messages);
+// was checked. Where the system refuses, an unopened descriptor with the
+// refusal's errno in `error` (0 otherwise).
+FileDescriptor open_regular_file(int directory, const char* name, struct stat& info, int& error);
 
 }  // namespace renamer

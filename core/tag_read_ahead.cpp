@@ -86,10 +86,15 @@ Id3Tags TagReadAhead::next() {
 
     if (taken_.empty()) take_ready(std::nullopt);
     if (taken_.empty()) return read_(name);  // the reader broke before this file
-    Result result = std::move(taken_.front());
+    Result& result = taken_.front();
+    if (result.failure) {
+        const std::exception_ptr failure = std::move(result.failure);
+        taken_.pop_front();
+        std::rethrow_exception(failure);
+    }
+    Id3Tags tags = std::move(*result.tags);
     taken_.pop_front();
-    if (result.failure) std::rethrow_exception(result.failure);
-    return std::move(*result.tags);
+    return tags;
 }
 
 bool TagReadAhead::ready_within(std::chrono::milliseconds timeout) {
