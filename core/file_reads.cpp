@@ -36,7 +36,7 @@ void FileWindow::start(int file, off_t size, std::size_t first_read, std::string
     short_read_ = held_ < wanted;
 }
 
-std::string_view FileWindow::bytes(off_t offset, std::size_t length) {
+std::string_view FileWindow::bytes_read_on(off_t offset, std::size_t length) {
     length = std::min(length, kCapacity);
     if (offset < 0 || offset >= size_) return {};
     length = static_cast<std::size_t>(std::min<off_t>(static_cast<off_t>(length), size_ - offset));

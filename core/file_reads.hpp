@@ -28,7 +28,12 @@ public:
 
     // Up to `length` (at most kCapacity) bytes at `offset`, fewer where the
     // file ends or has shrunk; valid until the next call.
-    std::string_view bytes(off_t offset, std::size_t length);
+    std::string_view bytes(off_t offset, std::size_t length) {
+        // Most asks fall in what the first read brought.
+        if (offset >= start_ && offset + static_cast<off_t>(length) <= start_ + static_cast<off_t>(held_))
+            return {buffer_.data() + (offset - start_), length};
+        return bytes_read_on(offset, length);
+    }
 
     // The bytes already held from `offset` on, with no read; empty when
     // `offset` lies outside them.
@@ -40,6 +45,8 @@ public:
     off_t size() const { return size_; }
 
 private:
+    std::string_view bytes_read_on(off_t offset, std::size_t length);
+
     int file_ = -1;
     off_t size_ = 0;
     std::string_view path_;

@@ -37,7 +37,7 @@ void Id3v2TagBody::decode_until(std::size_t end) {
     }
 }
 
-std::string_view Id3v2TagBody::bytes(std::size_t position, std::size_t length) {
+std::string_view Id3v2TagBody::decoded_bytes(std::size_t position, std::size_t length) {
     length = std::min(length, kMaxAsk);
     if (!unsynchronised_) {
         if (position >= size_) return {};
