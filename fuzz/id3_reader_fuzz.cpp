@@ -72,21 +72,12 @@ void check_values(const renamer::Id3Tags& tags) {
     }
 }
 
-// Whether the reader takes the file's start for an ID3v2 tag: it then reads
-// that tag's frames, else the ID3v1 tag.
-bool reads_id3v2(std::string_view b) {
-    const auto at = [&](std::size_t i) { return static_cast<unsigned char>(b[i]); };
-    if (b.size() < 10 || b.substr(0, 3) != "ID3" || at(3) < 2 || at(3) > 4 || at(4) == 0xFF) return false;
-    if ((at(6) | at(7) | at(8) | at(9)) & 0x80) return false;
-    return (at(6) | at(7) | at(8) | at(9)) != 0;
-}
-
 void compare_with_taglib(const std::string& path, std::string_view bytes) {
     static renamer::Id3Reader reader;
     taglib_reference::Reading ours;
     std::string refusal;
     if (!taglib_reference::read_with_reader(reader, path, ours, refusal)) return;
-    const taglib_reference::Reading taglib = taglib_reference::read_with_taglib(path, reads_id3v2(bytes));
+    const taglib_reference::Reading taglib = taglib_reference::read_with_taglib(path, taglib_reference::reader_reads_id3v2(bytes));
     const std::string difference = taglib_reference::unexplained_difference(bytes, ours, taglib);
     if (!difference.empty()) std::fprintf(stderr, "%s\n", difference.c_str());
     fuzz::require(difference.empty(), "the reader and TagLib agree, or the divergence table says why not");

@@ -25,18 +25,10 @@ void PrintTo(const Reading& r, std::ostream* out) { *out << "'" << r.performer <
 
 namespace {
 
-bool reads_id3v2(const std::string& bytes) {
-    if (bytes.size() < 10 || bytes.compare(0, 3, "ID3") != 0) return false;
-    const auto b = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
-    if (b(3) < 2 || b(3) > 4 || b(4) == 0xFF) return false;
-    if ((b(6) | b(7) | b(8) | b(9)) & 0x80) return false;
-    return (b(6) | b(7) | b(8) | b(9)) != 0;
-}
-
 // Reads the file both ways; a failure of the test where they differ and no
 // row of the table explains it.
 void expect_taglib_agrees(const std::string& path, const std::string& bytes, const Reading& reader) {
-    const Reading taglib = taglib_reference::read_with_taglib(path, reads_id3v2(bytes));
+    const Reading taglib = taglib_reference::read_with_taglib(path, taglib_reference::reader_reads_id3v2(bytes));
     EXPECT_EQ(taglib_reference::unexplained_difference(bytes, reader, taglib), "");
 }
 

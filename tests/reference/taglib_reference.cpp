@@ -89,6 +89,11 @@ Reading read_with_taglib(const std::string& path, bool from_id3v2) {
     return {id3v1_field(tag->artist()), id3v1_field(tag->title())};
 }
 
+bool reader_reads_id3v2(std::string_view bytes) {
+    if (!opens_tag(bytes)) return false;
+    return (byte_at(bytes, 6) | byte_at(bytes, 7) | byte_at(bytes, 8) | byte_at(bytes, 9)) != 0;
+}
+
 const std::vector<DivergenceRow>& divergences() {
     static const std::vector<DivergenceRow> table = {
         {Divergence::empty_value, "a text frame whose first value is empty (a terminator first, or text that is not well-formed)",

@@ -22,6 +22,11 @@ struct Reading {
 // What the reader makes of the file; false (with `refusal` set) where it
 // refuses the file.
 bool read_with_reader(renamer::Id3Reader& reader, const std::string& path, Reading& reading, std::string& refusal);
+// Whether the reader takes the file's start for an ID3v2 tag (and reads its
+// frames) rather than reading the ID3v1 tag: "ID3", version 2 to 4, no 0xFF
+// revision, seven-bit size bytes, a size other than 0.
+bool reader_reads_id3v2(std::string_view file_bytes);
+
 // What TagLib's full parse of the file gives: its ID3v2 tag's first TPE1
 // and TIT2 text frames where `from_id3v2`, else its ID3v1 tag's artist and title.
 Reading read_with_taglib(const std::string& path, bool from_id3v2);
