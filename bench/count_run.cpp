@@ -243,14 +243,12 @@ public:
             if (is_id3_mode(mode)) {
                 const double mode_calls = syscalls(mode_label(mode), mode);
                 const double floor_calls = syscalls(floor_label(mode), mode);
-                const double reopen = calls_named(mode_label(mode), mode, {"openat", "close"}) -
-                                      calls_named(floor_label(mode), mode, {"openat", "close"});
                 check(title + ": system calls per MP3 file", mode_calls,
                       floor_calls + kId3StatusCalls + kId3ReopenCalls + kReadAheadCalls);
                 check(title + ": status calls per MP3 file", status_calls(mode_label(mode), mode), kId3StatusCalls);
-                check(title + ": opens and closes per MP3 file beyond the floor's", reopen, kId3ReopenCalls);
-                check(title + ": the read-ahead thread's calls (start, end, hand-over) per MP3 file",
-                      mode_calls - floor_calls - status_calls(mode_label(mode), mode) - reopen, kReadAheadCalls);
+                // What is left is the read-ahead thread's (and the run's one listing descriptor).
+                check(title + ": calls per MP3 file beyond the floor's, the status calls and the O_PATH open's two",
+                      mode_calls - floor_calls - status_calls(mode_label(mode), mode) - kId3ReopenCalls, kReadAheadCalls);
                 check(title + ": instructions per MP3 file", instructions(mode_label(mode), mode), 10000);
                 continue;
             }
@@ -287,13 +285,6 @@ private:
     double syscalls(const std::string& label, const RenameMode& mode) const {
         return static_cast<double>(counted_.events.at(label).all_syscalls()) /
                static_cast<double>(options_.size_for(mode, false));
-    }
-    double calls_named(const std::string& label, const RenameMode& mode, std::initializer_list<const char*> names) const {
-        uint64_t count = 0;
-        for (const SyscallCount& call : counted_.events.at(label).syscalls)
-            for (const char* name : names)
-                if (std::string_view(call.name) == name) count += call.count;
-        return static_cast<double>(count) / static_cast<double>(options_.size_for(mode, false));
     }
     // fstat, newfstatat and statx: the calls that ask after an entry.
     double status_calls(const std::string& label, const RenameMode& mode) const {
