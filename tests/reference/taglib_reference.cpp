@@ -121,6 +121,9 @@ const std::vector<DivergenceRow>& divergences() {
         {Divergence::tag_not_at_start, "an ID3v2 header further into a file that does not start with one",
          "TagLib looks for a tag up to the first MPEG frame; an ID3v2 tag (without a footer) opens the file, and "
          "the reader reads the file as one without"},
+        {Divergence::ape_magic_over_id3v1, "\"APETAGEX\" three bytes before the last 128, its \"TAG\" where an ID3v1 tag starts",
+         "TagLib takes the bytes for an APE tag's magic and reads no ID3v1 tag; an ID3v1 tag is the last 128 bytes "
+         "when they start with \"TAG\", and the reader (as the program always did) reads it"},
     };
     return table;
 }
@@ -132,6 +135,7 @@ std::vector<Divergence> divergences_shown_by(std::string_view bytes, const Readi
         (reader.title.empty() && taglib.title != reader.title))
         show(Divergence::empty_value);
     if (starts_with_id3(bytes) && (byte_at(bytes, 3) == 0xFF || byte_at(bytes, 4) == 0xFF)) show(Divergence::version_byte_ff);
+    if (bytes.size() >= 131 && bytes.substr(bytes.size() - 131, 8) == "APETAGEX") show(Divergence::ape_magic_over_id3v1);
     if (!opens_tag(bytes)) {
         if (bytes.find("ID3", 1) != std::string_view::npos) show(Divergence::tag_not_at_start);
         return shown;

@@ -40,6 +40,7 @@ enum class Divergence {
     group_byte,
     data_past_frame,
     tag_not_at_start,
+    ape_magic_over_id3v1,
 };
 
 struct DivergenceRow {
