@@ -84,21 +84,15 @@ Id3Tags TagReadAhead::next() {
     const std::string& name = *names_[handed_over_++];
     if (!thread_.joinable()) return read_(name);
 
-    if (taken_.empty()) take_ready(std::nullopt);
-    if (taken_.empty()) return read_(name);  // the reader broke before this file
-    Result& result = taken_.front();
-    if (result.failure) {
-        const std::exception_ptr failure = std::move(result.failure);
-        taken_.pop_front();
-        std::rethrow_exception(failure);
-    }
-    Id3Tags tags = std::move(*result.tags);
-    taken_.pop_front();
-    return tags;
+    if (nothing_taken()) take_ready(std::nullopt);
+    if (nothing_taken()) return read_(name);  // the reader broke before this file
+    Result& result = taken_[taken_next_++];
+    if (result.failure) std::rethrow_exception(std::move(result.failure));
+    return std::move(*result.tags);
 }
 
 bool TagReadAhead::ready_within(std::chrono::milliseconds timeout) {
-    if (!thread_.joinable() || !taken_.empty() || handed_over_ >= names_.size()) return true;
+    if (!thread_.joinable() || !nothing_taken() || handed_over_ >= names_.size()) return true;
     return take_ready(timeout);
 }
 
@@ -117,6 +111,8 @@ bool TagReadAhead::take_ready(std::optional<std::chrono::milliseconds> timeout) 
     }
     // A thread that broke has no more results: the caller reads the rest.
     if (ready_.empty()) return reader_broke_;
+    taken_.clear();  // all asked for
+    taken_next_ = 0;
     taken_.swap(ready_);
     waiting_bytes_ = 0;
     if (reader_waiting_) room_made_.notify_one();

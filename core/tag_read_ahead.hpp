@@ -7,7 +7,6 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
-#include <deque>
 #include <exception>
 #include <functional>
 #include <mutex>
@@ -76,9 +75,13 @@ private:
     std::mutex mutex_;
     std::condition_variable result_ready_;
     std::condition_variable room_made_;
-    std::deque<Result> ready_;
+    // Vectors that swap their storage back and forth: once each has held a
+    // batch, handing results over allocates nothing.
+    std::vector<Result> ready_;
     std::size_t waiting_bytes_ = 0;  // of ready_
-    std::deque<Result> taken_;  // the caller's alone: taken from ready_, not yet asked for
+    std::vector<Result> taken_;  // the caller's alone: taken from ready_, asked for up to taken_next_
+    std::size_t taken_next_ = 0;
+    bool nothing_taken() const { return taken_next_ == taken_.size(); }
     bool caller_waiting_ = false;
     bool reader_waiting_ = false;
     bool stop_ = false;
