@@ -77,8 +77,7 @@ void compare_with_taglib(const std::string& path, std::string_view bytes) {
     taglib_reference::Reading ours;
     std::string refusal;
     if (!taglib_reference::read_with_reader(reader, path, ours, refusal)) return;
-    const taglib_reference::Reading taglib = taglib_reference::read_with_taglib(path, taglib_reference::reader_reads_id3v2(bytes));
-    const std::string difference = taglib_reference::unexplained_difference(bytes, ours, taglib);
+    const std::string difference = taglib_reference::unexplained_difference_in_file(path, bytes, ours);
     if (!difference.empty()) std::fprintf(stderr, "%s\n", difference.c_str());
     fuzz::require(difference.empty(), "the reader and TagLib agree, or the divergence table says why not");
 }

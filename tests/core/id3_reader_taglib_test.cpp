@@ -28,8 +28,7 @@ namespace {
 // Reads the file both ways; a failure of the test where they differ and no
 // row of the table explains it.
 void expect_taglib_agrees(const std::string& path, const std::string& bytes, const Reading& reader) {
-    const Reading taglib = taglib_reference::read_with_taglib(path, taglib_reference::reader_reads_id3v2(bytes));
-    EXPECT_EQ(taglib_reference::unexplained_difference(bytes, reader, taglib), "");
+    EXPECT_EQ(taglib_reference::unexplained_difference_in_file(path, bytes, reader), "");
 }
 
 }  // namespace
@@ -246,5 +245,74 @@ TEST(Id3ReaderAgainstTagLib, GeneratedTagShapesReadAsTheyHoldAndAsTagLibReadsThe
         EXPECT_EQ(reading, shape.holds);
         expect_taglib_agrees(path, shape.bytes, reading);
         if (HasFailure()) break;
+    }
+}
+
+namespace {
+
+std::string with_byte(std::string bytes, std::size_t at, char value) {
+    bytes[at] = value;
+    return bytes;
+}
+
+}  // namespace
+
+// One shape for each row of the divergence table: the reader gives what the
+// documents say, and the row's own test names the shape, so that where
+// TagLib differs on it the difference is explained by that row and no other.
+TEST(Id3ReaderAgainstTagLib, EachRowOfTheTableNamesAShapeTheReaderReadsAsTheDocumentsSay) {
+    using taglib_reference::Divergence;
+    using namespace id3_bytes;
+    const TempDir dir;
+    renamer::Id3Reader reader;
+    const std::string performer = frame(4, "TPE1", text_body(Encoding::utf8, {"Wykonawca"}));
+    struct Case {
+        Divergence row;
+        std::string bytes;
+        Reading holds;
+    };
+    const std::vector<Case> cases = {
+        {Divergence::empty_value, tag(4, frame(4, "TPE1", text_body(Encoding::utf8, {"", "Drugi"}))) + silent_mp3(),
+         {"", "<none>"}},
+        {Divergence::v23_extended_header_size,
+         tag_with(3, kExtendedHeader, v23_extended_header(0, false) + frame(3, "TPE1", text_body(Encoding::latin1, {"Trzy"}))) +
+             silent_mp3(),
+         {"Trzy", "<none>"}},
+        {Divergence::lost_short_last_frame,
+         tag_with(4, kFooter, performer + frame(4, "TIT2", text_body(Encoding::utf8, {"X"}))) + silent_mp3(),
+         {"Wykonawca", "X"}},
+        {Divergence::version_byte_ff, with_byte(tag(4, performer), 3, '\xFF') + silent_mp3(), {"<none>", "<none>"}},
+        {Divergence::unknown_version, with_byte(tag(4, performer), 3, '\x05') + silent_mp3(), {"<none>", "<none>"}},
+        {Divergence::v22_compression,
+         tag_with(2, '\x40', frame(2, "TP1", text_body(Encoding::latin1, {"Dwa"}))) + silent_mp3(), {"<none>", "<none>"}},
+        // v2.4: the group byte, then the text.
+        {Divergence::group_byte, tag(4, frame(4, "TPE1", "\x07" + text_body(Encoding::latin1, {"Grupa"}), '\x40')) + silent_mp3(),
+         {"Grupa", "<none>"}},
+        // A data length of 40 where the frame holds 6 bytes: the next frame is not the title's text.
+        {Divergence::data_past_frame,
+         tag(4, frame(4, "TPE1", syncsafe(40) + text_body(Encoding::utf8, {"Krótki"}), '\x01') +
+                    frame(4, "TIT2", text_body(Encoding::utf8, {"Tytuł"}))) +
+             silent_mp3(),
+         {"Krótki", "Tytuł"}},
+        {Divergence::tag_not_at_start, "xyz" + tag(4, performer) + silent_mp3(), {"<none>", "<none>"}},
+        {Divergence::ape_magic_over_id3v1, silent_mp3() + "APE" + id3v1_tag("Wykonawca", "EX tytu\xB3"),
+         {"Wykonawca", "EX tytu³"}},
+    };
+    ASSERT_EQ(cases.size(), taglib_reference::divergences().size()) << "a row without its shape here";
+    for (const Case& c : cases) {
+        const auto row = std::find_if(taglib_reference::divergences().begin(), taglib_reference::divergences().end(),
+                                      [&](const auto& r) { return r.which == c.row; });
+        ASSERT_NE(row, taglib_reference::divergences().end());
+        SCOPED_TRACE(row->shape);
+        const std::string path = dir.add_file("row.mp3", c.bytes);
+        Reading reading;
+        std::string refusal;
+        ASSERT_TRUE(taglib_reference::read_with_reader(reader, path, reading, refusal)) << refusal;
+        EXPECT_EQ(reading, c.holds);
+        // Whatever TagLib makes of it, this row is among those the shape shows.
+        const Reading taglib = taglib_reference::read_with_taglib(path, true);
+        const std::vector<Divergence> shown = taglib_reference::divergences_shown_by(c.bytes, reading, taglib);
+        EXPECT_NE(std::find(shown.begin(), shown.end(), c.row), shown.end());
+        EXPECT_EQ(taglib_reference::unexplained_difference_in_file(path, c.bytes, reading), "");
     }
 }

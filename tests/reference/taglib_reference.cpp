@@ -109,6 +109,9 @@ const std::vector<DivergenceRow>& divergences() {
         {Divergence::version_byte_ff, "a version or revision byte of 0xFF",
          "TagLib 1.13 reads such a header as a tag and TagLib 2.3 as none; the documents say these bytes are never "
          "0xFF, and the reader reads no tag there with every TagLib"},
+        {Divergence::unknown_version, "a major version byte other than 2, 3 and 4",
+         "TagLib reads the frames of such a tag as those of a version it knows; v2.4 says a tag of version five or "
+         "higher is to be ignored whole, and the reader (as the program always did) reads no tag there"},
         {Divergence::v22_compression, "an ID3v2.2 tag with its compression flag",
          "TagLib reads the flag as an extended header; in v2.2 it marks a compression that was never defined, and "
          "the tag is to be ignored"},
@@ -135,6 +138,7 @@ std::vector<Divergence> divergences_shown_by(std::string_view bytes, const Readi
         (reader.title.empty() && taglib.title != reader.title))
         show(Divergence::empty_value);
     if (starts_with_id3(bytes) && (byte_at(bytes, 3) == 0xFF || byte_at(bytes, 4) == 0xFF)) show(Divergence::version_byte_ff);
+    if (starts_with_id3(bytes) && (byte_at(bytes, 3) < 2 || byte_at(bytes, 3) > 4)) show(Divergence::unknown_version);
     if (bytes.size() >= 131 && bytes.substr(bytes.size() - 131, 8) == "APETAGEX") show(Divergence::ape_magic_over_id3v1);
     if (!opens_tag(bytes)) {
         if (bytes.find("ID3", 1) != std::string_view::npos) show(Divergence::tag_not_at_start);
@@ -157,6 +161,26 @@ std::string unexplained_difference(std::string_view bytes, const Reading& reader
     if (!divergences_shown_by(bytes, reader, taglib).empty()) return {};
     return "reader: '" + reader.performer + "' / '" + reader.title + "', TagLib: '" + taglib.performer + "' / '" +
            taglib.title + "'";
+}
+
+}  // namespace taglib_reference
+
+namespace taglib_reference {
+
+std::string unexplained_difference_in_file(const std::string& path, std::string_view bytes, const Reading& reader) {
+    const bool id3v2 = reader_reads_id3v2(bytes);
+    const std::string values = unexplained_difference(bytes, reader, read_with_taglib(path, id3v2));
+    if (!values.empty() || id3v2) return values;
+    // No ID3v2 tag to the reader: none with a performer or title to TagLib either.
+    const Reading none{"<none>", "<none>"};
+    const Reading taglib_id3v2 = read_with_taglib(path, true);
+    if (taglib_id3v2 == none) return {};
+    const std::vector<Divergence> shown = divergences_shown_by(bytes, none, taglib_id3v2);
+    const bool explained = std::any_of(shown.begin(), shown.end(), [](Divergence d) {
+        return d == Divergence::version_byte_ff || d == Divergence::unknown_version || d == Divergence::tag_not_at_start;
+    });
+    if (explained) return {};
+    return "no ID3v2 tag to the reader, TagLib's: '" + taglib_id3v2.performer + "' / '" + taglib_id3v2.title + "'";
 }
 
 }  // namespace taglib_reference

@@ -36,6 +36,7 @@ enum class Divergence {
     v23_extended_header_size,
     lost_short_last_frame,
     version_byte_ff,
+    unknown_version,
     v22_compression,
     group_byte,
     data_past_frame,
@@ -60,5 +61,12 @@ std::vector<Divergence> divergences_shown_by(std::string_view file_bytes, const 
 // Empty where the two agree or a row of the table explains the difference;
 // else a description of it, for a test's failure.
 std::string unexplained_difference(std::string_view file_bytes, const Reading& reader, const Reading& taglib);
+
+// The whole comparison of the file at `path`, whose bytes are `file_bytes`
+// and which the reader read as `reader`: the values against TagLib's from
+// the tag the reader read, and where the reader found no ID3v2 tag at the
+// file's start, that TagLib's ID3v2 tag holds neither frame either. Empty,
+// or a description of what no row explains.
+std::string unexplained_difference_in_file(const std::string& path, std::string_view file_bytes, const Reading& reader);
 
 }  // namespace taglib_reference
