@@ -8,6 +8,8 @@
 
 #include "core/case_mapping.hpp"
 #include "core/fs_error.hpp"
+#include "core/regular_file_open.hpp"
+#include "core/volume_times.hpp"
 
 namespace renamer {
 
@@ -142,11 +144,14 @@ std::optional<FileIdentity> Directory::identity(const std::string& name) const {
     return identity_of(info);
 }
 
-FileDescriptor Directory::open_for_reading(const std::string& name) const {
-    const int fd = openat(fd_.get(), name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) throw_fs_error(errno, path_of(name));
-    return FileDescriptor(fd);
+FileDescriptor Directory::open_for_reading(const std::string& name, struct stat& info) const {
+    int error = 0;
+    FileDescriptor file = open_regular_file(fd_.get(), name.c_str(), info, error);
+    if (error != 0) throw_fs_error(error, path_of(name));
+    return file;
 }
+
+bool Directory::change_times_tell_rewrites() const { return renamer::change_times_tell_rewrites(fd_.get()); }
 
 std::string join_path(std::string_view katalog, std::string_view name) {
     std::string path;

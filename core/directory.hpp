@@ -13,6 +13,8 @@
 #include "core/file_identity.hpp"
 #include "core/known_names.hpp"
 
+struct stat;
+
 namespace renamer {
 
 class Directory {
@@ -58,9 +60,14 @@ public:
     // case tells which spelling it keeps. Reads the directory; a rare check.
     bool lists_exactly(const std::string& name) const;
 
-    // The entry opened read-only for reading its content: never blocks on a
-    // FIFO and never becomes a controlling terminal. Throws FsError.
-    FileDescriptor open_for_reading(const std::string& name) const;
+    // The entry opened read-only for reading its content where it is a
+    // regular file (links followed), with its status in `info`; an unopened
+    // descriptor where it is not (see open_regular_file). Throws FsError.
+    FileDescriptor open_for_reading(const std::string& name, struct stat& info) const;
+
+    // Whether the directory's volume sets change times that tell a file
+    // rewritten in place (see change_times_tell_rewrites).
+    bool change_times_tell_rewrites() const;
 
     // For the rename rules (rename_entry): the descriptor names are looked
     // up from.

@@ -29,6 +29,8 @@ public:
     using FirstValue = std::optional<icu::UnicodeString>;
 
     Id3Tags() = default;
+    // A file without either frame.
+    explicit Id3Tags(FileIdentity identity) : identity_(identity) {}
     Id3Tags(std::optional<FirstValue> performer, std::optional<FirstValue> title, FileIdentity identity = {})
         : performer_(std::move(performer)), title_(std::move(title)), identity_(identity) {}
 
@@ -54,16 +56,18 @@ public:
     Id3Reader& operator=(const Id3Reader&) = delete;
 
     // The tags of the entry `name` of `katalog`, opened through the directory
-    // (so that it never blocks on a FIFO) and closed again.
+    // only once it is known to be a regular file, and closed again.
     // The ID3v2 tag at the start of the file is read (TP1 and TT2 of v2.2
     // stand for TPE1 and TIT2; the first of two frames with one identifier
     // counts); a file without one is read for an ID3v1 tag, whose artist and
     // title stand for TPE1 and TIT2; a file with neither has no frames.
-    // Only the file's head is read (plus its last 128 bytes when it has no
-    // ID3v2 tag). Throws Id3Error for a file that is not a regular file, is
-    // empty, has no MPEG audio frame within a bounded stretch after the tag,
-    // or has a compressed performer or title frame that inflates beyond
-    // 64 KiB; FsError when the file cannot be opened or read.
+    // Only the file's head is read, a bounded piece at a time, with the
+    // performer and title frames alone of the tag's (plus its last 128 bytes
+    // when it has no ID3v2 tag). Throws Id3Error for a file that is not a
+    // regular file, is empty, has no MPEG audio frame within a bounded
+    // stretch after the tag, or has a performer or title frame of more than
+    // 64 KiB, stored or inflated; FsError when the file cannot be opened or
+    // read.
     Id3Tags read(const Directory& katalog, const std::string& name);
 
 private:

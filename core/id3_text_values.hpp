@@ -4,7 +4,6 @@
 // terminator: one zero byte for ISO-8859-1 and UTF-8, a zero pair at an even
 // offset for UTF-16). Values are taken as the tag holds them: an empty first
 // value stays an empty value. Only the first value is decoded.
-#include <memory>
 #include <optional>
 #include <string_view>
 
@@ -12,20 +11,13 @@
 
 namespace renamer {
 
-class Id3TextDecoder {
-public:
-    Id3TextDecoder();
-    ~Id3TextDecoder();
-    Id3TextDecoder(const Id3TextDecoder&) = delete;
-    Id3TextDecoder& operator=(const Id3TextDecoder&) = delete;
-
-    // None when the fields hold no text byte after the encoding byte.
-    // A value that is not well-formed in its encoding reads as empty.
-    std::optional<icu::UnicodeString> first_value(std::string_view fields);
-
-private:
-    struct Converters;
-    std::unique_ptr<Converters> converters_;  // opened once, kept
-};
+// None when the fields hold no text byte after the encoding byte. A value
+// that is not well-formed in its encoding (a broken UTF-8 sequence, a lone
+// UTF-16 surrogate, UTF-16 without a byte order mark where the encoding
+// asks for one) reads as empty. Encoding bytes past 3, which no version
+// defines, are read as the program always read them: 4 as UTF-16
+// little-endian, higher ones as UTF-16 big-endian ended by one zero byte at
+// an even offset.
+std::optional<icu::UnicodeString> first_text_value(std::string_view fields);
 
 }  // namespace renamer

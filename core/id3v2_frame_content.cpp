@@ -4,8 +4,6 @@
 #include <cstdint>
 #include <string>
 
-#include <taglib/id3v2synchdata.h>
-#include <taglib/tbytevector.h>
 #include <zlib.h>
 
 namespace renamer {
@@ -16,12 +14,24 @@ std::string_view clamped(std::string_view bytes, std::size_t offset, std::size_t
     return offset > bytes.size() ? std::string_view() : bytes.substr(offset, length);
 }
 
-std::string_view view_of(const TagLib::ByteVector& bytes) { return {bytes.data(), bytes.size()}; }
+// `bytes` with every 0xFF 0x00 pair read as 0xFF, into `out`.
+void resynchronise(std::string_view bytes, std::string& out) {
+    out.clear();
+    bool after_ff = false;
+    for (const char c : bytes) {
+        if (after_ff && c == '\0') {
+            after_ff = false;
+            continue;
+        }
+        out.push_back(c);
+        after_ff = static_cast<unsigned char>(c) == 0xFF;
+    }
+}
 
 }  // namespace
 
 struct Id3v2FrameContent::Buffers {
-    TagLib::ByteVector resynchronised;
+    std::string resynchronised;
     std::string inflated;
     z_stream stream{};
     bool stream_ready = false;
@@ -30,23 +40,8 @@ struct Id3v2FrameContent::Buffers {
         if (stream_ready) inflateEnd(&stream);
     }
 
-    // The frame with its header and its own unsynchronisation undone, as
-    // TagLib's factory hands it on: nothing after the frame comes with it.
-    const TagLib::ByteVector& resynchronise(const Id3v2Frame& frame, Id3v2FrameHeaders& headers) {
-        headers.release();  // the last header read from these bytes keeps a share of them
-        const std::string_view whole = frame.from_frame_on;
-        const std::string_view body = whole.substr(frame.header.header_size, frame.header.frame_size);
-        const TagLib::ByteVector decoded = TagLib::ID3v2::SynchData::decode(
-            TagLib::ByteVector(body.data(), static_cast<unsigned int>(body.size())));
-        resynchronised.resize(frame.header.header_size + decoded.size());
-        char* out = resynchronised.data();
-        std::copy_n(whole.data(), frame.header.header_size, out);
-        std::copy_n(decoded.data(), decoded.size(), out + frame.header.header_size);
-        return resynchronised;
-    }
-
-    // `compressed` inflated into at most kMaxInflated bytes. As TagLib does, a
-    // stream cut short gives what it held, a broken one nothing.
+    // `compressed` inflated into at most kMaxInflated bytes. A stream cut
+    // short gives what it held, a broken one nothing.
     Fields inflate_bounded(std::string_view compressed) {
         if (!stream_ready) {
             if (inflateInit(&stream) != Z_OK) return {};
@@ -72,29 +67,29 @@ struct Id3v2FrameContent::Buffers {
 Id3v2FrameContent::Id3v2FrameContent() : buffers_(std::make_unique<Buffers>()) {}
 Id3v2FrameContent::~Id3v2FrameContent() = default;
 
-Id3v2FrameContent::Fields Id3v2FrameContent::fields_of(const Id3v2Frame& found, unsigned version,
-                                                       bool tag_unsynchronised, Id3v2FrameHeaders& headers) {
-    std::string_view data = found.from_frame_on;
-    Id3v2FrameHeader header = found.header;
-    if (version > 3 && (tag_unsynchronised || header.unsynchronised)) {
-        const TagLib::ByteVector& resynchronised = buffers_->resynchronise(found, headers);
-        data = view_of(resynchronised);
-        // TagLib reads the header again from the shortened bytes.
-        const std::optional<Id3v2FrameHeader> again = headers.read(resynchronised, version);
-        if (again) header = *again;
+Id3v2FrameContent::Fields Id3v2FrameContent::fields_of(const Id3v2Frame& frame, const Id3v2Header& tag) {
+    const unsigned version = tag.version;
+    const Id3v2FrameHeader& header = frame.header;
+    std::string_view data = frame.stored;
+    if (version == 4 && (tag.unsynchronised || is_unsynchronised(header, version))) {
+        resynchronise(data, buffers_->resynchronised);
+        data = buffers_->resynchronised;
     }
-    std::size_t offset = header.header_size;
+    const bool compressed = is_compressed(header, version);
+    std::size_t offset = 0;
     std::size_t length = header.frame_size;
-    if (header.compressed || header.data_length_indicator) {
-        const std::string_view indicator = clamped(data, offset, 4);
-        length = TagLib::ID3v2::SynchData::toUInt(
-            TagLib::ByteVector(indicator.data(), static_cast<unsigned int>(indicator.size())));
+    // v2.4 puts the group byte before the data length, v2.3 after the
+    // inflated size.
+    if (version == 4 && has_group_byte(header, version)) ++offset;
+    if (compressed || has_data_length(header, version)) {
+        const std::string_view size = clamped(data, offset, 4);
+        length = version == 4 ? syncsafe_number(size) : plain_number(size);
         offset += 4;
     }
-    if (!header.compressed) return {clamped(data, offset, length), false};
+    if (version == 3 && has_group_byte(header, version)) ++offset;
+    if (!compressed) return {clamped(data, offset, length), false};
     if (length > kMaxInflated) return {{}, true};
     if (data.size() <= offset) return {};
-    // The whole rest, as TagLib passes it: the stream ends where it ends.
     return buffers_->inflate_bounded(data.substr(offset));
 }
 

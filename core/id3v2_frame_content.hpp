@@ -1,7 +1,7 @@
 #pragma once
-// The field bytes of a text frame (its encoding byte and text), as TagLib's
-// frame parse takes them from the frame: undoing the frame's own
-// unsynchronisation (v2.4), skipping a data length indicator, and inflating a
+// The field bytes of a text frame (its encoding byte and text) from the
+// frame's stored bytes: undoing the frame's own unsynchronisation (v2.4),
+// stepping over a group byte and a data length indicator, and inflating a
 // compressed frame, which is the only work here that may grow: it is bounded.
 #include <memory>
 #include <string_view>
@@ -25,10 +25,9 @@ public:
     Id3v2FrameContent(const Id3v2FrameContent&) = delete;
     Id3v2FrameContent& operator=(const Id3v2FrameContent&) = delete;
 
-    // The fields of `frame` in a tag of major version `version`, whose header
-    // marks it unsynchronised as a whole or not; `headers` reads a frame
-    // header again where TagLib does. The bytes stay valid until the next call.
-    Fields fields_of(const Id3v2Frame& frame, unsigned version, bool tag_unsynchronised, Id3v2FrameHeaders& headers);
+    // The fields of `frame` in the tag `tag`. The bytes stay valid until the
+    // next call and while the frame's own do.
+    Fields fields_of(const Id3v2Frame& frame, const Id3v2Header& tag);
 
 private:
     struct Buffers;

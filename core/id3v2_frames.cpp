@@ -3,100 +3,64 @@
 #include <algorithm>
 #include <cstring>
 
-#include <taglib/id3v2extendedheader.h>
-#include <taglib/id3v2footer.h>
-#include <taglib/id3v2frame.h>
-#include <taglib/id3v2header.h>
-#include <taglib/id3v2synchdata.h>
-#include <taglib/taglib.h>
-#include <taglib/tbytevector.h>
-
 namespace renamer {
-
-namespace {
-
-// Frame::Header is a protected member of Frame in TagLib 1 (public in 2);
-// a subclass that is never made names it.
-struct FrameHeaderName : TagLib::ID3v2::Frame {
-    using TagLib::ID3v2::Frame::Header;
-};
-using FrameHeader = FrameHeaderName::Header;
-
-}  // namespace
-
-struct Id3v2FrameHeaders::Headers {
-    // Each made for its version, which TagLib 2's size() reads.
-    FrameHeader v2{TagLib::ByteVector(), 2u};
-    FrameHeader v3{TagLib::ByteVector(), 3u};
-    FrameHeader v4{TagLib::ByteVector(), 4u};
-    // Which of them share bytes read since the last release.
-    bool holding[3] = {};
-    const TagLib::ByteVector nothing;
-
-    FrameHeader& of(unsigned version) { return version <= 2 ? v2 : version == 3 ? v3 : v4; }
-    const FrameHeader& of(unsigned version) const { return version <= 2 ? v2 : version == 3 ? v3 : v4; }
-};
-
-Id3v2FrameHeaders::Id3v2FrameHeaders() : headers_(std::make_unique<Headers>()) {}
-Id3v2FrameHeaders::~Id3v2FrameHeaders() = default;
-
-unsigned Id3v2FrameHeaders::header_size(unsigned version) const {
-#if TAGLIB_MAJOR_VERSION >= 2
-    return headers_->of(version).size();
-#else
-    // TagLib 1's size() is static and right for v2.3 and v2.4 only.
-    return FrameHeader::size(version);
-#endif
-}
-
-void Id3v2FrameHeaders::release() {
-    Headers& h = *headers_;
-    for (unsigned version = 2; version <= 4; ++version) {
-        bool& holding = h.holding[version - 2];
-        if (holding) h.of(version).setFrameID(h.nothing);
-        holding = false;
-    }
-}
-
-std::optional<Id3v2FrameHeader> Id3v2FrameHeaders::read(const TagLib::ByteVector& bytes, unsigned version) {
-    const unsigned size = header_size(version);
-    // A shorter header would leave the last frame's size in place.
-    if (bytes.size() < size) return std::nullopt;
-    FrameHeader& taglib = headers_->of(version);
-    taglib.setData(bytes, version);
-    headers_->holding[version <= 2 ? 0 : version - 2] = true;
-    Id3v2FrameHeader header;
-    const TagLib::ByteVector id = taglib.frameID();
-    header.id_length = std::min(id.size(), 4u);
-    std::memcpy(header.id_bytes, id.data(), header.id_length);
-    header.frame_size = taglib.frameSize();
-    header.header_size = size;
-    header.compressed = taglib.compression();
-    header.encrypted = taglib.encryption();
-    header.unsynchronised = taglib.unsynchronisation();
-    header.data_length_indicator = taglib.dataLengthIndicator();
-    return header;
-}
 
 namespace {
 
 bool is_id_character(char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
 
-// The header at the start of `bytes` where TagLib's factory takes the frame;
-// none where it would end the tag there.
-std::optional<Id3v2FrameHeader> accepted_frame_header(const TagLib::ByteVector& bytes, unsigned version,
-                                                      Id3v2FrameHeaders& headers) {
-    std::optional<Id3v2FrameHeader> parsed = headers.read(bytes, version);
-    if (!parsed) return std::nullopt;
-    Id3v2FrameHeader& header = *parsed;
-    // No frame without data, nor one longer than the tag.
-    if (header.frame_size <= (header.data_length_indicator ? 4u : 0u) || header.frame_size > bytes.size())
-        return std::nullopt;
-    // A v2.3 identifier ending in a zero byte is a v2.2 one (as iTunes writes them).
-    if (version == 3 && header.id_length == 4 && header.id_bytes[3] == '\0') header.id_length = 3;
-    const std::string_view id = header.id();
-    if (!std::all_of(id.begin(), id.end(), is_id_character)) return std::nullopt;
-    return parsed;
+bool is_frame_id(std::string_view id) { return !id.empty() && std::all_of(id.begin(), id.end(), is_id_character); }
+
+// The extended header's length, its size bytes included: v2.3 counts the
+// bytes after its size, v2.4 the whole header.
+std::size_t extended_header_length(const Id3v2Header& header, std::string_view size_bytes) {
+    if (header.version == 3) return 4 + static_cast<std::size_t>(plain_number(size_bytes));
+    return syncsafe_number(size_bytes);
+}
+
+// A v2.4 frame size that reads as a plain number where the frame written
+// with it would not end at a frame header but the plain size would: iTunes
+// wrote v2.4 tags with v2.3 sizes.
+uint32_t v24_frame_size(std::string_view size_bytes, std::size_t position, Id3v2TagBody& body) {
+    const uint32_t size = syncsafe_number(size_bytes);
+    if (size <= 127) return size;
+    const auto next_id_at = [&](uint32_t frame_size) {
+        const std::string_view id = body.bytes(position + 10 + frame_size, 4);
+        return id.size() == 4 && is_frame_id(id);
+    };
+    if (next_id_at(size)) return size;
+    const uint32_t plain = plain_number(size_bytes);
+    return next_id_at(plain) ? plain : size;
+}
+
+// The header at `position`, where a frame may start; false where the walk
+// ends: too few bytes for a header and one byte, the padding, or no frame.
+bool read_frame_header(const Id3v2Header& tag, Id3v2TagBody& body, std::size_t position, Id3v2FrameHeader& header) {
+    const unsigned header_size = frame_header_size(tag.version);
+    const std::string_view held = body.bytes(position, header_size + 1);
+    if (held.size() <= header_size || held[0] == '\0') return false;
+    // Copied: a v2.4 size may look further into the tag.
+    char copy[10];
+    std::memcpy(copy, held.data(), header_size);
+    const std::string_view bytes(copy, header_size);
+    header.header_size = header_size;
+    if (tag.version == 2) {
+        header.id_length = 3;
+        header.frame_size = plain_number(bytes.substr(3, 3));
+        header.flags = 0;
+    } else {
+        header.id_length = 4;
+        header.flags = static_cast<unsigned char>(bytes[9]);
+        const std::string_view size_bytes = bytes.substr(4, 4);
+        header.frame_size =
+            tag.version == 3 ? plain_number(size_bytes) : v24_frame_size(size_bytes, position, body);
+        // A v2.3 identifier ending in a zero byte is a v2.2 one, as iTunes writes them.
+        if (tag.version == 3 && bytes[3] == '\0') header.id_length = 3;
+    }
+    std::memcpy(header.id_bytes, bytes.data(), header.id_length);
+    if (!is_frame_id(header.id())) return false;
+    // A frame holds at least one byte beyond its data length indicator.
+    return header.frame_size > (has_data_length(header, tag.version) ? 4u : 0u);
 }
 
 enum class Wanted { none, performer, title };
@@ -107,47 +71,54 @@ Wanted wanted_frame(std::string_view id) {
     return Wanted::none;
 }
 
+// Takes the frame at `position` into `slot`, reading no more than the bound;
+// false when the frame reaches past the tag, which ends the walk.
+bool take_frame(Id3v2TagBody& body, std::size_t position, const Id3v2FrameHeader& header, Id3v2Frame& slot) {
+    slot.header = header;
+    const std::size_t content = position + header.header_size;
+    if (header.frame_size > kMaxFrameSize) {
+        // Too large to read: only whether the tag holds it all is asked.
+        if (!body.holds(position + header.frame_size)) return false;
+        slot.found = true;
+        slot.too_large = true;
+        return true;
+    }
+    // The header counts towards what the tag must hold of the frame: a frame
+    // cut short by at most its header's length is read as far as it goes.
+    const std::string_view bytes = body.bytes(position, header.header_size + header.frame_size);
+    if (bytes.size() < header.frame_size) return false;
+    slot.found = true;
+    slot.too_large = false;
+    slot.stored.assign(bytes.substr(std::min<std::size_t>(bytes.size(), content - position)));
+    return true;
+}
+
 }  // namespace
 
-PerformerAndTitle find_performer_and_title(const TagLib::ID3v2::Header& header, const TagLib::ByteVector& tag,
-                                           TagLib::ByteVector& decoded, Id3v2FrameHeaders& headers) {
-    const unsigned version = header.majorVersion();
-    // The unsynchronisation of v2.3 and older tags covers the whole tag
-    // (v2.4 marks it per frame).
-    const bool whole_tag = header.unsynchronisation() && version <= 3;
-    if (whole_tag) decoded = TagLib::ID3v2::SynchData::decode(tag);
-    const TagLib::ByteVector& data = whole_tag ? decoded : tag;
-    unsigned position = 0;
-    unsigned length = data.size();
-    if (header.extendedHeader()) {
-        TagLib::ID3v2::ExtendedHeader extended;
-        extended.setData(data);
-        if (extended.size() <= data.size()) {
-            position += extended.size();
-            length -= extended.size();
+void find_performer_and_title(const Id3v2Header& header, Id3v2TagBody& body, PerformerAndTitle& found) {
+    found.performer.found = found.title.found = false;
+    if (header.compressed) return;  // no frame of it can be read
+    std::size_t position = 0;
+    if (header.extended_header) {
+        const std::string_view size_bytes = body.bytes(0, 4);
+        if (size_bytes.size() == 4) {
+            const std::size_t length = extended_header_length(header, size_bytes);
+            // One that claims more than the tag holds is not skipped.
+            if (body.holds(length)) position = length;
         }
     }
-    if (header.footerPresent() && TagLib::ID3v2::Footer::size() <= length) length -= TagLib::ID3v2::Footer::size();
-
-    PerformerAndTitle found;
-    const unsigned header_size = headers.header_size(version);
-    // Unsigned as in TagLib: a tag shorter than a frame header still gets one look.
-    while (position < length - header_size && !(found.performer && found.title)) {
-        if (position >= data.size() || data[position] == '\0') break;  // the padding
-        // The rest of the tag, where TagLib looks past an implausible v2.4
-        // frame size: a view that shares the tag's bytes, made only past the
-        // first frame.
-        std::optional<TagLib::ByteVector> rest;
-        if (position != 0) rest.emplace(data, position, data.size() - position);
-        const std::optional<Id3v2FrameHeader> frame = accepted_frame_header(rest ? *rest : data, version, headers);
-        if (!frame) break;
-        const Wanted wanted = wanted_frame(frame->id());
-        std::optional<Id3v2Frame>& slot = wanted == Wanted::performer ? found.performer : found.title;
-        if (wanted != Wanted::none && !slot && !frame->encrypted)
-            slot = Id3v2Frame{*frame, std::string_view(data.data() + position, data.size() - position)};
-        position += frame->frame_size + frame->header_size;
+    Id3v2FrameHeader frame;
+    while (!(found.performer.found && found.title.found)) {
+        if (!read_frame_header(header, body, position, frame)) return;
+        const Wanted wanted = wanted_frame(frame.id());
+        Id3v2Frame* slot = wanted == Wanted::performer ? &found.performer
+                           : wanted == Wanted::title   ? &found.title
+                                                       : nullptr;
+        if (slot != nullptr && !slot->found && !is_encrypted(frame, header.version)) {
+            if (!take_frame(body, position, frame, *slot)) return;
+        }
+        position += frame.header_size + frame.frame_size;
     }
-    return found;
 }
 
 }  // namespace renamer

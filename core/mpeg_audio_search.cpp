@@ -1,12 +1,9 @@
 #include "core/mpeg_audio_search.hpp"
 
 #include <algorithm>
-
-#include <taglib/taglib.h>  // before mpegheader.h, which needs its macros in TagLib 1
-#include <taglib/mpegheader.h>
+#include <cstring>
 
 #include "core/file_reads.hpp"
-#include "core/taglib_memory_file.hpp"
 
 namespace renamer {
 
@@ -14,77 +11,92 @@ namespace {
 
 // How far past the tag the first MPEG frame is looked for.
 constexpr off_t kAudioSearchLength = 256 * 1024;
-// Room for the frame found at the end of the search and the header after it,
-// which confirms it: no MPEG audio frame is longer than 2881 bytes.
-constexpr off_t kLongestFrame = 4096;
-constexpr off_t kAudioReadStep = 32 * 1024;
+// No MPEG audio frame is longer than 2881 bytes: a frame found at the end of
+// a piece is confirmed from one read of this much.
+constexpr std::size_t kLongestFrame = 2881;
+constexpr std::size_t kPiece = 32 * 1024;
 
-unsigned byte(const char* bytes, std::size_t i) { return static_cast<unsigned char>(bytes[i]); }
+// Kilobits per second by [MPEG 1 or not][layer - 1][index]; 0: free or bad.
+constexpr unsigned short kBitRates[2][3][16] = {
+    {{0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448, 0},
+     {0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384, 0},
+     {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 0}},
+    {{0, 32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256, 0},
+     {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160, 0},
+     {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160, 0}}};
+// Hertz by [MPEG 1, 2, 2.5][index].
+constexpr unsigned kSampleRates[3][4] = {{44100, 48000, 32000, 0}, {22050, 24000, 16000, 0}, {11025, 12000, 8000, 0}};
 
-// A cheap first look, so that TagLib's header is made only where a frame
-// may start.
-bool is_frame_sync(const char* bytes, std::size_t i) {
-    return byte(bytes, i) == 0xFF && (byte(bytes, i + 1) & 0xE0) == 0xE0;
-}
+// A frame sync: eleven set bits. A second byte of 0xFF is refused too: it is
+// what a run of 0xFF filler looks like.
+bool is_frame_sync(const unsigned char* b) { return b[0] == 0xFF && b[1] != 0xFF && (b[1] & 0xE0) == 0xE0; }
 
-// The layer bits 00 are reserved in MPEG audio; TagLib 2 reads such a header
-// as AAC (ADTS) and TagLib 1 refuses it. Refused here too, so that every
-// TagLib version finds the same files audio.
-bool has_mpeg_layer(const char* bytes, std::size_t i) { return ((byte(bytes, i + 1) >> 1) & 3) != 0; }
+// What two frames of one stream share: sync, version, layer, protection
+// aside, and the sample rate.
+constexpr uint32_t kStreamBits = 0xFFFE0C00;
 
-enum class Scan { found, none, needs_more };
-
-// Looks through the bytes of `memory` (the file's from offset 0 on) from
-// `position` on for the first confirmed frame that starts before
-// `search_end`. `complete`: the bytes hold everything that may be read.
-Scan scan_for_frame(TagLibMemoryFile& memory, off_t& position, off_t search_end, bool complete) {
-    const TagLib::ByteVector& bytes = memory.bytes();
-    const char* data = bytes.data();
-    const auto end = static_cast<off_t>(bytes.size());
-    const off_t scan_end = std::min(search_end, end - 1);
-    for (; position < scan_end; ++position) {
-        const auto i = static_cast<std::size_t>(position);
-        if (!is_frame_sync(data, i) || !has_mpeg_layer(data, i)) continue;
-        // checkLength: the header where the frame ends must agree with it.
-        if (TagLib::MPEG::Header(&memory, static_cast<long>(position), true).isValid()) return Scan::found;
-        // The frame may be fine and only its successor not read yet.
-        if (!complete && position + kLongestFrame > end) return Scan::needs_more;
-    }
-    return complete || position >= search_end ? Scan::none : Scan::needs_more;
+uint32_t header_word(const unsigned char* b) {
+    return (uint32_t{b[0]} << 24) | (uint32_t{b[1]} << 16) | (uint32_t{b[2]} << 8) | b[3];
 }
 
 }  // namespace
 
-bool MpegAudioSearch::audio_follows(int file, off_t size, TagLibMemoryFile& memory, off_t audio_start,
-                                    std::string_view path_for_messages) {
+unsigned mpeg_frame_length(const unsigned char header[4]) {
+    if (!is_frame_sync(header)) return 0;
+    const unsigned version_bits = (header[1] >> 3) & 3;  // 0: 2.5, 1: reserved, 2: 2, 3: 1
+    const unsigned layer_bits = (header[1] >> 1) & 3;    // 0: reserved, 1: III, 2: II, 3: I
+    if (version_bits == 1 || layer_bits == 0) return 0;
+    const unsigned layer = 4 - layer_bits;
+    const unsigned version = version_bits == 3 ? 0 : version_bits == 2 ? 1 : 2;
+    const unsigned bit_rate = kBitRates[version == 0 ? 0 : 1][layer - 1][header[2] >> 4];
+    const unsigned sample_rate = kSampleRates[version][(header[2] >> 2) & 3];
+    if (bit_rate == 0 || sample_rate == 0) return 0;
+    const unsigned samples = layer == 1 ? 384 : (layer == 3 && version != 0) ? 576 : 1152;
+    const bool padded = (header[2] & 0x02) != 0;
+    return samples * bit_rate * 125 / sample_rate + (padded ? (layer == 1 ? 4 : 1) : 0);
+}
+
+bool mpeg_audio_follows(FileWindow& file, off_t audio_start) {
+    const off_t size = file.size();
     if (audio_start >= size) return false;
     const off_t search_end = std::min(size, audio_start + kAudioSearchLength);
-    const off_t read_end = std::min(size, search_end + kLongestFrame);
-    off_t position = audio_start;
-    TagLib::ByteVector& bytes = memory.bytes();
-    for (;;) {
-        const auto end = static_cast<off_t>(bytes.size());
-        const bool complete = end >= read_end;
-        switch (scan_for_frame(memory, position, search_end, complete)) {
-        case Scan::found:
-            return true;
-        case Scan::none:
-            return false;
-        case Scan::needs_more:
-            break;
+    // A read brings enough to confirm a frame of the longest length at its start.
+    constexpr std::size_t kRead = kPiece + kLongestFrame + 4;
+    bool read_on = false;
+    for (off_t position = audio_start; position < search_end;) {
+        // What the first read brought is looked through before anything is read.
+        std::string_view piece = read_on ? std::string_view() : file.held_from(position);
+        bool complete = position + static_cast<off_t>(piece.size()) >= size;
+        if (piece.size() < 4 || read_on) {
+            piece = file.bytes(position, kRead);
+            // Fewer bytes than asked for: the file ends there, or has shrunk.
+            complete = piece.size() < kRead;
         }
-        // The rest is read onto the end of the bytes, in steps.
-        const auto wanted = static_cast<std::size_t>(std::min(kAudioReadStep, read_end - end));
-        const auto old_size = static_cast<std::size_t>(end);
-        bytes.resize(static_cast<unsigned int>(old_size + wanted));
-        const std::size_t got = read_at(file, bytes.data() + old_size, wanted, end, path_for_messages);
-        bytes.resize(static_cast<unsigned int>(old_size + got));
-        if (got < wanted) {
-            // The file has shrunk: what was read is all there is.
-            const Scan last = scan_for_frame(memory, position, search_end, true);
-            return last == Scan::found;
+        if (piece.size() < 4) return false;
+        const auto* bytes = reinterpret_cast<const unsigned char*>(piece.data());
+        const std::size_t scan_end = std::min(piece.size() - 3, static_cast<std::size_t>(search_end - position));
+        read_on = false;
+        std::size_t at = 0;
+        for (; at < scan_end; ++at) {
+            const void* sync = std::memchr(bytes + at, 0xFF, scan_end - at);
+            if (sync == nullptr) {
+                at = scan_end;
+                break;
+            }
+            at = static_cast<std::size_t>(static_cast<const unsigned char*>(sync) - bytes);
+            const unsigned length = mpeg_frame_length(bytes + at);
+            if (length == 0) continue;
+            if (at + length + 4 > piece.size()) {
+                if (complete) continue;  // no successor: no frame
+                read_on = true;          // its successor is not read yet
+                break;
+            }
+            if ((header_word(bytes + at) & kStreamBits) == (header_word(bytes + at + length) & kStreamBits)) return true;
         }
+        if (!read_on && complete) return false;
+        position += static_cast<off_t>(at);
     }
+    return false;
 }
 
 }  // namespace renamer

@@ -1,6 +1,8 @@
 // The ID3 reader on hostile files: it returns tags or refuses with Id3Error or
 // FsError, never crashes or hangs, never changes the file, and every value it
-// returns is well-formed text.
+// returns is well-formed text. Every file it reads is parsed by TagLib too,
+// and the two must agree where no row of the divergence table
+// (tests/reference/taglib_reference.cpp) explains the difference.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -11,6 +13,7 @@
 #include "core/fs_error.hpp"
 #include "core/id3_reader.hpp"
 #include "fuzz_checks.hpp"
+#include "taglib_reference.hpp"
 
 namespace {
 
@@ -69,6 +72,16 @@ void check_values(const renamer::Id3Tags& tags) {
     }
 }
 
+void compare_with_taglib(const std::string& path, std::string_view bytes) {
+    static renamer::Id3Reader reader;
+    taglib_reference::Reading ours;
+    std::string refusal;
+    if (!taglib_reference::read_with_reader(reader, path, ours, refusal)) return;
+    const std::string difference = taglib_reference::unexplained_difference_in_file(path, bytes, ours);
+    if (!difference.empty()) std::fprintf(stderr, "%s\n", difference.c_str());
+    fuzz::require(difference.empty(), "the reader and TagLib agree, or the divergence table says why not");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -80,7 +93,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static renamer::Id3Reader reader;
     const std::size_t slash = path.rfind('/');
     try {
-        check_values(reader.read(renamer::Directory(path.substr(0, slash)), path.substr(slash + 1)));
+        const renamer::Id3Tags tags = reader.read(renamer::Directory(path.substr(0, slash)), path.substr(slash + 1));
+        check_values(tags);
+        compare_with_taglib(path, bytes);
     } catch (const renamer::Id3Error&) {
     } catch (const renamer::FsError&) {
     } catch (const std::exception& e) {

@@ -1,6 +1,7 @@
 // Names from the ID3 performer and title, with a same-named PNG carried along.
 // A failure is handled per file: it is logged and the run goes on.
 #include <cerrno>
+#include <chrono>
 #include <exception>
 #include <functional>
 #include <initializer_list>
@@ -103,6 +104,10 @@ bool rename_from_tags(const renamer::Directory& katalog, const std::string& nazw
     return true;
 }
 
+// How long the window waits at most for the reading thread before it draws
+// itself again.
+constexpr std::chrono::milliseconds kReadAheadWait{50};
+
 // The tags of a file at its turn. Those read ahead count while the entry
 // still leads to the very file they were read from; otherwise (the entry was
 // replaced, changed or removed since, or the read ahead failed) it is read
@@ -136,14 +141,19 @@ void FileRenamerApp::zmien_na_wzorzec_z_tagow(const QString& katalog) {
     // Declared after the directory and the names, so that its reading stops
     // before either goes.
     renamer::Id3Reader czytnik;  // used by the reading side alone
-    renamer::TagReadAhead tagi(pliki_mp3, [&katalog_wpisow, &czytnik](const std::string& nazwa) {
-        return czytnik.read(katalog_wpisow, nazwa);
-    });
+    // Where the volume's change times cannot tell a file rewritten in place,
+    // tags read ahead could be a file's old ones: each file is read at its turn.
+    renamer::TagReadAhead tagi(
+        pliki_mp3,
+        [&katalog_wpisow, &czytnik](const std::string& nazwa) { return czytnik.read(katalog_wpisow, nazwa); },
+        katalog_wpisow.change_times_tell_rewrites());
     std::optional<renamer::Id3Reader> czytnik_na_miejscu;
     const LogLine log = [this](std::initializer_list<std::string_view> parts) { log_line(parts); };
     Nazwy nazwy;
     for (const std::string* nazwa_pliku : pliki_mp3) {
         keep_window_alive();
+        // The window stays alive while the reading thread is behind.
+        while (!tagi.ready_within(kReadAheadWait)) keep_window_alive();
         try {
             const renamer::Id3Tags tagi_pliku = tags_at_turn(tagi, katalog_wpisow, *nazwa_pliku, czytnik_na_miejscu);
             if (!rename_from_tags(katalog_wpisow, *nazwa_pliku, tagi_pliku, nazwy, log)) continue;

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -87,7 +88,22 @@ INSTANTIATE_TEST_SUITE_P(
         FixtureCase{"id3v1_only.mp3", {"Kto?"}, {"Gdzie?"}},
         // Present without a value: an empty list, not the fallback.
         FixtureCase{"empty_performer_frame.mp3", {}, {"Cisza"}},
-        FixtureCase{"no_tag.mp3", {"<none>"}, {"<none>"}}),
+        FixtureCase{"no_tag.mp3", {"<none>"}, {"<none>"}},
+        // The extended header of v2.3 counts the bytes after its size field.
+        FixtureCase{"v23_extended_header.mp3", {"Rozszerzony"}, {"Olé ©"}},
+        FixtureCase{"v23_extended_header_crc_unsynchronised.mp3", {"Suma kontrolna"}, {"ÿÿ"}},
+        FixtureCase{"v23_tag_unsynchronised.mp3", {"Grün ÿà"}, {"ÿ"}},
+        // A footer and an extended header take nothing off the frames.
+        FixtureCase{"v24_footer_short_last_frame.mp3", {"Stopka"}, {"X"}},
+        FixtureCase{"v24_extended_header_short_last_frame.mp3", {"Nagłówek"}, {"Y"}},
+        FixtureCase{"v24_frame_unsynchronised_data_length.mp3", {"Żółty"}, {"ÿÿété"}},
+        FixtureCase{"v23_compressed.mp3", {"Spakowany"}, {"Skompresowany"}},
+        FixtureCase{"v24_compressed.mp3", {"Spakowany"}, {"Ściśnięty"}},
+        FixtureCase{"v24_other_frames_first.mp3", {"Po obrazku"}, {"Na końcu"}},
+        FixtureCase{"v24_two_performer_frames.mp3", {"Pierwszy"}, {"Dwa razy"}},
+        FixtureCase{"v23_junk_before_audio.mp3", {"Za szumem"}, {"Szum"}},
+        FixtureCase{"v23_utf16_both_byte_orders.mp3", {"Mały"}, {"Duży"}},
+        FixtureCase{"v24_empty_first_value.mp3", {""}, {"Pusty przed"}}),
     [](const auto& info) {
         std::string name = info.param.file;
         return name.substr(0, name.find('.'));
@@ -493,4 +509,79 @@ TEST(Id3Reader, RefusesACompressedFrameLargerThanTheBound) {
             EXPECT_EQ(refusal_of(path), c.refusal + path + "'");
         }
     }
+}
+
+// Every performer and title frame is bounded as it is stored, whatever its
+// encoding or the tag around it; other frames of any size are stepped over.
+TEST(Id3Reader, RefusesAPerformerOrTitleFrameLargerThanTheBound) {
+    const TempDir dir;
+    const std::string bound_text(65535, 'T');      // with its encoding byte: 64 KiB
+    const std::string over_text(65536, 'T');       // one byte more
+    const std::string image = std::string(1, '\0') + "image/png" + std::string(2, '\0') + std::string(1 << 20, '\x42');
+    struct Case {
+        const char* what;
+        std::string tag;
+        std::string refusal;  // empty: read, with `title`
+        Values title;
+    };
+    const std::vector<Case> cases = {
+        {"v2.4 title of exactly the bound", id3_bytes::tag(4, id3_bytes::frame(4, "TIT2", "\3" + bound_text)), "", {bound_text}},
+        {"v2.4 title one byte over", id3_bytes::tag(4, id3_bytes::frame(4, "TIT2", "\3" + over_text)),
+         "ramka TIT2 jest większa niż 64 KiB: '", {}},
+        {"v2.3 performer over the bound",
+         id3_bytes::tag(3, id3_bytes::frame(3, "TPE1", std::string(1, '\0') + over_text) + id3_bytes::frame(3, "TIT2", std::string("\0A", 2))),
+         "ramka TPE1 jest większa niż 64 KiB: '", {}},
+        {"v2.2 title over the bound", id3_bytes::tag(2, id3_bytes::frame(2, "TT2", std::string(1, '\0') + over_text)),
+         "ramka TIT2 jest większa niż 64 KiB: '", {}},
+        {"over the bound in an unsynchronised v2.3 tag",
+         id3_bytes::tag_with(3, id3_bytes::kUnsynchronised,
+                             id3_bytes::unsynchronised(id3_bytes::frame(3, "TIT2", std::string(1, '\0') + std::string(70000, '\xFF')))),
+         "ramka TIT2 jest większa niż 64 KiB: '", {}},
+        // A megabyte image before the title is not read, only stepped over.
+        {"a large image first", id3_bytes::tag(4, id3_bytes::frame(4, "APIC", image) + id3_bytes::frame(4, "TIT2", "\3Po")),
+         "", {"Po"}},
+        // A second title frame is never read, however large.
+        {"a large second title", id3_bytes::tag(4, id3_bytes::frame(4, "TIT2", "\3Raz") + id3_bytes::frame(4, "TIT2", "\3" + over_text)),
+         "", {"Raz"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = dir.add_file("a.mp3", c.tag + silent_mp3());
+        if (c.refusal.empty()) {
+            EXPECT_EQ(title_of(read_tags_of(path)), c.title);
+        } else {
+            EXPECT_EQ(refusal_of(path), c.refusal + path + "'");
+        }
+    }
+}
+
+// A header that declares far more than the file holds: the reader reads what
+// there is, in bounded pieces, and finds no audio after the declared end.
+TEST(Id3Reader, RefusesATagThatClaimsMoreThanTheFileHolds) {
+    const TempDir dir;
+    std::string tag = id3_bytes::tag(4, id3_bytes::frame(4, "TIT2", "\3Tytul")) + silent_mp3();
+    const std::string huge = id3_bytes::syncsafe(256u * 1024 * 1024 - 1);
+    tag.replace(6, 4, huge);
+    const std::string path = dir.add_file("a.mp3", tag);
+    EXPECT_EQ(refusal_of(path), "plik nie zawiera dźwięku MPEG: '" + path + "'");
+}
+
+// What a name leads to is known before it is opened for reading: a link to a
+// FIFO (or a device) is refused without the FIFO being opened at all.
+TEST(Id3Reader, RefusesALinkToAFifoWithoutOpeningIt) {
+    const TempDir dir;
+    ASSERT_EQ(mkfifo(dir.path_of("rura").c_str(), 0644), 0);
+    fs::create_symlink(dir.path_of("rura"), dir.path_of("Do rury.mp3"));
+    const int watch = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, dir.path_of("rura").c_str(), IN_OPEN), 0);
+    const std::string path = dir.path_of("Do rury.mp3");
+    EXPECT_EQ(refusal_of(path), "nie jest zwykłym plikiem: '" + path + "'");
+    alignas(inotify_event) char events[256];
+    EXPECT_LT(read(watch, events, sizeof events), 0) << "the FIFO was opened";
+    close(watch);
+    // The same link to a regular file is read: the link is followed.
+    fs::remove(dir.path_of("rura"));
+    dir.add_file("rura", id3_bytes::utf8_tag({{"TIT2", {"Przez link"}}}) + silent_mp3());
+    EXPECT_EQ(title_of(read_tags_of(path)), Values{"Przez link"});
 }

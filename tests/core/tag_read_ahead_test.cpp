@@ -6,6 +6,7 @@
 #include <chrono>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -103,6 +104,71 @@ TEST(TagReadAhead, ReadsNoFurtherAheadThanItsDepthAndStopsWhenDestroyed) {
     ASSERT_TRUE(thread_sleeps(reader.load())) << "the reader never waited";
     ahead.reset();  // returns although the reader is waiting for room
     EXPECT_EQ(reads.load(), TagReadAhead::kDepth);
+}
+
+// Values as large as a frame may make them: the bytes waiting, not their
+// count, stop the reading.
+TEST(TagReadAhead, ReadsNoFurtherAheadThanItsByteBound) {
+    const std::vector<std::string> names = numbered_names(TagReadAhead::kDepth);
+    const std::vector<const std::string*> pointers = pointers_to(names);
+    const icu::UnicodeString large(65536, U'x', 65536);
+    const std::size_t bound = TagReadAhead::kMaxWaitingBytes / (65536 * sizeof(char16_t));
+    ASSERT_LT(bound, TagReadAhead::kDepth);
+    std::atomic<size_t> reads{0};
+    TagReadAhead ahead(pointers, [&](const std::string&) {
+        ++reads;
+        return Id3Tags(Id3Tags::FirstValue{large}, std::nullopt);
+    });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (reads.load() < bound && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+    // Time for a reader that ignored the bound to go on.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(reads.load(), bound);
+    // Taking them makes room again.
+    ASSERT_TRUE(ahead.ready_within(std::chrono::seconds(30)));
+    for (size_t i = 0; i < names.size(); ++i) EXPECT_EQ((*ahead.next().performer())->length(), 65536);
+}
+
+// A file whose read takes long (or never ends) keeps back neither the files
+// read before it nor the caller, which is told to come back.
+TEST(TagReadAhead, HandsOverWhatIsReadWhileALaterReadWaits) {
+    const std::vector<std::string> names = numbered_names(3);
+    const std::vector<const std::string*> pointers = pointers_to(names);
+    std::mutex gate;
+    std::unique_lock closed(gate);
+    TagReadAhead ahead(pointers, [&](const std::string& name) {
+        if (name == "2.mp3") const std::lock_guard wait_for_the_gate(gate);
+        return Id3Tags(Id3Tags::FirstValue{renamer::decode_name(name)}, std::nullopt);
+    });
+    for (const char* name : {"0.mp3", "1.mp3"}) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!ahead.ready_within(std::chrono::milliseconds(10)) && std::chrono::steady_clock::now() < deadline) {
+        }
+        EXPECT_EQ(renamer::encode_name(**ahead.next().performer()), name);
+    }
+    EXPECT_FALSE(ahead.ready_within(std::chrono::milliseconds(10)));
+    closed.unlock();
+    EXPECT_TRUE(ahead.ready_within(std::chrono::seconds(30)));
+    EXPECT_EQ(renamer::encode_name(**ahead.next().performer()), "2.mp3");
+}
+
+TEST(TagReadAhead, ReadsEachFileAtItsTurnWhereNotToReadAhead) {
+    const std::vector<std::string> names = numbered_names(3);
+    const std::vector<const std::string*> pointers = pointers_to(names);
+    std::atomic<size_t> reads{0};
+    TagReadAhead ahead(
+        pointers,
+        [&](const std::string& name) {
+            ++reads;
+            return Id3Tags(Id3Tags::FirstValue{renamer::decode_name(name)}, std::nullopt);
+        },
+        false);
+    for (size_t i = 0; i < names.size(); ++i) {
+        EXPECT_TRUE(ahead.ready_within(std::chrono::milliseconds(0)));
+        EXPECT_EQ(reads.load(), i);
+        EXPECT_EQ(renamer::encode_name(**ahead.next().performer()), names[i]);
+        EXPECT_EQ(reads.load(), i + 1);
+    }
 }
 
 TEST(TagReadAhead, NoNamesStartsNothingAndHandsNothingOver) {

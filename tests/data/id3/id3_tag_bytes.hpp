@@ -78,4 +78,48 @@ inline std::string id3v1_tag(const std::string& artist, const std::string& title
     return "TAG" + field(title, 30) + field(artist, 30) + field("", 30) + field("", 4) + field("", 30) + "\xFF";
 }
 
+// Tag header flags.
+constexpr char kUnsynchronised = '\x80', kExtendedHeader = '\x40', kFooter = '\x10';
+
+// A tag of `version` with header flags `flags` around `body` (the extended
+// header, frames and padding, as stored); a footer follows where the flags
+// ask for one.
+inline std::string tag_with(int version, char flags, const std::string& body) {
+    const std::string size = syncsafe(static_cast<uint32_t>(body.size()));
+    std::string bytes = "ID3" + std::string{static_cast<char>(version), '\0', flags} + size + body;
+    if (flags & kFooter) bytes += "3DI" + std::string{static_cast<char>(version), '\0', flags} + size;
+    return bytes;
+}
+
+// `bytes` unsynchronised: a zero byte after every 0xFF that a false sync or
+// another 0xFF-zero pair could follow, and after a last 0xFF.
+inline std::string unsynchronised(const std::string& bytes) {
+    std::string out;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        out.push_back(bytes[i]);
+        if (bytes[i] != '\xFF') continue;
+        const bool last = i + 1 == bytes.size();
+        if (last || static_cast<unsigned char>(bytes[i + 1]) >= 0xE0 || bytes[i + 1] == '\0') out.push_back('\0');
+    }
+    return out;
+}
+
+// A v2.3 extended header: its size counts the bytes after the size field
+// (6, or 10 with a CRC); then flags, and the padding size.
+inline std::string v23_extended_header(uint32_t padding, bool with_crc) {
+    std::string bytes = big_endian(with_crc ? 10 : 6, 4) + std::string{with_crc ? '\x80' : '\0', '\0'} + big_endian(padding, 4);
+    if (with_crc) bytes += big_endian(0x1234ABCDu, 4);
+    return bytes;
+}
+
+// A v2.4 extended header: its size counts the whole header; one flag byte,
+// here the "tag is an update" flag (no data) and, with `with_crc`, a CRC of
+// five syncsafe bytes.
+inline std::string v24_extended_header(bool with_crc) {
+    std::string flags{'\x01', static_cast<char>(with_crc ? 0x60 : 0x40)};
+    std::string data = with_crc ? std::string("\x00\x05\x01\x02\x03\x04\x05", 7) : std::string(1, '\0');
+    std::string rest = flags + data;
+    return syncsafe(static_cast<uint32_t>(4 + rest.size())) + rest;
+}
+
 }  // namespace id3_bytes
