@@ -2,8 +2,6 @@
 
 #include <atomic>
 #include <cerrno>
-#include <cstdio>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,28 +19,7 @@ struct Step {
     int error = 0;
 };
 
-Step failed_step() { return {Moved::failed, errno}; }
-
-// One rename that the system itself refuses where the new name is taken;
-// `unsupported` where the volume does not take the flag.
-enum class Flagged { renamed, exists, unsupported, failed };
-
-Flagged rename_with_no_replace_flag(int dir, const char* from, const char* to) {
-#if defined(__linux__)
-    if (renameat2(dir, from, dir, to, RENAME_NOREPLACE) == 0) return Flagged::renamed;
-    if (errno == EEXIST) return Flagged::exists;
-    if (errno == EINVAL || errno == ENOSYS || errno == ENOTSUP) return Flagged::unsupported;
-    return Flagged::failed;
-#elif defined(__APPLE__)
-    if (renameatx_np(dir, from, dir, to, RENAME_EXCL) == 0) return Flagged::renamed;
-    if (errno == EEXIST) return Flagged::exists;
-    if (errno == ENOTSUP || errno == EINVAL) return Flagged::unsupported;
-    return Flagged::failed;
-#else
-    errno = ENOTSUP;
-    return Flagged::unsupported;
-#endif
-}
+bool flag_unsupported(int error) { return error == EINVAL || error == ENOSYS || error == ENOTSUP; }
 
 bool volume_lacks_hard_links(int error) {
     return error == EPERM || error == ENOTSUP || error == EOPNOTSUPP || error == ENOSYS || error == EMLINK;
@@ -50,30 +27,29 @@ bool volume_lacks_hard_links(int error) {
 
 // Whether `name` still leads to the entry `before` describes. The same name
 // both times: some volumes number two links of one file differently.
-bool still_the_entry(int dir, const char* name, const struct stat& before) {
+bool still_the_entry(Volume& volume, const char* name, const struct stat& before) {
     struct stat now;
-    return fstatat(dir, name, &now, AT_SYMLINK_NOFOLLOW) == 0 && now.st_dev == before.st_dev &&
+    return volume.status(name, now, Links::not_followed) == 0 && now.st_dev == before.st_dev &&
            now.st_ino == before.st_ino;
 }
 
 // Without the flag, a second name that the system refuses to give where it is
-// taken, then the old name removed. Flags 0: a symbolic link is linked itself,
+// taken, then the old name removed. The link is of a symbolic link itself,
 // not its target. The old name goes only while it still leads to the entry:
 // where another process has put its own entry there meanwhile, or removed
 // the name, the entry is under the new name all the same and the old is left.
-Step link_then_unlink(int dir, const char* from, const char* to, const struct stat& entry, bool& no_hard_links) {
-    if (linkat(dir, from, dir, to, 0) != 0) {
-        if (errno == EEXIST) return {Moved::exists};
-        if (volume_lacks_hard_links(errno)) {
-            no_hard_links = true;
-            return {Moved::failed, errno};
-        }
-        return failed_step();
+Step link_then_unlink(Volume& volume, const char* from, const char* to, const struct stat& entry,
+                      bool& no_hard_links) {
+    if (const int error = volume.link(from, to)) {
+        if (error == EEXIST) return {Moved::exists};
+        no_hard_links = volume_lacks_hard_links(error);
+        return {Moved::failed, error};
     }
-    if (still_the_entry(dir, from, entry) && unlinkat(dir, from, 0) != 0) {
-        const Step failure = failed_step();
-        unlinkat(dir, to, 0);
-        return failure;
+    if (still_the_entry(volume, from, entry)) {
+        if (const int error = volume.unlink(from)) {
+            volume.unlink(to);
+            return {Moved::failed, error};
+        }
     }
     return {Moved::renamed};
 }
@@ -81,30 +57,29 @@ Step link_then_unlink(int dir, const char* from, const char* to, const struct st
 // Where nothing refuses atomically (directories, volumes without hard links):
 // a test just before a plain rename. A creator in between can still lose its
 // entry; the README's reliability section says so.
-Step test_then_rename(int dir, const char* from, const char* to) {
+Step test_then_rename(Volume& volume, const char* from, const char* to) {
     struct stat info;
-    if (fstatat(dir, to, &info, AT_SYMLINK_NOFOLLOW) == 0) return {Moved::exists};
-    if (errno != ENOENT) return failed_step();
-    if (renameat(dir, from, dir, to) != 0) return failed_step();
+    const int absent = volume.status(to, info, Links::not_followed);
+    if (absent == 0) return {Moved::exists};
+    if (absent != ENOENT) return {Moved::failed, absent};
+    if (const int error = volume.rename(from, to)) return {Moved::failed, error};
     return {Moved::renamed};
 }
 
 // One rename that never replaces an entry, by the best means the volume has.
-Step move_no_replace(int dir, const char* from, const char* to) {
-    switch (rename_with_no_replace_flag(dir, from, to)) {
-    case Flagged::renamed: return {Moved::renamed};
-    case Flagged::exists: return {Moved::exists};
-    case Flagged::failed: return failed_step();
-    case Flagged::unsupported: break;
-    }
+Step move_no_replace(Volume& volume, const char* from, const char* to) {
+    const int flagged = volume.rename_no_replace(from, to);
+    if (flagged == 0) return {Moved::renamed};
+    if (flagged == EEXIST) return {Moved::exists};
+    if (!flag_unsupported(flagged)) return {Moved::failed, flagged};
     struct stat info;
-    if (fstatat(dir, from, &info, AT_SYMLINK_NOFOLLOW) != 0) return failed_step();
+    if (const int error = volume.status(from, info, Links::not_followed)) return {Moved::failed, error};
     if (!S_ISDIR(info.st_mode)) {
         bool no_hard_links = false;
-        const Step linked = link_then_unlink(dir, from, to, info, no_hard_links);
+        const Step linked = link_then_unlink(volume, from, to, info, no_hard_links);
         if (!no_hard_links) return linked;
     }
-    return test_then_rename(dir, from, to);
+    return test_then_rename(volume, from, to);
 }
 
 bool is_plain_name(const std::string& name) {
@@ -129,7 +104,7 @@ public:
     }
 
     Step move(const std::string& a, const std::string& b) const {
-        return move_no_replace(katalog_.descriptor(), a.c_str(), b.c_str());
+        return move_no_replace(katalog_.volume(), a.c_str(), b.c_str());
     }
 
     // The new name is taken by what may be the entry itself: through a

@@ -1,0 +1,47 @@
+#pragma once
+// The primitive operations that a run makes on its one open directory, each
+// one system call (or what stands for it), every name relative to that
+// directory. The rename rules, the listing and the reader are written over
+// this interface alone, so that tests can put a volume of their own beneath
+// them; the program's one implementation is DescriptorVolume.
+//
+// Every operation answers 0 or the system's error number; none throws.
+#include <sys/stat.h>
+
+#include "core/file_descriptor.hpp"
+
+namespace renamer {
+
+// Whether a status call follows a symbolic link to what it leads to.
+enum class Links { followed, not_followed };
+
+// Takes the listing's names one by one; answers false to stop the listing.
+class NameVisitor {
+public:
+    virtual bool take(const char* name) = 0;
+
+protected:
+    ~NameVisitor() = default;
+};
+
+class Volume {
+public:
+    virtual ~Volume() = default;
+
+    // Every name ("." and ".." excluded), as the volume returns them, until
+    // the visitor stops.
+    virtual int list(NameVisitor& visitor) = 0;
+    virtual int status(const char* name, struct stat& info, Links links) = 0;
+    // Refused with EEXIST where `to` is taken; EINVAL, ENOSYS or ENOTSUP
+    // where the volume does not take the flag.
+    virtual int rename_no_replace(const char* from, const char* to) = 0;
+    // Replaces whatever `to` holds.
+    virtual int rename(const char* from, const char* to) = 0;
+    // A second name for the entry itself (a symbolic link is not followed).
+    virtual int link(const char* from, const char* to) = 0;
+    virtual int unlink(const char* name) = 0;
+    // Read-only, never blocking on a FIFO, never a controlling terminal.
+    virtual int open_for_reading(const char* name, FileDescriptor& opened) = 0;
+};
+
+}  // namespace renamer
