@@ -25,12 +25,15 @@ bool volume_lacks_hard_links(int error) {
     return error == EPERM || error == ENOTSUP || error == EOPNOTSUPP || error == ENOSYS || error == EMLINK;
 }
 
-// Whether `name` still leads to the entry `before` describes. The same name
-// both times: some volumes number two links of one file differently.
-bool still_the_entry(Volume& volume, const char* name, const struct stat& before) {
+// Whether `name` still leads to the entry `before` describes: 0, ESRCH
+// where it leads elsewhere or nowhere, else the status call's error. The
+// same name both times: some volumes number two links of one file differently.
+int still_the_entry(Volume& volume, const char* name, const struct stat& before) {
     struct stat now;
-    return volume.status(name, now, Links::not_followed) == 0 && now.st_dev == before.st_dev &&
-           now.st_ino == before.st_ino;
+    const int error = volume.status(name, now, Links::not_followed);
+    if (error == ENOENT) return ESRCH;
+    if (error != 0) return error;
+    return now.st_dev == before.st_dev && now.st_ino == before.st_ino ? 0 : ESRCH;
 }
 
 // Without the flag, a second name that the system refuses to give where it is
@@ -38,6 +41,7 @@ bool still_the_entry(Volume& volume, const char* name, const struct stat& before
 // not its target. The old name goes only while it still leads to the entry:
 // where another process has put its own entry there meanwhile, or removed
 // the name, the entry is under the new name all the same and the old is left.
+// Where that cannot be told, or the old name cannot go, the new link goes.
 Step link_then_unlink(Volume& volume, const char* from, const char* to, const struct stat& entry,
                       bool& no_hard_links) {
     if (const int error = volume.link(from, to)) {
@@ -45,11 +49,11 @@ Step link_then_unlink(Volume& volume, const char* from, const char* to, const st
         no_hard_links = volume_lacks_hard_links(error);
         return {Moved::failed, error};
     }
-    if (still_the_entry(volume, from, entry)) {
-        if (const int error = volume.unlink(from)) {
-            volume.unlink(to);
-            return {Moved::failed, error};
-        }
+    int error = still_the_entry(volume, from, entry);
+    if (error == 0) error = volume.unlink(from);
+    if (error != 0 && error != ESRCH) {
+        volume.unlink(to);
+        return {Moved::failed, error};
     }
     return {Moved::renamed};
 }
@@ -124,10 +128,16 @@ public:
             move(temporary, from_);
             fail(there.moved == Moved::exists ? EEXIST : there.error);
         }
-        if (!katalog_.lists_exactly(to_)) {
-            put_back_from_unchanged_spelling();
-            fail(EINVAL);
+        // Where the directory cannot be read, the spelling is not known
+        // either: the entry goes back, and the read's error is the failure.
+        int unlisted = EINVAL;
+        try {
+            if (katalog_.lists_exactly(to_)) return;
+        } catch (const FsError& e) {
+            unlisted = e.error_number();
         }
+        put_back_from_unchanged_spelling();
+        fail(unlisted);
     }
 
 private:
