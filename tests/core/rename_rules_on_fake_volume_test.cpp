@@ -269,6 +269,51 @@ TEST_P(RenameRulesOnEveryVolume, NeverReplaceLoseOrMisreportWhateverRacesOrFails
     EXPECT_GT(rows, 100) << "the table lost its rows";
 }
 
+// A name the run knows as another entry's fails at once: no step through a
+// temporary name, whatever its letters. Two spellings of one name can be two
+// entries only where the volume keeps case.
+TEST_P(RenameRulesOnEveryVolume, ANameTheRunKnowsFailsAtOnceWithoutATemporaryName) {
+    const bool folds = GetParam().spelling != Spelling::exact;
+    auto volume = std::make_unique<FakeVolume>(GetParam());
+    FakeVolume& fake = *volume;
+    const std::string taken = folds ? "B.txt" : "A.TXT";
+    fake.add_file("a.txt", "a.txt");
+    fake.add_file(taken, taken);
+    const renamer::Directory katalog("/fake", std::move(volume));
+    katalog.list();
+    try {
+        renamer::rename_entry(katalog, "a.txt", taken);
+        ADD_FAILURE() << "reported as renamed";
+    } catch (const renamer::FsError& e) {
+        EXPECT_EQ(e.error_number(), EEXIST);
+    }
+    for (const CallRecord& call : fake.journal())
+        EXPECT_FALSE(is_temporary(call.a) || is_temporary(call.b)) << journal_of(fake);
+    EXPECT_EQ(fake.names(), (std::vector<std::string>{"a.txt", taken}));
+}
+
+// A name is bytes up to its end: one holding a NUL byte would reach the
+// system cut short, as another name.
+TEST_P(RenameRulesOnEveryVolume, RefusesANameHoldingANulByteAndTouchesNothing) {
+    auto volume = std::make_unique<FakeVolume>(GetParam());
+    FakeVolume& fake = *volume;
+    fake.add_file("a", "a");
+    fake.add_file("b", "b");
+    const renamer::Directory katalog("/fake", std::move(volume));
+    katalog.list();
+    for (const auto& [from, to] : {std::pair{std::string("a\0x", 3), std::string("c")},
+                                   std::pair{std::string("a"), std::string("b\0c", 3)}}) {
+        try {
+            renamer::rename_entry(katalog, from, to);
+            ADD_FAILURE() << "reported as renamed";
+        } catch (const renamer::FsError& e) {
+            EXPECT_EQ(e.error_number(), EINVAL);
+        }
+    }
+    EXPECT_EQ(fake.journal().size(), 1u) << journal_of(fake);  // the listing alone
+    EXPECT_EQ(fake.names(), (std::vector<std::string>{"a", "b"}));
+}
+
 INSTANTIATE_TEST_SUITE_P(, RenameRulesOnEveryVolume, ::testing::ValuesIn(every_volume_kind()),
                          [](const ::testing::TestParamInfo<VolumeKind>& info) { return info.param.name; });
 
