@@ -41,7 +41,13 @@ private:
 
 }  // namespace
 
-Directory::Directory(std::string path) : path_(std::move(path)), volume_(std::make_unique<DescriptorVolume>(path_)) {}
+std::unique_ptr<Volume> open_descriptor_volume(const std::string& path) {
+    return std::make_unique<DescriptorVolume>(path);
+}
+
+Directory::Directory(std::string path) : path_(std::move(path)), volume_(open_descriptor_volume(path_)) {}
+
+Directory::Directory(std::string path, const VolumeOpener& open) : path_(std::move(path)), volume_(open(path_)) {}
 
 Directory::Directory(std::string path, std::unique_ptr<Volume> volume)
     : path_(std::move(path)), volume_(std::move(volume)) {}

@@ -4,6 +4,7 @@
 // name is looked up from that descriptor, so that it cannot be swapped for
 // another under a running rename. Where it cannot be opened, the listing
 // fails with the open's error, and a run goes no further.
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,11 +18,17 @@
 
 namespace renamer {
 
+// How a run opens the volume of the directory at a path.
+using VolumeOpener = std::function<std::unique_ptr<Volume>(const std::string& path)>;
+// The program's own: the directory's descriptor.
+std::unique_ptr<Volume> open_descriptor_volume(const std::string& path);
+
 class Directory {
 public:
     // The directory at `path`, opened now.
     explicit Directory(std::string path);
-    // The directory at `path` as `volume` shows it (tests bring their own).
+    Directory(std::string path, const VolumeOpener& open);
+    // The directory at `path` as `volume` shows it.
     Directory(std::string path, std::unique_ptr<Volume> volume);
     Directory(const Directory&) = delete;
     Directory& operator=(const Directory&) = delete;

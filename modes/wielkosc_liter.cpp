@@ -29,7 +29,7 @@ void FileRenamerApp::zmien_na_wielkie_litery(const QString& katalog) {
 void FileRenamerApp::run_case_conversion(const QString& katalog, const CaseModeTexts& texts) {
     begin_run(katalog, texts.opening_line, texts.in_progress);
     long long zmieniono_plikow = 0;
-    const renamer::Directory otwarty_katalog(directory_bytes(katalog));
+    const renamer::Directory otwarty_katalog(directory_bytes(katalog), open_volume_);
     try {
         // The mapper's own buffer holds each new name until the next entry.
         renamer::NameCaseMapper mapper(texts.mapping);

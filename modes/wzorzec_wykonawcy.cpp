@@ -10,7 +10,7 @@
 void FileRenamerApp::zmien_na_wzorzec_wykonawcy(const QString& katalog) {
     begin_run(katalog, "Rozpoczynam zmianę nazw w katalogu: ", QStringLiteral("Status: Trwa zmiana nazw..."));
     long long zmieniono_plikow = 0;
-    const renamer::Directory otwarty_katalog(directory_bytes(katalog));
+    const renamer::Directory otwarty_katalog(directory_bytes(katalog), open_volume_);
     const std::vector<std::string> snapshot = take_snapshot(otwarty_katalog);
 
     renamer::ArtistPattern wzorzec;

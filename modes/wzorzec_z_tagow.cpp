@@ -132,7 +132,7 @@ void FileRenamerApp::zmien_na_wzorzec_z_tagow(const QString& katalog) {
     begin_run(katalog, "Rozpoczynam zmianę nazw na podstawie tagów ID3 w katalogu: ",
               QStringLiteral("Status: Trwa zmiana nazw na podstawie tagów..."));
     long long zmieniono_plikow = 0;
-    const renamer::Directory katalog_wpisow(directory_bytes(katalog));
+    const renamer::Directory katalog_wpisow(directory_bytes(katalog), open_volume_);
     // A listing failure leaves the run here; the start button's handler
     // reports it.
     const std::vector<std::string> snapshot = take_snapshot(katalog_wpisow);

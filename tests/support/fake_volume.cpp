@@ -154,6 +154,7 @@ void FakeVolume::note_loss_if_last(const std::shared_ptr<Node>& node, Call call)
 }
 
 int FakeVolume::list(renamer::NameVisitor& visitor) {
+    const std::lock_guard<std::recursive_mutex> hold(mutex_);
     if (const auto injected = begin(Call::list, ".", nullptr)) return end(*injected);
     for (const std::string& name : names())
         if (!visitor.take(name.c_str())) break;
@@ -161,6 +162,7 @@ int FakeVolume::list(renamer::NameVisitor& visitor) {
 }
 
 int FakeVolume::status(const char* name, struct stat& info, renamer::Links links) {
+    const std::lock_guard<std::recursive_mutex> hold(mutex_);
     if (const auto injected = begin(Call::status, name, nullptr)) return end(*injected);
     const Node* node = resolve(name, links);
     if (node == nullptr) return end(ENOENT);
@@ -206,6 +208,7 @@ int FakeVolume::rename_step(const std::string& from, const std::string& to) {
 }
 
 int FakeVolume::rename_no_replace(const char* from, const char* to) {
+    const std::lock_guard<std::recursive_mutex> hold(mutex_);
     if (const auto injected = begin(Call::rename_no_replace, from, to)) return end(*injected);
     if (kind_.no_replace_refused) return end(EINVAL);
     if (!find(from)) return end(ENOENT);
@@ -214,6 +217,7 @@ int FakeVolume::rename_no_replace(const char* from, const char* to) {
 }
 
 int FakeVolume::rename(const char* from, const char* to) {
+    const std::lock_guard<std::recursive_mutex> hold(mutex_);
     // Whether the rules tested the new name just before, as they must.
     const bool tested = !journal_.empty() && journal_.back().call == Call::status && journal_.back().a == to &&
                         journal_.back().result == ENOENT;
@@ -223,6 +227,7 @@ int FakeVolume::rename(const char* from, const char* to) {
 }
 
 int FakeVolume::link(const char* from, const char* to) {
+    const std::lock_guard<std::recursive_mutex> hold(mutex_);
     if (const auto injected = begin(Call::link, from, to)) return end(*injected);
     if (kind_.hard_links_refused) return end(EPERM);
     const auto source = find(from);
@@ -235,6 +240,7 @@ int FakeVolume::link(const char* from, const char* to) {
 }
 
 int FakeVolume::unlink(const char* name) {
+    const std::lock_guard<std::recursive_mutex> hold(mutex_);
     if (const auto injected = begin(Call::unlink, name, nullptr)) return end(*injected);
     const auto slot = find(name);
     if (!slot) return end(ENOENT);
@@ -247,6 +253,7 @@ int FakeVolume::unlink(const char* name) {
 }
 
 int FakeVolume::open_for_reading(const char* name, renamer::FileDescriptor& opened) {
+    const std::lock_guard<std::recursive_mutex> hold(mutex_);
     if (const auto injected = begin(Call::open, name, nullptr)) return end(*injected);
     const Node* node = resolve(name, renamer::Links::followed);
     if (node == nullptr) return end(ENOENT);
@@ -262,3 +269,28 @@ int FakeVolume::open_for_reading(const char* name, renamer::FileDescriptor& open
     opened = std::move(memory);
     return end(0);
 }
+
+namespace {
+
+class BorrowedVolume final : public renamer::Volume {
+public:
+    explicit BorrowedVolume(renamer::Volume& volume) : v_(volume) {}
+    int list(renamer::NameVisitor& visitor) override { return v_.list(visitor); }
+    int status(const char* name, struct stat& info, renamer::Links links) override {
+        return v_.status(name, info, links);
+    }
+    int rename_no_replace(const char* from, const char* to) override { return v_.rename_no_replace(from, to); }
+    int rename(const char* from, const char* to) override { return v_.rename(from, to); }
+    int link(const char* from, const char* to) override { return v_.link(from, to); }
+    int unlink(const char* name) override { return v_.unlink(name); }
+    int open_for_reading(const char* name, renamer::FileDescriptor& opened) override {
+        return v_.open_for_reading(name, opened);
+    }
+
+private:
+    renamer::Volume& v_;
+};
+
+}  // namespace
+
+std::unique_ptr<renamer::Volume> borrowed(renamer::Volume& volume) { return std::make_unique<BorrowedVolume>(volume); }

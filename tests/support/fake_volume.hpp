@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -131,4 +132,10 @@ private:
     bool racer_acted_ = false;
     bool racer_acted_after_ = false;
     bool in_racer_ = false;
+    // The ID3 mode opens files from its reading thread.
+    std::recursive_mutex mutex_;
 };
+
+// A volume that forwards every call to `volume`, which the test keeps: for a
+// Directory that owns its volume.
+std::unique_ptr<renamer::Volume> borrowed(renamer::Volume& volume);
