@@ -14,6 +14,7 @@
 #include "core/file_descriptor.hpp"
 #include "core/file_identity.hpp"
 #include "core/known_names.hpp"
+#include "core/rename_steps.hpp"
 #include "core/volume.hpp"
 
 namespace renamer {
@@ -27,9 +28,10 @@ class Directory {
 public:
     // The directory at `path`, opened now.
     explicit Directory(std::string path);
-    Directory(std::string path, const VolumeOpener& open);
+    // `steps`, where given, is told of the moves of the run's renames.
+    Directory(std::string path, const VolumeOpener& open, const RenameSteps* steps = nullptr);
     // The directory at `path` as `volume` shows it.
-    Directory(std::string path, std::unique_ptr<Volume> volume);
+    Directory(std::string path, std::unique_ptr<Volume> volume, const RenameSteps* steps = nullptr);
     Directory(const Directory&) = delete;
     Directory& operator=(const Directory&) = delete;
 
@@ -77,10 +79,12 @@ public:
 
     // For the rename rules (rename_entry): the operations on the directory.
     Volume& volume() const { return *volume_; }
+    const RenameSteps* steps() const { return steps_; }
 
 private:
     std::string path_;
     std::unique_ptr<Volume> volume_;
+    const RenameSteps* steps_ = nullptr;
     // The run's record of names, not the directory's state: it is kept up to
     // date through the const reference every mode holds.
     mutable KnownNames known_;

@@ -17,6 +17,7 @@ enum class Moved { renamed, exists, failed };
 struct Step {
     Moved moved;
     int error = 0;
+    bool both_names = false;  // failed with the new link left: the entry has both names
 };
 
 bool flag_unsupported(int error) { return error == EINVAL || error == ENOSYS || error == ENOTSUP; }
@@ -52,8 +53,8 @@ Step link_then_unlink(Volume& volume, const char* from, const char* to, const st
     int error = still_the_entry(volume, from, entry);
     if (error == 0) error = volume.unlink(from);
     if (error != 0 && error != ESRCH) {
-        volume.unlink(to);
-        return {Moved::failed, error};
+        const bool taken_back = volume.unlink(to) == 0;
+        return {Moved::failed, error, !taken_back};
     }
     return {Moved::renamed};
 }
@@ -100,15 +101,36 @@ std::string temporary_name() {
 
 class Renamer {
 public:
-    Renamer(const Directory& katalog, const std::string& from, const std::string& to)
-        : katalog_(katalog), from_(from), to_(to) {}
+    Renamer(const Directory& katalog, const std::string& from, const std::string& to, const RenameSteps* steps)
+        : katalog_(katalog), from_(from), to_(to), steps_(steps) {}
 
+    // The entry is where it was.
     [[noreturn]] void fail(int error) const {
         throw_fs_error(error, katalog_.path_of(from_), katalog_.path_of(to_));
+    }
+    // The entry is now under `where`, not where it was.
+    [[noreturn]] void fail_left_at(int error, const std::string& where) const { fail_noting(error, left_at(where)); }
+    // The failure's text with where the entry is now.
+    [[noreturn]] void fail_noting(int error, const std::string& note) const {
+        throw_fs_error(error, katalog_.path_of(from_), katalog_.path_of(to_), note);
+    }
+    std::string left_at(const std::string& name) const {
+        return "; wpis pozostał pod nazwą: '" + katalog_.path_of(name) + "'";
+    }
+    // A new link that could not be taken back: the entry has that name too.
+    std::string also_at(const std::string& name) const {
+        return "; wpis ma też nazwę: '" + katalog_.path_of(name) + "'";
     }
 
     Step move(const std::string& a, const std::string& b) const {
         return move_no_replace(katalog_.volume(), a.c_str(), b.c_str());
+    }
+
+    // The direct rename failed; where its new link could not be taken back,
+    // the failure says so.
+    [[noreturn]] void fail_after_direct(const Step& direct) const {
+        if (direct.both_names) fail_noting(direct.error, also_at(to_));
+        fail(direct.error);
     }
 
     // The new name is taken by what may be the entry itself: through a
@@ -118,15 +140,22 @@ public:
         std::string temporary;
         for (int attempt = 0;; ++attempt) {
             temporary = temporary_name();
+            if (steps_ != nullptr) steps_->through_temporary_name(from_, temporary, to_);
             const Step away = move(from_, temporary);
             if (away.moved == Moved::renamed) break;
-            if (away.moved == Moved::failed) fail(away.error);
+            if (away.moved == Moved::failed) {
+                if (away.both_names) fail_noting(away.error, also_at(temporary));
+                fail(away.error);
+            }
             if (attempt == 8) fail(EEXIST);
         }
         const Step there = move(temporary, to_);
         if (there.moved != Moved::renamed) {
-            move(temporary, from_);
-            fail(there.moved == Moved::exists ? EEXIST : there.error);
+            const int error = there.moved == Moved::exists ? EEXIST : there.error;
+            // Its new link left as well, the entry is not moved back.
+            if (there.both_names) fail_noting(error, left_at(temporary) + also_at(to_));
+            if (move(temporary, from_).moved != Moved::renamed) fail_left_at(error, temporary);
+            fail(error);
         }
         // Where the directory cannot be read, the spelling is not known
         // either: the entry goes back, and the read's error is the failure.
@@ -136,26 +165,31 @@ public:
         } catch (const FsError& e) {
             unlisted = e.error_number();
         }
-        put_back_from_unchanged_spelling();
-        fail(unlisted);
+        put_back_from_unchanged_spelling(unlisted);
     }
 
 private:
-    // The volume kept another spelling than the new name: back to the old one.
-    void put_back_from_unchanged_spelling() const {
+    // The volume kept another spelling than the new name (or it cannot be
+    // read which): back to the old one, through a temporary name of its own.
+    [[noreturn]] void put_back_from_unchanged_spelling(int error) const {
         const std::string temporary = temporary_name();
-        if (move(to_, temporary).moved == Moved::renamed) move(temporary, from_);
+        if (steps_ != nullptr) steps_->through_temporary_name(to_, temporary, from_);
+        const Step away = move(to_, temporary);
+        if (away.moved != Moved::renamed) fail_left_at(error, to_);
+        if (move(temporary, from_).moved != Moved::renamed) fail_left_at(error, temporary);
+        fail(error);
     }
 
     const Directory& katalog_;
     const std::string& from_;
     const std::string& to_;
+    const RenameSteps* steps_;
 };
 
 }  // namespace
 
 void rename_entry(const Directory& katalog, const std::string& stara_nazwa, const std::string& nowa_nazwa) {
-    const Renamer renamer(katalog, stara_nazwa, nowa_nazwa);
+    const Renamer renamer(katalog, stara_nazwa, nowa_nazwa, katalog.steps());
     // A name with a separator would move the entry out of the directory.
     if (!is_plain_name(stara_nazwa) || !is_plain_name(nowa_nazwa)) renamer.fail(EINVAL);
 
@@ -169,7 +203,7 @@ void rename_entry(const Directory& katalog, const std::string& stara_nazwa, cons
     case Moved::renamed:
         break;
     case Moved::failed:
-        renamer.fail(direct.error);
+        renamer.fail_after_direct(direct);
     case Moved::exists:
         // Known as another entry's name (two links of one file included), or
         // another entry by its letters and inode: a collision at once.

@@ -6,6 +6,7 @@
 #include "app/file_renamer_app.hpp"
 #include "core/case_mapping.hpp"
 #include "core/rename_entry.hpp"
+#include "core/temporary_name_line.hpp"
 
 struct FileRenamerApp::CaseModeTexts {
     std::string_view opening_line;
@@ -29,7 +30,8 @@ void FileRenamerApp::zmien_na_wielkie_litery(const QString& katalog) {
 void FileRenamerApp::run_case_conversion(const QString& katalog, const CaseModeTexts& texts) {
     begin_run(katalog, texts.opening_line, texts.in_progress);
     long long zmieniono_plikow = 0;
-    const renamer::Directory otwarty_katalog(directory_bytes(katalog), open_volume_);
+    const renamer::TemporaryNameLine kroki(log_);
+    const renamer::Directory otwarty_katalog(directory_bytes(katalog), open_volume_, &kroki);
     try {
         // The mapper's own buffer holds each new name until the next entry.
         renamer::NameCaseMapper mapper(texts.mapping);

@@ -1,14 +1,15 @@
-// The rename rules on every kind of volume, with a racer at every moment and
-// every failure a step can meet: whatever happens, no entry is replaced or
-// lost, a rename that is reported happened, and one that is reported as
-// failed left the entry where it was (or, where the way back was refused,
-// under a temporary name).
+// The rename rules on every kind of volume, with a racer at every moment,
+// every failure a step can meet, and a kill at every call: whatever happens,
+// no entry is replaced or lost, a rename that is reported happened, one that
+// is reported as failed left the entry where it was or says where it is
+// now, and after a kill the entry is under a name that was told before.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <sstream>
 
 #include "core/case_mapping.hpp"
@@ -42,13 +43,14 @@ const std::vector<Scenario>& every_scenario() {
 }
 
 // What another process does, at one moment of the rename.
-enum class Racer { none, takes_the_new_name, takes_the_old_name, takes_a_temporary_name };
+enum class Racer { none, takes_the_new_name, takes_the_old_name, takes_a_temporary_name, kills };
 const char* name_of(Racer racer) {
     switch (racer) {
     case Racer::none: return "none";
     case Racer::takes_the_new_name: return "takes_the_new_name";
     case Racer::takes_the_old_name: return "takes_the_old_name";
     case Racer::takes_a_temporary_name: return "takes_a_temporary_name";
+    case Racer::kills: return "kills";
     }
     return "?";
 }
@@ -81,9 +83,13 @@ struct Row {
 // The racer's entry: another process's, labelled as such.
 constexpr const char* kRacersLabel = "racer";
 
+// The program stopped at once, as by SIGKILL: nothing after this runs.
+struct Killed {};
+
 void act(FakeVolume& volume, Racer racer, const Scenario& s, const CallRecord& call) {
     switch (racer) {
     case Racer::none: return;
+    case Racer::kills: throw Killed{};
     case Racer::takes_the_new_name:
         if (!volume.finds(s.to)) volume.add_file(s.to, kRacersLabel);
         return;
@@ -115,15 +121,26 @@ void act(FakeVolume& volume, Racer racer, const Scenario& s, const CallRecord& c
 
 struct Outcome {
     bool renamed = false;
+    bool killed = false;
     std::string failure;
 };
 
-Outcome run(const Row& row, FakeVolume*& fake, std::unique_ptr<renamer::Directory>& katalog) {
+// The names the rename told before it moved the entry through them.
+class ToldSteps final : public renamer::RenameSteps {
+public:
+    void through_temporary_name(const std::string& from, const std::string& temporary,
+                                const std::string& to) const override {
+        names.insert(names.end(), {from, temporary, to});
+    }
+    mutable std::vector<std::string> names;
+};
+
+Outcome run(const Row& row, FakeVolume*& fake, std::unique_ptr<renamer::Directory>& katalog, const ToldSteps& told) {
     auto volume = std::make_unique<FakeVolume>(row.kind);
     for (const auto& [name, type] : row.scenario->entries)
         volume->add(name, type, name, type == EntryType::symlink ? "cel" : "");
     fake = volume.get();
-    katalog = std::make_unique<renamer::Directory>("/fake", std::move(volume));
+    katalog = std::make_unique<renamer::Directory>("/fake", std::move(volume), &told);
     katalog->list();
     int calls = 0;
     if (row.racer != Racer::none)
@@ -139,27 +156,31 @@ Outcome run(const Row& row, FakeVolume*& fake, std::unique_ptr<renamer::Director
         outcome.renamed = true;
     } catch (const renamer::FsError& e) {
         outcome.failure = e.what();
+    } catch (const Killed&) {
+        outcome.killed = true;
     }
     return outcome;
 }
 
-// Whether the failure injected was that of a step back (the new link's
-// removal after the old name could not go).
-bool a_step_back_was_refused(const FakeVolume& volume, const Scenario& s) {
-    for (const CallRecord& call : volume.journal())
-        if (call.injected && call.call == Call::unlink && call.a == s.to) return true;
-    return false;
+// The name a failure's text gives after `marker`, without the directory.
+std::optional<std::string> noted(const std::string& failure, const std::string& marker) {
+    const std::string prefix = marker + "'/fake/";
+    const std::size_t at = failure.find(prefix);
+    if (at == std::string::npos) return std::nullopt;
+    const std::size_t start = at + prefix.size();
+    return failure.substr(start, failure.find('\'', start) - start);
 }
 
 // What must hold after every row; empty when it does, else what broke.
 std::string broken_promise(const Row& row, const Outcome& outcome, const FakeVolume& volume,
-                           const renamer::Directory& katalog) {
+                           const renamer::Directory& katalog, const ToldSteps& told) {
     const Scenario& s = *row.scenario;
     std::ostringstream broken;
     // Lost entries are allowed only in the windows the README names: an
-    // entry made by another process just before a plain rename or an unlink.
+    // entry made by another process between the test of a name and the
+    // plain rename to it or the unlink of it.
     for (const FakeVolume::Loss& loss : volume.losses())
-        if (!loss.racer_acted_just_before || loss.label != kRacersLabel)
+        if (!loss.racer_acted_just_before || !loss.tested_just_before || loss.label != kRacersLabel)
             broken << "entry " << loss.label << " destroyed by " << name_of(loss.call) << "; ";
     if (volume.untested_plain_renames() != 0) broken << "a plain rename without a test just before; ";
 
@@ -173,7 +194,29 @@ std::string broken_promise(const Row& row, const Outcome& outcome, const FakeVol
     const std::vector<std::string> own = by_label[s.from];
     std::ostringstream where;
     for (const std::string& name : own) where << "'" << name << "' ";
-    if (outcome.renamed) {
+    // A name the volume takes for `told` (it may store its own spelling).
+    const auto is_told_as = [&volume](const std::string& actual, const std::string& told_name) {
+        return actual == told_name || volume.same_by_its_rule(actual, told_name);
+    };
+    if (outcome.killed) {
+        // Stopped anywhere: the entry is under its old name or its new one
+        // (the rename at hand, which a kill can always cut short: killed
+        // between a new link and the old name's removal, it has both), or
+        // under a name told before a move through a temporary name. No
+        // temporary name holds it untold.
+        std::vector<std::string> told_names = told.names;
+        told_names.push_back(s.from);
+        told_names.push_back(s.to);
+        bool found = false;
+        for (const std::string& name : own) {
+            bool is_told = false;
+            for (const std::string& t : told_names) is_told = is_told || is_told_as(name, t);
+            found = found || is_told;
+            if (!is_told && is_temporary(renamer::name_in_case(name, renamer::LetterCase::lower)))
+                broken << "killed, and the entry is under the untold temporary name " << name << "; ";
+        }
+        if (!found) broken << "killed, and the entry is at " << where.str() << ", no name told; ";
+    } else if (outcome.renamed) {
         // A volume may store its own spelling of a new name (it then leads
         // to the entry all the same), but a change of case alone counts
         // only where the volume lists the new spelling exactly.
@@ -185,11 +228,23 @@ std::string broken_promise(const Row& row, const Outcome& outcome, const FakeVol
         // A volume that stores its own spelling holds the old name in it.
         const bool where_it_was =
             own == std::vector<std::string>{s.from} || own == std::vector<std::string>{volume.stored_spelling(s.from)};
-        const bool under_temporary = own.size() == 1 && is_temporary(renamer::name_in_case(own[0], renamer::LetterCase::lower));
-        const bool both_after_refused_step_back =
-            a_step_back_was_refused(volume, s) && std::is_permutation(own.begin(), own.end(), std::vector<std::string>{s.from, s.to}.begin());
-        if (!where_it_was && !under_temporary && !both_after_refused_step_back)
-            broken << "reported failed (" << outcome.failure << "), but the entry is at " << where.str() << "; ";
+        const auto left = noted(outcome.failure, "; wpis pozostał pod nazwą: ");
+        const auto also = noted(outcome.failure, "; wpis ma też nazwę: ");
+        if (!left && !also) {
+            if (!where_it_was) broken << "reported failed (" << outcome.failure << "), but the entry is at " << where.str() << "; ";
+        } else {
+            // The names the failure gives: where it is now, and a second
+            // name where a new link could not be taken back.
+            std::vector<std::string> given{left ? *left : s.from};
+            if (also) given.push_back(*also);
+            bool all_given = own.size() == given.size();
+            for (std::size_t i = 0; all_given && i < own.size(); ++i) {
+                bool any = false;
+                for (const std::string& g : given) any = any || is_told_as(own[i], g);
+                all_given = any;
+            }
+            if (!all_given) broken << "the failure (" << outcome.failure << ") says otherwise than the entry's names " << where.str() << "; ";
+        }
     }
     // No temporary name holds anything but the entry or the racer's own.
     for (const std::string& name : volume.names())
@@ -219,7 +274,8 @@ struct Calls {
 Calls calls_of_a_quiet_run(const VolumeKind& kind, const Scenario& s) {
     FakeVolume* fake = nullptr;
     std::unique_ptr<renamer::Directory> katalog;
-    run(Row{kind, &s}, fake, katalog);
+    const ToldSteps told;
+    run(Row{kind, &s}, fake, katalog, told);
     Calls calls;
     for (const Call call : kEveryCall) calls.by_kind[call] = fake->calls(call) - (call == Call::list ? 1 : 0);
     calls.total = static_cast<int>(fake->journal().size()) - 1;
@@ -231,7 +287,8 @@ std::vector<Row> every_row(const VolumeKind& kind, const Scenario& s) {
     std::vector<Row> rows{Row{kind, &s}};
     // A racer may make the rules take more calls than a quiet run: two more
     // moments than the quiet calls.
-    for (const Racer racer : {Racer::takes_the_new_name, Racer::takes_the_old_name, Racer::takes_a_temporary_name})
+    for (const Racer racer :
+         {Racer::takes_the_new_name, Racer::takes_the_old_name, Racer::takes_a_temporary_name, Racer::kills})
         for (int call = 1; call <= quiet.total + 2; ++call)
             for (const Moment moment : {Moment::before, Moment::after}) {
                 Row row{kind, &s, racer, call, moment};
@@ -260,8 +317,9 @@ TEST_P(RenameRulesOnEveryVolume, NeverReplaceLoseOrMisreportWhateverRacesOrFails
         for (const Row& row : every_row(GetParam(), s)) {
             FakeVolume* fake = nullptr;
             std::unique_ptr<renamer::Directory> katalog;
-            const Outcome outcome = run(row, fake, katalog);
-            const std::string broken = broken_promise(row, outcome, *fake, *katalog);
+            const ToldSteps told;
+            const Outcome outcome = run(row, fake, katalog, told);
+            const std::string broken = broken_promise(row, outcome, *fake, *katalog, told);
             EXPECT_EQ(broken, "") << row.describe() << "\n" << journal_of(*fake);
             ++rows;
         }

@@ -7,9 +7,12 @@
 
 #include <QWidget>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <map>
+#include <regex>
+#include <thread>
 #include <sstream>
 
 #include "core/case_mapping.hpp"
@@ -24,7 +27,12 @@ struct Injection {
     Call call = Call::list;
     int nth = 0;  // none
     int error = 0;
+    int kill_at = 0;  // or a kill at this call (from 1) of the window's thread
+    Moment moment = Moment::before;
 };
+
+// The program stopped at once, as by SIGKILL: no more of the run is done.
+struct Killed {};
 
 struct Result {
     std::vector<std::string> lines;
@@ -63,51 +71,95 @@ protected:
     std::unique_ptr<CapturedLog> captured_;
 };
 
-// What broke in one run; empty when the log tells the truth.
-std::string untold(const Layout& layout, const FakeVolume& fake, const Result& result) {
-    std::ostringstream broken;
-    // The names the log says each entry has now, from its old name on.
-    std::map<std::string, std::string> told;  // label -> name
-    for (const Entry& e : layout.targets) told[e.content] = e.name;
-    told[layout.bystander.content] = layout.bystander.name;
-    int renamed_lines = 0;
-    const std::string prefix = "Zmieniono: ";
-    for (const std::string& line : result.lines) {
-        if (line.rfind(prefix, 0) != 0) continue;
-        const std::size_t arrow = line.find(" -> ");
-        const std::string from = line.substr(prefix.size(), arrow - prefix.size());
-        const std::string to = line.substr(arrow + 4);
-        bool found = false;
-        for (auto& [label, name] : told) {
-            if (name == from) {
-                name = to;
-                found = true;
-                break;
+// Where the log and the boxes say each entry is: the name it has now, and
+// the names it may have besides (a move through a temporary name that was
+// told and not yet ended, a new link that could not be taken back).
+struct Told {
+    std::string name;
+    std::vector<std::string> also;
+};
+
+// The run's texts, the log's lines and the box's, replayed over the entries'
+// old names.
+std::map<std::string, Told> replay(const Layout& layout, const std::string& katalog, const Result& result) {
+    std::map<std::string, Told> told;  // by label
+    for (const Entry& e : layout.targets) told[e.content] = {e.name, {}};
+    told[layout.bystander.content] = {layout.bystander.name, {}};
+    const auto entry_at = [&told](const std::string& name) -> Told* {
+        for (auto& [label, t] : told)
+            if (t.name == name) return &t;
+        return nullptr;
+    };
+    // The second move of a rename starts from a name told by the first.
+    const auto entry_at_or_moving_to = [&](const std::string& name) -> Told* {
+        if (Told* t = entry_at(name)) return t;
+        for (auto& [label, t] : told)
+            if (std::find(t.also.begin(), t.also.end(), name) != t.also.end()) return &t;
+        return nullptr;
+    };
+    std::vector<std::string> texts = result.lines;
+    if (!result.completed) texts.push_back(result.box_text.toStdString());
+    const std::string renamed = "Zmieniono: ", through = "Zmieniam przez nazwę tymczasową: ";
+    const std::string dir = katalog + "/";
+    const std::regex failure("'" + dir + "([^']*)' -> '" + dir + "[^']*'(; wpis pozostał pod nazwą: '" + dir +
+                             "([^']*)')?(; wpis ma też nazwę: '" + dir + "([^']*)')?");
+    for (const std::string& text : texts) {
+        if (text.rfind(renamed, 0) == 0) {
+            const std::size_t arrow = text.find(" -> ");
+            if (Told* t = entry_at(text.substr(renamed.size(), arrow - renamed.size()))) *t = {text.substr(arrow + 4), {}};
+        } else if (text.rfind(through, 0) == 0) {
+            const std::size_t first = text.find(" -> "), second = text.find(" -> ", first + 4);
+            if (Told* t = entry_at_or_moving_to(text.substr(through.size(), first - through.size()))) {
+                t->also.push_back(text.substr(first + 4, second - first - 4));
+                t->also.push_back(text.substr(second + 4));
+            }
+        } else if (std::smatch m; std::regex_search(text, m, failure)) {
+            if (Told* t = entry_at(m[1])) {
+                if (m[3].matched) t->name = m[3];
+                t->also.clear();
+                if (m[5].matched) t->also.push_back(m[5]);
             }
         }
-        if (!found) broken << "a line for an entry not at " << from << "; ";
-        ++renamed_lines;
     }
+    return told;
+}
+
+// What broke in one run; empty when the log tells the truth. After a kill
+// the entry at hand may be under its new name without its line (the kill
+// cut the rename short); no entry may be under a temporary name untold.
+std::string untold(const Layout& layout, const std::string& katalog, const FakeVolume& fake, const Result& result,
+                   bool killed) {
+    std::ostringstream broken;
+    const auto told = replay(layout, katalog, result);
+    int renamed_lines = 0;
+    for (const std::string& line : result.lines) renamed_lines += line.rfind("Zmieniono: ", 0) == 0;
+    std::map<std::string, std::string> new_name_of;
+    for (const Entry& e : layout.targets) new_name_of[e.content] = e.new_name;
+    // A name the volume takes for the told one (it may store its own
+    // spelling of a new name).
+    const auto is_told_as = [&fake](const std::string& actual, const std::string& name) {
+        return actual == name || (fake.same_by_its_rule(actual, name) && fake.stored_spelling(name) == actual);
+    };
     const auto actual = fake.names_by_label();
-    for (const auto& [label, name] : told) {
+    for (const auto& [label, t] : told) {
         const auto at = actual.find(label);
         if (at == actual.end()) {
-            broken << "entry told at " << name << " is lost; ";
+            broken << "entry told at " << t.name << " is lost; ";
             continue;
         }
-        // A volume that stores its own spelling of a new name is taken at
-        // its word for a name that changes more than letter case.
-        const bool matches = at->second.size() == 1 &&
-                             (at->second[0] == name || (fake.same_by_its_rule(at->second[0], name) &&
-                                                        fake.stored_spelling(name) == at->second[0]));
-        // Where a way back was refused, the entry waits under a temporary name.
-        const bool waiting = at->second.size() == 1 &&
-                             renamer::name_in_case(at->second[0], renamer::LetterCase::lower).rfind(".kolvendar-", 0) == 0;
-        if (!matches && !waiting) {
-            broken << "entry told at " << name << " is at";
-            for (const std::string& n : at->second) broken << " " << n;
-            broken << "; ";
+        std::vector<std::string> allowed = t.also;
+        allowed.push_back(t.name);
+        if (killed && new_name_of.count(label)) allowed.push_back(new_name_of[label]);
+        bool at_told_name = false;
+        for (const std::string& name : at->second) {
+            bool is_told = false;
+            for (const std::string& a : allowed) is_told = is_told || is_told_as(name, a);
+            at_told_name = at_told_name || is_told;
+            // Names beyond the told one are allowed after a kill only.
+            if (!is_told || (!killed && t.also.empty() && at->second.size() > 1))
+                broken << "entry told at " << t.name << " is under " << name << "; ";
         }
+        if (!at_told_name) broken << "entry told at " << t.name << " is under no told name; ";
     }
     for (const FakeVolume::Loss& loss : fake.losses()) broken << "destroyed " << loss.label << "; ";
     if (fake.untested_plain_renames() != 0) broken << "a plain rename without a test just before; ";
@@ -122,22 +174,27 @@ std::string describe(const VolumeKind& kind, const Injection& injection, const R
     out << kind.name;
     if (injection.nth != 0)
         out << ", " << name_of(injection.call) << " #" << injection.nth << " fails " << std::strerror(injection.error);
+    if (injection.kill_at != 0)
+        out << ", killed " << (injection.moment == Moment::before ? "before" : "after") << " call " << injection.kill_at;
     out << "\n" << join_lines(result.lines);
     return out.str();
 }
 
-TEST_P(ModeOnFakeVolume, TheLogTellsWhereEveryEntryIsWhateverCallFails) {
+TEST_P(ModeOnFakeVolume, TheLogTellsWhereEveryEntryIsWhateverCallFailsOrWhereverTheProgramIsKilled) {
     const Layout layout = layout_for(GetParam());
+    const std::string katalog = dir.path();
     for (const VolumeKind& kind : every_volume_kind()) {
         std::map<Call, int> quiet_calls;
+        int quiet_total = 0;
         {
             auto fake = volume_with_layout(kind, layout);
             const Result result = run_on(*fake);
             // Only a volume that stores upper case refuses a mode its names.
             const bool refuses_the_case = kind.spelling == Spelling::folds_keeps_upper && GetParam() == Mode::lower;
             EXPECT_EQ(result.completed, !refuses_the_case) << describe(kind, {}, result);
-            EXPECT_EQ(untold(layout, *fake, result), "") << describe(kind, {}, result);
+            EXPECT_EQ(untold(layout, katalog, *fake, result, false), "") << describe(kind, {}, result);
             for (const Call call : kEveryCall) quiet_calls[call] = fake->calls(call);
+            quiet_total = static_cast<int>(fake->journal().size());
         }
         for (const Call call : kEveryCall)
             for (int nth = 1; nth <= quiet_calls[call]; ++nth)
@@ -145,8 +202,27 @@ TEST_P(ModeOnFakeVolume, TheLogTellsWhereEveryEntryIsWhateverCallFails) {
                     auto fake = volume_with_layout(kind, layout);
                     fake->fail(call, nth, error);
                     const Result result = run_on(*fake);
-                    EXPECT_EQ(untold(layout, *fake, result), "") << describe(kind, {call, nth, error}, result);
+                    EXPECT_EQ(untold(layout, katalog, *fake, result, false), "")
+                        << describe(kind, {call, nth, error}, result);
                 }
+        // The tag reader's thread is not killed: its calls are not counted.
+        const std::thread::id window_thread = std::this_thread::get_id();
+        for (int kill_at = 1; kill_at <= quiet_total; ++kill_at)
+            for (const Moment moment : {Moment::before, Moment::after}) {
+                auto fake = volume_with_layout(kind, layout);
+                int calls = 0;
+                fake->racer = [&](FakeVolume&, Moment now, const CallRecord&) {
+                    if (std::this_thread::get_id() != window_thread) return;
+                    if (now == Moment::before) ++calls;
+                    if (calls == kill_at && now == moment) throw Killed{};
+                };
+                const Result result = run_on(*fake);
+                fake->racer = nullptr;
+                Injection killed;
+                killed.kill_at = kill_at;
+                killed.moment = moment;
+                EXPECT_EQ(untold(layout, katalog, *fake, result, true), "") << describe(kind, killed, result);
+            }
     }
 }
 

@@ -146,11 +146,17 @@ int FakeVolume::end(int result) {
     return result;
 }
 
-void FakeVolume::note_loss_if_last(const std::shared_ptr<Node>& node, Call call) {
+void FakeVolume::note_loss_if_last(const std::shared_ptr<Node>& node, Call call, bool tested) {
     // Called with the slot already gone: a node held by no slot is lost.
     for (const Slot& slot : slots_)
         if (slot.node == node) return;
-    losses_.push_back({node->label, call, racer_acted_});
+    losses_.push_back({node->label, call, racer_acted_, tested});
+}
+
+bool FakeVolume::tested_just_before(const char* name) const {
+    // The journal's last record is this call's own.
+    return journal_.size() >= 2 && journal_[journal_.size() - 2].call == Call::status &&
+           journal_[journal_.size() - 2].a == name;
 }
 
 int FakeVolume::list(renamer::NameVisitor& visitor) {
@@ -199,7 +205,7 @@ int FakeVolume::rename_step(const std::string& from, const std::string& to) {
         const std::shared_ptr<Node> replaced = slots_[*target].node;
         slots_[*source].name = stored_spelling(to);
         slots_.erase(slots_.begin() + static_cast<std::ptrdiff_t>(*target));
-        note_loss_if_last(replaced, Call::rename);
+        note_loss_if_last(replaced, Call::rename, tested_just_before(to.c_str()));
         return 0;
     }
     slots_[*source].name = stored_spelling(to);
@@ -248,7 +254,7 @@ int FakeVolume::unlink(const char* name) {
     const std::shared_ptr<Node> node = slots_[*slot].node;
     slots_.erase(slots_.begin() + static_cast<std::ptrdiff_t>(*slot));
     ++node->changes;
-    note_loss_if_last(node, Call::unlink);
+    note_loss_if_last(node, Call::unlink, tested_just_before(name));
     return end(0);
 }
 

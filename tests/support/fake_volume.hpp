@@ -79,12 +79,13 @@ public:
 
     // The labels that a call made by the rules destroyed (a plain rename
     // onto a taken name, an unlink of an entry's last name), each with
-    // whether the racer had acted just before that call: the windows the
-    // README names.
+    // whether the rules tested the name with the call just before, and the
+    // racer acted after that test: the windows the README names.
     struct Loss {
         std::string label;
         Call call;
         bool racer_acted_just_before;
+        bool tested_just_before;
     };
     const std::vector<Loss>& losses() const { return losses_; }
     // Plain renames made without a status of the new name answering ENOENT
@@ -115,7 +116,9 @@ private:
     std::string key_of(const std::string& name) const;
     std::optional<std::size_t> find(const std::string& name) const;
     const Node* resolve(const std::string& name, renamer::Links links) const;
-    void note_loss_if_last(const std::shared_ptr<Node>& node, Call call);
+    void note_loss_if_last(const std::shared_ptr<Node>& node, Call call, bool tested);
+    // Whether the call before this one was a status of `name`.
+    bool tested_just_before(const char* name) const;
     // Runs the racer, counts, and answers the injected failure, if any.
     std::optional<int> begin(Call call, const char* a, const char* b);
     int end(int result);
