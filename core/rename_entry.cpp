@@ -52,6 +52,8 @@ Step link_then_unlink(Volume& volume, const char* from, const char* to, const st
     }
     int error = still_the_entry(volume, from, entry);
     if (error == 0) error = volume.unlink(from);
+    // Gone by the time of its removal, the old name was removed by another.
+    if (error == ENOENT) error = ESRCH;
     if (error != 0 && error != ESRCH) {
         const bool taken_back = volume.unlink(to) == 0;
         return {Moved::failed, error, !taken_back};

@@ -43,12 +43,20 @@ const std::vector<Scenario>& every_scenario() {
 }
 
 // What another process does, at one moment of the rename.
-enum class Racer { none, takes_the_new_name, takes_the_old_name, takes_a_temporary_name, kills };
+enum class Racer {
+    none,
+    takes_the_new_name,
+    takes_the_old_name,
+    removes_the_old_name,
+    takes_a_temporary_name,
+    kills
+};
 const char* name_of(Racer racer) {
     switch (racer) {
     case Racer::none: return "none";
     case Racer::takes_the_new_name: return "takes_the_new_name";
     case Racer::takes_the_old_name: return "takes_the_old_name";
+    case Racer::removes_the_old_name: return "removes_the_old_name";
     case Racer::takes_a_temporary_name: return "takes_a_temporary_name";
     case Racer::kills: return "kills";
     }
@@ -93,12 +101,13 @@ void act(FakeVolume& volume, Racer racer, const Scenario& s, const CallRecord& c
     case Racer::takes_the_new_name:
         if (!volume.finds(s.to)) volume.add_file(s.to, kRacersLabel);
         return;
+    case Racer::removes_the_old_name:
     case Racer::takes_the_old_name:
         // Free: it takes it. Held while the entry has another name too (the
         // moment between a new link and the old one's removal): it puts its
         // own entry in the old one's place.
         if (!volume.finds(s.from)) {
-            volume.add_file(s.from, kRacersLabel);
+            if (racer == Racer::takes_the_old_name) volume.add_file(s.from, kRacersLabel);
         } else {
             // Only the old name itself, after a link made from it (a volume
             // that stores its own spelling may give the new link the old
@@ -108,7 +117,7 @@ void act(FakeVolume& volume, Racer racer, const Scenario& s, const CallRecord& c
             for (const CallRecord& made : volume.journal())
                 if (made.call == Call::link && made.result == 0) last_link = &made;
             if (names.size() == 2 && last_link != nullptr && last_link->a == s.from &&
-                volume.label_at(s.from) == s.from && volume.remove(s.from))
+                volume.label_at(s.from) == s.from && volume.remove(s.from) && racer == Racer::takes_the_old_name)
                 volume.add_file(s.from, kRacersLabel);
         }
         return;
@@ -287,8 +296,8 @@ std::vector<Row> every_row(const VolumeKind& kind, const Scenario& s) {
     std::vector<Row> rows{Row{kind, &s}};
     // A racer may make the rules take more calls than a quiet run: two more
     // moments than the quiet calls.
-    for (const Racer racer :
-         {Racer::takes_the_new_name, Racer::takes_the_old_name, Racer::takes_a_temporary_name, Racer::kills})
+    for (const Racer racer : {Racer::takes_the_new_name, Racer::takes_the_old_name, Racer::removes_the_old_name,
+                              Racer::takes_a_temporary_name, Racer::kills})
         for (int call = 1; call <= quiet.total + 2; ++call)
             for (const Moment moment : {Moment::before, Moment::after}) {
                 Row row{kind, &s, racer, call, moment};
@@ -297,9 +306,9 @@ std::vector<Row> every_row(const VolumeKind& kind, const Scenario& s) {
     for (const Call call : kEveryCall)
         for (int nth = 1; nth <= quiet.by_kind.at(call); ++nth)
             for (const int error : kErrors) {
-                // A status that says a name is free where it is taken is a
-                // volume's lie that no rule can see through.
-                if (call == Call::status && error == ENOENT) continue;
+                // A status or an unlink that says a name is free where it is
+                // taken is a volume's lie that no rule can see through.
+                if ((call == Call::status || call == Call::unlink) && error == ENOENT) continue;
                 Row row{kind, &s};
                 row.failing = call;
                 row.failing_nth = nth;
