@@ -36,7 +36,7 @@ int outcome(int result) { return result == 0 ? 0 : errno; }
 DescriptorVolume::DescriptorVolume(const std::string& path)
     : fd_(open(path.c_str(), kLookupOnly | O_DIRECTORY | O_CLOEXEC)), open_error_(fd_.is_open() ? 0 : errno) {}
 
-int DescriptorVolume::list(NameVisitor& visitor) {
+int DescriptorVolume::list(std::vector<std::string>& names, const std::string* until) {
     // The open's failure is the listing's: a directory made under the path
     // since is not the run's.
     if (!fd_.is_open()) return open_error_;
@@ -56,7 +56,10 @@ int DescriptorVolume::list(NameVisitor& visitor) {
         if (n == 0) return 0;
         for (ssize_t at = 0; at < n;) {
             const auto* entry = reinterpret_cast<const dirent64*>(buffer.get() + at);
-            if (!is_dot_entry(entry->d_name) && !visitor.take(entry->d_name)) return 0;
+            if (!is_dot_entry(entry->d_name)) {
+                names.emplace_back(entry->d_name);
+                if (until != nullptr && names.back() == *until) return 0;
+            }
             at += entry->d_reclen;
         }
     }
@@ -74,7 +77,10 @@ int DescriptorVolume::list(NameVisitor& visitor) {
         errno = 0;
         const dirent* entry = readdir(dir.get());
         if (entry == nullptr) return errno;
-        if (!is_dot_entry(entry->d_name) && !visitor.take(entry->d_name)) return 0;
+        if (!is_dot_entry(entry->d_name)) {
+            names.emplace_back(entry->d_name);
+            if (until != nullptr && names.back() == *until) return 0;
+        }
     }
 #endif
 }

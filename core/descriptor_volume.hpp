@@ -12,7 +12,7 @@ class DescriptorVolume final : public Volume {
 public:
     explicit DescriptorVolume(const std::string& path);
 
-    int list(NameVisitor& visitor) override;
+    int list(std::vector<std::string>& names, const std::string* until) override;
     int status(const char* name, struct stat& info, Links links) override;
     int rename_no_replace(const char* from, const char* to) override;
     int rename(const char* from, const char* to) override;

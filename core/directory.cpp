@@ -14,31 +14,6 @@ bool same_letters_in_any_case(const std::string& a, const std::string& b) {
            name_in_case(a, LetterCase::upper) == name_in_case(b, LetterCase::upper);
 }
 
-class CollectingNames final : public NameVisitor {
-public:
-    explicit CollectingNames(std::vector<std::string>& names) : names_(names) {}
-    bool take(const char* name) override {
-        names_.emplace_back(name);
-        return true;
-    }
-
-private:
-    std::vector<std::string>& names_;
-};
-
-class FindingName final : public NameVisitor {
-public:
-    explicit FindingName(const std::string& name) : name_(name) {}
-    bool take(const char* name) override {
-        found = name_ == name;
-        return !found;
-    }
-    bool found = false;
-
-private:
-    const std::string& name_;
-};
-
 }  // namespace
 
 std::unique_ptr<Volume> open_descriptor_volume(const std::string& path) {
@@ -57,16 +32,15 @@ std::string Directory::path_of(std::string_view name) const { return join_path(p
 
 std::vector<std::string> Directory::list() const {
     std::vector<std::string> names;
-    CollectingNames collect(names);
-    if (const int error = volume_->list(collect)) throw_fs_error(error, path_);
+    if (const int error = volume_->list(names)) throw_fs_error(error, path_);
     known_.take_listing(names);
     return names;
 }
 
 bool Directory::lists_exactly(const std::string& name) const {
-    FindingName find(name);
-    if (const int error = volume_->list(find)) throw_fs_error(error, path_);
-    return find.found;
+    std::vector<std::string> names;
+    if (const int error = volume_->list(names, &name)) throw_fs_error(error, path_);
+    return !names.empty() && names.back() == name;
 }
 
 bool Directory::may_be_same_entry(const std::string& name, const std::string& own_name) const {

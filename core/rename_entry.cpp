@@ -73,10 +73,9 @@ Step test_then_rename(Volume& volume, const char* from, const char* to) {
     return {Moved::renamed};
 }
 
-// One rename that never replaces an entry, by the best means the volume has.
-Step move_no_replace(Volume& volume, const char* from, const char* to) {
-    const int flagged = volume.rename_no_replace(from, to);
-    if (flagged == 0) return {Moved::renamed};
+// The rest of a rename that never replaces an entry, once the rename with
+// the no-replace flag has answered `flagged` (not 0).
+Step after_flagged_rename(Volume& volume, const char* from, const char* to, int flagged) {
     if (flagged == EEXIST) return {Moved::exists};
     if (!flag_unsupported(flagged)) return {Moved::failed, flagged};
     struct stat info;
@@ -87,6 +86,13 @@ Step move_no_replace(Volume& volume, const char* from, const char* to) {
         if (!no_hard_links) return linked;
     }
     return test_then_rename(volume, from, to);
+}
+
+// One rename that never replaces an entry, by the best means the volume has.
+Step move_no_replace(Volume& volume, const char* from, const char* to) {
+    const int flagged = volume.rename_no_replace(from, to);
+    if (flagged == 0) return {Moved::renamed};
+    return after_flagged_rename(volume, from, to, flagged);
 }
 
 bool is_plain_name(const std::string& name) {
@@ -188,22 +194,15 @@ private:
     const RenameSteps* steps_;
 };
 
-}  // namespace
-
-void rename_entry(const Directory& katalog, const std::string& stara_nazwa, const std::string& nowa_nazwa) {
+// The rename whose flagged rename answered `flagged` (not 0): the volume
+// refuses the flag, or the new name is taken, maybe by the entry itself.
+void rename_otherwise(const Directory& katalog, const std::string& stara_nazwa, const std::string& nowa_nazwa,
+                      int flagged) {
     const Renamer renamer(katalog, stara_nazwa, nowa_nazwa, katalog.steps());
-    // A name with a separator would move the entry out of the directory.
-    if (!is_plain_name(stara_nazwa) || !is_plain_name(nowa_nazwa)) renamer.fail(EINVAL);
-
-    if (stara_nazwa == nowa_nazwa) {
-        if (!katalog.holds_entry(stara_nazwa)) throw_fs_error(ENOENT, katalog.path_of(stara_nazwa));
-        return;
-    }
-
-    const Step direct = renamer.move(stara_nazwa, nowa_nazwa);
+    const Step direct = after_flagged_rename(katalog.volume(), stara_nazwa.c_str(), nowa_nazwa.c_str(), flagged);
     switch (direct.moved) {
     case Moved::renamed:
-        break;
+        return;
     case Moved::failed:
         renamer.fail_after_direct(direct);
     case Moved::exists:
@@ -211,8 +210,25 @@ void rename_entry(const Directory& katalog, const std::string& stara_nazwa, cons
         // another entry by its letters and inode: a collision at once.
         if (!katalog.may_be_same_entry(nowa_nazwa, stara_nazwa)) renamer.fail(EEXIST);
         renamer.rename_through_temporary_name();
-        break;
+        return;
     }
+}
+
+}  // namespace
+
+void rename_entry(const Directory& katalog, const std::string& stara_nazwa, const std::string& nowa_nazwa) {
+    // A name with a separator would move the entry out of the directory.
+    if (!is_plain_name(stara_nazwa) || !is_plain_name(nowa_nazwa))
+        throw_fs_error(EINVAL, katalog.path_of(stara_nazwa), katalog.path_of(nowa_nazwa));
+
+    if (stara_nazwa == nowa_nazwa) {
+        if (!katalog.holds_entry(stara_nazwa)) throw_fs_error(ENOENT, katalog.path_of(stara_nazwa));
+        return;
+    }
+
+    // The common case is this one call.
+    const int flagged = katalog.volume().rename_no_replace(stara_nazwa.c_str(), nowa_nazwa.c_str());
+    if (flagged != 0) rename_otherwise(katalog, stara_nazwa, nowa_nazwa, flagged);
     katalog.note_rename(stara_nazwa, nowa_nazwa);
 }
 

@@ -6,7 +6,9 @@
 // them; the program's one implementation is DescriptorVolume.
 //
 // Every operation answers 0 or the system's error number; none throws.
+#include <string>
 #include <sys/stat.h>
+#include <vector>
 
 #include "core/file_descriptor.hpp"
 
@@ -15,22 +17,13 @@ namespace renamer {
 // Whether a status call follows a symbolic link to what it leads to.
 enum class Links { followed, not_followed };
 
-// Takes the listing's names one by one; answers false to stop the listing.
-class NameVisitor {
-public:
-    virtual bool take(const char* name) = 0;
-
-protected:
-    ~NameVisitor() = default;
-};
-
 class Volume {
 public:
     virtual ~Volume() = default;
 
-    // Every name ("." and ".." excluded), as the volume returns them, until
-    // the visitor stops.
-    virtual int list(NameVisitor& visitor) = 0;
+    // Every name ("." and ".." excluded) appended to `names` in the order the
+    // volume returns them; where `until` is given, none after that one.
+    virtual int list(std::vector<std::string>& names, const std::string* until = nullptr) = 0;
     virtual int status(const char* name, struct stat& info, Links links) = 0;
     // Refused with EEXIST where `to` is taken; EINVAL, ENOSYS or ENOTSUP
     // where the volume does not take the flag.

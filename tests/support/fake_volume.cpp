@@ -159,11 +159,13 @@ bool FakeVolume::tested_just_before(const char* name) const {
            journal_[journal_.size() - 2].a == name;
 }
 
-int FakeVolume::list(renamer::NameVisitor& visitor) {
+int FakeVolume::list(std::vector<std::string>& listed, const std::string* until) {
     const std::lock_guard<std::recursive_mutex> hold(mutex_);
     if (const auto injected = begin(Call::list, ".", nullptr)) return end(*injected);
-    for (const std::string& name : names())
-        if (!visitor.take(name.c_str())) break;
+    for (const std::string& name : names()) {
+        listed.push_back(name);
+        if (until != nullptr && name == *until) break;
+    }
     return end(0);
 }
 
@@ -281,7 +283,7 @@ namespace {
 class BorrowedVolume final : public renamer::Volume {
 public:
     explicit BorrowedVolume(renamer::Volume& volume) : v_(volume) {}
-    int list(renamer::NameVisitor& visitor) override { return v_.list(visitor); }
+    int list(std::vector<std::string>& names, const std::string* until) override { return v_.list(names, until); }
     int status(const char* name, struct stat& info, renamer::Links links) override {
         return v_.status(name, info, links);
     }

@@ -92,7 +92,7 @@ public:
     // as the call just before.
     int untested_plain_renames() const { return untested_plain_renames_; }
 
-    int list(renamer::NameVisitor& visitor) override;
+    int list(std::vector<std::string>& names, const std::string* until) override;
     int status(const char* name, struct stat& info, renamer::Links links) override;
     int rename_no_replace(const char* from, const char* to) override;
     int rename(const char* from, const char* to) override;
