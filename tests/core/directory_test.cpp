@@ -3,7 +3,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <atomic>
+#include <chrono>
+#include <fcntl.h>
 #include <filesystem>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 #include "core/directory.hpp"
 #include "core/fs_error.hpp"
@@ -84,6 +90,31 @@ TEST(DirectoryListing, ListsEveryNameOfAFolderLargerThanOneRead) {
     std::sort(made.begin(), made.end());
     EXPECT_EQ(names.size(), made.size());
     EXPECT_TRUE(names == made);
+}
+
+// A FIFO is opened without waiting for a writer (or refused at once): a
+// reader that waited would stop the run. A writer comes after a few seconds
+// in any case, so that a reader that waits fails here instead of hanging.
+TEST(DirectoryOpenForReading, ReturnsAtOnceForAFifo) {
+    const TempDir dir;
+    ASSERT_EQ(mkfifo(dir.path_of("rura").c_str(), 0600), 0);
+    std::atomic<bool> done{false}, writer_came{false};
+    std::thread writer([&] {
+        for (int waited = 0; waited < 300 && !done; ++waited) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (done) return;
+        writer_came = true;
+        const int fd = open(dir.path_of("rura").c_str(), O_WRONLY | O_CLOEXEC);
+        if (fd >= 0) close(fd);
+    });
+    const renamer::Directory katalog(dir.path());
+    try {
+        katalog.open_for_reading("rura");
+    } catch (const renamer::FsError&) {
+        // Refused without a read: as good.
+    }
+    done = true;
+    writer.join();
+    EXPECT_FALSE(writer_came) << "the open waited for a writer";
 }
 
 TEST(DirectoryListing, JoinsWithOneSeparator) {

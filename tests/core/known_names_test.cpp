@@ -2,7 +2,12 @@
 // past the room the listing was given.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/known_names.hpp"
@@ -54,6 +59,31 @@ TEST(KnownNames, KeepsEveryNameThroughManyMoreRenamesThanListedNames) {
 TEST(KnownNames, KnowsNothingBeforeTheListing) {
     const renamer::KnownNames known;
     EXPECT_FALSE(known.knows("a"));
+}
+
+// Lookups of names that are not there end also after many renames, each
+// leaving a removed slot: the table never fills. A lookup that did not end
+// fails the test program after a minute instead of holding it.
+TEST(KnownNames, LookupsEndHoweverManyRenamesLeftRemovedSlots) {
+    std::atomic<bool> done{false};
+    std::thread watchdog([&done] {
+        for (int waited = 0; waited < 600 && !done; ++waited) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (!done) {
+            std::fprintf(stderr, "KnownNames: a lookup did not end\n");
+            std::_Exit(1);
+        }
+    });
+    renamer::KnownNames known;
+    known.take_listing({"a", "b", "c"});
+    std::string previous = "a";
+    for (int i = 0; i < 2000; ++i) {
+        const std::string next = "n" + std::to_string(i);
+        known.renamed(previous, next);
+        EXPECT_FALSE(known.knows("absent " + std::to_string(i)));
+        previous = next;
+    }
+    done = true;
+    watchdog.join();
 }
 
 }  // namespace

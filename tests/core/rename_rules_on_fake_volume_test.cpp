@@ -381,6 +381,44 @@ TEST_P(RenameRulesOnEveryVolume, RefusesANameHoldingANulByteAndTouchesNothing) {
     EXPECT_EQ(fake.names(), (std::vector<std::string>{"a", "b"}));
 }
 
+// With nothing in its way a rename to a free name succeeds on every volume,
+// a change of case alone included (σ and ς alike, where the volume numbers
+// each spelling as another inode); a volume that stores upper case alone
+// cannot take a lower-case spelling.
+TEST_P(RenameRulesOnEveryVolume, ARenameToAFreeNameSucceeds) {
+    const VolumeKind& kind = GetParam();
+    for (const Scenario& s : every_scenario()) {
+        const bool taken = std::string(s.name) == "to_a_taken_name" ||
+                           (std::string(s.name) == "to_another_spelling_of_a_taken_name" && kind.spelling != Spelling::exact);
+        const bool case_only = renamer::name_in_case(s.from, renamer::LetterCase::upper) ==
+                               renamer::name_in_case(s.to, renamer::LetterCase::upper);
+        const bool spelling_refused = kind.spelling == Spelling::folds_keeps_upper && case_only &&
+                                      renamer::name_in_case(s.to, renamer::LetterCase::upper) != s.to;
+        FakeVolume* fake = nullptr;
+        std::unique_ptr<renamer::Directory> katalog;
+        const ToldSteps told;
+        const Outcome outcome = run(Row{kind, &s}, fake, katalog, told);
+        EXPECT_EQ(outcome.renamed, !taken && !spelling_refused) << s.name << ": " << outcome.failure << "\n" << journal_of(*fake);
+    }
+}
+
+// A directory that cannot be read after the second step leaves the spelling
+// unknown: the entry goes back, and the failure is the read's.
+TEST_P(RenameRulesOnEveryVolume, AnUnreadableDirectoryAfterTheSecondStepPutsTheEntryBackWithTheReadsError) {
+    if (GetParam().spelling == Spelling::exact) return;  // no second step there
+    const Scenario& s = every_scenario()[1];  // case_only_to_upper
+    Row row{GetParam(), &s};
+    row.failing = Call::list;
+    row.failing_nth = 1;
+    row.error = EIO;
+    FakeVolume* fake = nullptr;
+    std::unique_ptr<renamer::Directory> katalog;
+    const ToldSteps told;
+    const Outcome outcome = run(row, fake, katalog, told);
+    EXPECT_EQ(outcome.failure.rfind(std::strerror(EIO), 0), 0u) << outcome.failure;
+    EXPECT_EQ(fake->names_by_label()[s.from], std::vector<std::string>{fake->stored_spelling(s.from)});
+}
+
 INSTANTIATE_TEST_SUITE_P(, RenameRulesOnEveryVolume, ::testing::ValuesIn(every_volume_kind()),
                          [](const ::testing::TestParamInfo<VolumeKind>& info) { return info.param.name; });
 

@@ -40,10 +40,10 @@ struct Result {
     QString box_text;
 };
 
-class ModeOnFakeVolume : public FaultRun, public ::testing::WithParamInterface<Mode> {
+class FakeVolumeRun : public FaultRun {
 protected:
     // One run of the mode through a fresh window on `fake`.
-    Result run_on(FakeVolume& fake) {
+    Result run_on(FakeVolume& fake, Mode mode) {
         app.reset();
         window = std::make_unique<QWidget>();
         captured_ = std::make_unique<CapturedLog>();
@@ -51,7 +51,7 @@ protected:
                                                [&fake](const std::string&) { return borrowed(fake); });
         window->show();
         dialogs.shown.clear();
-        run_mode(option_of(GetParam()));
+        run_mode(option_of(mode));
         Result result;
         result.lines = captured_->lines();
         if (!dialogs.shown.empty()) {
@@ -69,6 +69,11 @@ protected:
     }
 
     std::unique_ptr<CapturedLog> captured_;
+};
+
+class ModeOnFakeVolume : public FakeVolumeRun, public ::testing::WithParamInterface<Mode> {
+protected:
+    Result run_on(FakeVolume& fake) { return FakeVolumeRun::run_on(fake, GetParam()); }
 };
 
 // Where the log and the boxes say each entry is: the name it has now, and
@@ -224,6 +229,19 @@ TEST_P(ModeOnFakeVolume, TheLogTellsWhereEveryEntryIsWhateverCallFailsOrWherever
                 EXPECT_EQ(untold(layout, katalog, *fake, result, true), "") << describe(kind, killed, result);
             }
     }
+}
+
+// The tags read ahead count while the entry still leads to the file they
+// were read from, a symbolic link's target included: each file is opened once.
+TEST_F(FakeVolumeRun, TagModeOpensEachFileOnceAlsoThroughASymbolicLink) {
+    FakeVolume fake(every_volume_kind()[0]);
+    fake.add_file("dane.bin", mp3_with_tags("Zespół", "Jeden"));
+    fake.add("piosenka.mp3", EntryType::symlink, "link", "dane.bin");
+    fake.add_file("druga.mp3", mp3_with_tags("Drugi", "Raz"));
+    const Result result = run_on(fake, Mode::tags);
+    EXPECT_TRUE(result.completed) << join_lines(result.lines);
+    EXPECT_EQ(sorted(fake.names()), sorted({"dane.bin", "DRUGI__Raz.mp3", "ZESPÓŁ__Jeden.mp3"}));
+    EXPECT_EQ(fake.calls(Call::open), 2) << "a file read twice";
 }
 
 INSTANTIATE_TEST_SUITE_P(, ModeOnFakeVolume, ::testing::ValuesIn(kEveryMode),

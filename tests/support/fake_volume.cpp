@@ -73,7 +73,7 @@ const FakeVolume::Node* FakeVolume::resolve(const std::string& name, renamer::Li
 }
 
 void FakeVolume::add(const std::string& name, EntryType type, const std::string& label, const std::string& target) {
-    slots_.push_back({name, std::make_shared<Node>(Node{next_id_++, type, label, target})});
+    slots_.push_back({name, std::make_shared<Node>(Node{next_id_++, type, label, target, 0, nullptr})});
     racer_acted_ = true;
 }
 
@@ -184,6 +184,16 @@ int FakeVolume::status(const char* name, struct stat& info, renamer::Links links
     info.st_size = static_cast<off_t>(node->label.size());
     info.st_nlink = 1;
     info.st_ctim.tv_sec = node->changes;
+    if (node->content) {
+        // The opened file's own numbers, as its status after the open gives them.
+        struct stat opened;
+        if (fstat(node->content->get(), &opened) == 0) {
+            info.st_dev = opened.st_dev;
+            if (!kind_.inode_per_spelling) info.st_ino = opened.st_ino;
+            info.st_ctim = opened.st_ctim;
+            info.st_ctim.tv_sec += node->changes;
+        }
+    }
     return end(0);
 }
 
@@ -260,6 +270,17 @@ int FakeVolume::unlink(const char* name) {
     return end(0);
 }
 
+int FakeVolume::content_of(Node& node) {
+    if (!node.content) {
+        auto memory = std::make_shared<renamer::FileDescriptor>(memfd_create("fake-volume-entry", MFD_CLOEXEC));
+        if (!memory->is_open()) return -1;
+        const std::string& content = node.label;
+        if (::write(memory->get(), content.data(), content.size()) != static_cast<ssize_t>(content.size())) return -1;
+        node.content = std::move(memory);
+    }
+    return node.content->get();
+}
+
 int FakeVolume::open_for_reading(const char* name, renamer::FileDescriptor& opened) {
     const std::lock_guard<std::recursive_mutex> hold(mutex_);
     if (const auto injected = begin(Call::open, name, nullptr)) return end(*injected);
@@ -269,13 +290,12 @@ int FakeVolume::open_for_reading(const char* name, renamer::FileDescriptor& open
         opened = renamer::FileDescriptor(::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         return end(opened.is_open() ? 0 : errno);
     }
-    // The content in a memory file, read as a real one is.
-    renamer::FileDescriptor memory(memfd_create("fake-volume-entry", MFD_CLOEXEC));
-    if (!memory.is_open()) return end(errno);
-    const std::string& content = node->label;
-    if (::write(memory.get(), content.data(), content.size()) != static_cast<ssize_t>(content.size())) return end(EIO);
-    opened = std::move(memory);
-    return end(0);
+    // The content in a memory file, read as a real one is, through an open
+    // file description of its own.
+    const int memory = content_of(const_cast<Node&>(*node));
+    if (memory < 0) return end(EIO);
+    opened = renamer::FileDescriptor(::open(("/proc/self/fd/" + std::to_string(memory)).c_str(), O_RDONLY | O_CLOEXEC));
+    return end(opened.is_open() ? 0 : errno);
 }
 
 namespace {

@@ -107,7 +107,12 @@ private:
         std::string label;
         std::string target;  // a symbolic link's
         long changes = 0;
+        // A file's content, in a memory file made at its first open: the
+        // status of the name and of the opened file then agree, as on a
+        // real volume.
+        std::shared_ptr<renamer::FileDescriptor> content;
     };
+    int content_of(Node& node);
     struct Slot {
         std::string name;
         std::shared_ptr<Node> node;
