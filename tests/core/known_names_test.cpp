@@ -63,11 +63,11 @@ TEST(KnownNames, KnowsNothingBeforeTheListing) {
 
 // Lookups of names that are not there end also after many renames, each
 // leaving a removed slot: the table never fills. A lookup that did not end
-// fails the test program after a minute instead of holding it.
+// fails the test program after half a minute instead of holding it.
 TEST(KnownNames, LookupsEndHoweverManyRenamesLeftRemovedSlots) {
     std::atomic<bool> done{false};
     std::thread watchdog([&done] {
-        for (int waited = 0; waited < 600 && !done; ++waited) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        for (int waited = 0; waited < 300 && !done; ++waited) std::this_thread::sleep_for(std::chrono::milliseconds(100));
         if (!done) {
             std::fprintf(stderr, "KnownNames: a lookup did not end\n");
             std::_Exit(1);
