@@ -43,8 +43,9 @@ QFont helvetica_bold(int points) {
 
 }  // namespace
 
-FileRenamerApp::FileRenamerApp(QWidget& master_window, Dialogs& dialogs, renamer::ConsoleLog& log)
-    : master(master_window), dialogs_(dialogs), log_(log) {
+FileRenamerApp::FileRenamerApp(QWidget& master_window, Dialogs& dialogs, renamer::ConsoleLog& log,
+                               renamer::VolumeOpener open_volume)
+    : master(master_window), dialogs_(dialogs), log_(log), open_volume_(std::move(open_volume)) {
     master.setWindowTitle(QStringLiteral("Menedżer nazw plików - Kolvendar"));
     master.resize(initial_size(master));
     selected_path_ = QString();

@@ -24,8 +24,10 @@ class QWidget;
 
 class FileRenamerApp {
 public:
-    // `dialogs` answers every modal dialog; `log` receives the console log.
-    FileRenamerApp(QWidget& master, Dialogs& dialogs, renamer::ConsoleLog& log);
+    // `dialogs` answers every modal dialog; `log` receives the console log;
+    // `open_volume` opens each run's directory.
+    FileRenamerApp(QWidget& master, Dialogs& dialogs, renamer::ConsoleLog& log,
+                   renamer::VolumeOpener open_volume = renamer::open_descriptor_volume);
     ~FileRenamerApp();
     FileRenamerApp(const FileRenamerApp&) = delete;
     FileRenamerApp& operator=(const FileRenamerApp&) = delete;
@@ -77,6 +79,7 @@ private:
     QWidget& master;
     Dialogs& dialogs_;
     renamer::ConsoleLog& log_;
+    const renamer::VolumeOpener open_volume_;
     QString selected_path_;
     QString selected_option_;
     PathLabel* path_label = nullptr;

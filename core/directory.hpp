@@ -1,9 +1,11 @@
 #pragma once
 // The directory of one run. Every file-system access of a run goes through
-// it: it is opened once, and every name is looked up from that descriptor, so
-// that the directory cannot be swapped for another under a running rename.
-// Where it cannot be opened, the listing fails with the open's error, and a
-// run goes no further.
+// it, and through it to its volume: the directory is opened once, and every
+// name is looked up from that descriptor, so that it cannot be swapped for
+// another under a running rename. Where it cannot be opened, the listing
+// fails with the open's error, and a run goes no further.
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,14 +14,26 @@
 #include "core/file_descriptor.hpp"
 #include "core/file_identity.hpp"
 #include "core/known_names.hpp"
+#include "core/rename_steps.hpp"
+#include "core/volume.hpp"
 
 struct stat;
 
 namespace renamer {
 
+// How a run opens the volume of the directory at a path.
+using VolumeOpener = std::function<std::unique_ptr<Volume>(const std::string& path)>;
+// The program's own: the directory's descriptor.
+std::unique_ptr<Volume> open_descriptor_volume(const std::string& path);
+
 class Directory {
 public:
+    // The directory at `path`, opened now.
     explicit Directory(std::string path);
+    // `steps`, where given, is told of the moves of the run's renames.
+    Directory(std::string path, const VolumeOpener& open, const RenameSteps* steps = nullptr);
+    // The directory at `path` as `volume` shows it.
+    Directory(std::string path, std::unique_ptr<Volume> volume, const RenameSteps* steps = nullptr);
     Directory(const Directory&) = delete;
     Directory& operator=(const Directory&) = delete;
 
@@ -58,6 +72,7 @@ public:
     void note_rename(const std::string& from, const std::string& to) const { known_.renamed(from, to); }
     // Whether a listing holds exactly these bytes: how a volume that folds
     // case tells which spelling it keeps. Reads the directory; a rare check.
+    // Throws FsError where the directory cannot be read.
     bool lists_exactly(const std::string& name) const;
 
     // The entry opened read-only for reading its content where it is a
@@ -69,17 +84,14 @@ public:
     // rewritten in place (see change_times_tell_rewrites).
     bool change_times_tell_rewrites() const;
 
-    // For the rename rules (rename_entry): the descriptor names are looked
-    // up from.
-    int descriptor() const { return fd_.get(); }
+    // For the rename rules (rename_entry): the operations on the directory.
+    Volume& volume() const { return *volume_; }
+    const RenameSteps* steps() const { return steps_; }
 
 private:
-    template <typename Visit>
-    void for_each_name(Visit&& visit) const;
-
     std::string path_;
-    FileDescriptor fd_;
-    int open_error_;  // the open's errno where it failed, else 0
+    std::unique_ptr<Volume> volume_;
+    const RenameSteps* steps_ = nullptr;
     // The run's record of names, not the directory's state: it is kept up to
     // date through the const reference every mode holds.
     mutable KnownNames known_;

@@ -17,4 +17,8 @@ void throw_fs_error(int error_number, const std::string& from, const std::string
                   system_description(error_number) + ": '" + from + "' -> '" + to + "'");
 }
 
+void throw_fs_error(int error_number, const std::string& from, const std::string& to, const std::string& note) {
+    throw FsError(error_number, system_description(error_number) + ": '" + from + "' -> '" + to + "'" + note);
+}
+
 }  // namespace renamer

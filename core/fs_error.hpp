@@ -20,5 +20,8 @@ private:
 [[noreturn]] void throw_fs_error(int error_number, const std::string& path);
 // "<system description>: '<from>' -> '<to>'" for operations on two paths.
 [[noreturn]] void throw_fs_error(int error_number, const std::string& from, const std::string& to);
+// The same text, followed by `note`.
+[[noreturn]] void throw_fs_error(int error_number, const std::string& from, const std::string& to,
+                                 const std::string& note);
 
 }  // namespace renamer

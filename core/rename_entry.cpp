@@ -2,8 +2,6 @@
 
 #include <atomic>
 #include <cerrno>
-#include <cstdio>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,61 +17,46 @@ enum class Moved { renamed, exists, failed };
 struct Step {
     Moved moved;
     int error = 0;
+    bool both_names = false;  // failed with the new link left: the entry has both names
 };
 
-Step failed_step() { return {Moved::failed, errno}; }
-
-// One rename that the system itself refuses where the new name is taken;
-// `unsupported` where the volume does not take the flag.
-enum class Flagged { renamed, exists, unsupported, failed };
-
-Flagged rename_with_no_replace_flag(int dir, const char* from, const char* to) {
-#if defined(__linux__)
-    if (renameat2(dir, from, dir, to, RENAME_NOREPLACE) == 0) return Flagged::renamed;
-    if (errno == EEXIST) return Flagged::exists;
-    if (errno == EINVAL || errno == ENOSYS || errno == ENOTSUP) return Flagged::unsupported;
-    return Flagged::failed;
-#elif defined(__APPLE__)
-    if (renameatx_np(dir, from, dir, to, RENAME_EXCL) == 0) return Flagged::renamed;
-    if (errno == EEXIST) return Flagged::exists;
-    if (errno == ENOTSUP || errno == EINVAL) return Flagged::unsupported;
-    return Flagged::failed;
-#else
-    errno = ENOTSUP;
-    return Flagged::unsupported;
-#endif
-}
+bool flag_unsupported(int error) { return error == EINVAL || error == ENOSYS || error == ENOTSUP; }
 
 bool volume_lacks_hard_links(int error) {
     return error == EPERM || error == ENOTSUP || error == EOPNOTSUPP || error == ENOSYS || error == EMLINK;
 }
 
-// Whether `name` still leads to the entry `before` describes. The same name
-// both times: some volumes number two links of one file differently.
-bool still_the_entry(int dir, const char* name, const struct stat& before) {
+// Whether `name` still leads to the entry `before` describes: 0, ESRCH
+// where it leads elsewhere or nowhere, else the status call's error. The
+// same name both times: some volumes number two links of one file differently.
+int still_the_entry(Volume& volume, const char* name, const struct stat& before) {
     struct stat now;
-    return fstatat(dir, name, &now, AT_SYMLINK_NOFOLLOW) == 0 && now.st_dev == before.st_dev &&
-           now.st_ino == before.st_ino;
+    const int error = volume.status(name, now, Links::not_followed);
+    if (error == ENOENT) return ESRCH;
+    if (error != 0) return error;
+    return now.st_dev == before.st_dev && now.st_ino == before.st_ino ? 0 : ESRCH;
 }
 
 // Without the flag, a second name that the system refuses to give where it is
-// taken, then the old name removed. Flags 0: a symbolic link is linked itself,
+// taken, then the old name removed. The link is of a symbolic link itself,
 // not its target. The old name goes only while it still leads to the entry:
 // where another process has put its own entry there meanwhile, or removed
 // the name, the entry is under the new name all the same and the old is left.
-Step link_then_unlink(int dir, const char* from, const char* to, const struct stat& entry, bool& no_hard_links) {
-    if (linkat(dir, from, dir, to, 0) != 0) {
-        if (errno == EEXIST) return {Moved::exists};
-        if (volume_lacks_hard_links(errno)) {
-            no_hard_links = true;
-            return {Moved::failed, errno};
-        }
-        return failed_step();
+// Where that cannot be told, or the old name cannot go, the new link goes.
+Step link_then_unlink(Volume& volume, const char* from, const char* to, const struct stat& entry,
+                      bool& no_hard_links) {
+    if (const int error = volume.link(from, to)) {
+        if (error == EEXIST) return {Moved::exists};
+        no_hard_links = volume_lacks_hard_links(error);
+        return {Moved::failed, error};
     }
-    if (still_the_entry(dir, from, entry) && unlinkat(dir, from, 0) != 0) {
-        const Step failure = failed_step();
-        unlinkat(dir, to, 0);
-        return failure;
+    int error = still_the_entry(volume, from, entry);
+    if (error == 0) error = volume.unlink(from);
+    // Gone by the time of its removal, the old name was removed by another.
+    if (error == ENOENT) error = ESRCH;
+    if (error != 0 && error != ESRCH) {
+        const bool taken_back = volume.unlink(to) == 0;
+        return {Moved::failed, error, !taken_back};
     }
     return {Moved::renamed};
 }
@@ -81,30 +64,35 @@ Step link_then_unlink(int dir, const char* from, const char* to, const struct st
 // Where nothing refuses atomically (directories, volumes without hard links):
 // a test just before a plain rename. A creator in between can still lose its
 // entry; docs/reliability.md says so.
-Step test_then_rename(int dir, const char* from, const char* to) {
+Step test_then_rename(Volume& volume, const char* from, const char* to) {
     struct stat info;
-    if (fstatat(dir, to, &info, AT_SYMLINK_NOFOLLOW) == 0) return {Moved::exists};
-    if (errno != ENOENT) return failed_step();
-    if (renameat(dir, from, dir, to) != 0) return failed_step();
+    const int absent = volume.status(to, info, Links::not_followed);
+    if (absent == 0) return {Moved::exists};
+    if (absent != ENOENT) return {Moved::failed, absent};
+    if (const int error = volume.rename(from, to)) return {Moved::failed, error};
     return {Moved::renamed};
 }
 
-// One rename that never replaces an entry, by the best means the volume has.
-Step move_no_replace(int dir, const char* from, const char* to) {
-    switch (rename_with_no_replace_flag(dir, from, to)) {
-    case Flagged::renamed: return {Moved::renamed};
-    case Flagged::exists: return {Moved::exists};
-    case Flagged::failed: return failed_step();
-    case Flagged::unsupported: break;
-    }
+// The rest of a rename that never replaces an entry, once the rename with
+// the no-replace flag has answered `flagged` (not 0).
+Step after_flagged_rename(Volume& volume, const char* from, const char* to, int flagged) {
+    if (flagged == EEXIST) return {Moved::exists};
+    if (!flag_unsupported(flagged)) return {Moved::failed, flagged};
     struct stat info;
-    if (fstatat(dir, from, &info, AT_SYMLINK_NOFOLLOW) != 0) return failed_step();
+    if (const int error = volume.status(from, info, Links::not_followed)) return {Moved::failed, error};
     if (!S_ISDIR(info.st_mode)) {
         bool no_hard_links = false;
-        const Step linked = link_then_unlink(dir, from, to, info, no_hard_links);
+        const Step linked = link_then_unlink(volume, from, to, info, no_hard_links);
         if (!no_hard_links) return linked;
     }
-    return test_then_rename(dir, from, to);
+    return test_then_rename(volume, from, to);
+}
+
+// One rename that never replaces an entry, by the best means the volume has.
+Step move_no_replace(Volume& volume, const char* from, const char* to) {
+    const int flagged = volume.rename_no_replace(from, to);
+    if (flagged == 0) return {Moved::renamed};
+    return after_flagged_rename(volume, from, to, flagged);
 }
 
 bool is_plain_name(const std::string& name) {
@@ -121,15 +109,36 @@ std::string temporary_name() {
 
 class Renamer {
 public:
-    Renamer(const Directory& katalog, const std::string& from, const std::string& to)
-        : katalog_(katalog), from_(from), to_(to) {}
+    Renamer(const Directory& katalog, const std::string& from, const std::string& to, const RenameSteps* steps)
+        : katalog_(katalog), from_(from), to_(to), steps_(steps) {}
 
+    // The entry is where it was.
     [[noreturn]] void fail(int error) const {
         throw_fs_error(error, katalog_.path_of(from_), katalog_.path_of(to_));
     }
+    // The entry is now under `where`, not where it was.
+    [[noreturn]] void fail_left_at(int error, const std::string& where) const { fail_noting(error, left_at(where)); }
+    // The failure's text with where the entry is now.
+    [[noreturn]] void fail_noting(int error, const std::string& note) const {
+        throw_fs_error(error, katalog_.path_of(from_), katalog_.path_of(to_), note);
+    }
+    std::string left_at(const std::string& name) const {
+        return "; wpis pozostał pod nazwą: '" + katalog_.path_of(name) + "'";
+    }
+    // A new link that could not be taken back: the entry has that name too.
+    std::string also_at(const std::string& name) const {
+        return "; wpis ma też nazwę: '" + katalog_.path_of(name) + "'";
+    }
 
     Step move(const std::string& a, const std::string& b) const {
-        return move_no_replace(katalog_.descriptor(), a.c_str(), b.c_str());
+        return move_no_replace(katalog_.volume(), a.c_str(), b.c_str());
+    }
+
+    // The direct rename failed; where its new link could not be taken back,
+    // the failure says so.
+    [[noreturn]] void fail_after_direct(const Step& direct) const {
+        if (direct.both_names) fail_noting(direct.error, also_at(to_));
+        fail(direct.error);
     }
 
     // The new name is taken by what may be the entry itself: through a
@@ -139,59 +148,87 @@ public:
         std::string temporary;
         for (int attempt = 0;; ++attempt) {
             temporary = temporary_name();
+            if (steps_ != nullptr) steps_->through_temporary_name(from_, temporary, to_);
             const Step away = move(from_, temporary);
             if (away.moved == Moved::renamed) break;
-            if (away.moved == Moved::failed) fail(away.error);
+            if (away.moved == Moved::failed) {
+                if (away.both_names) fail_noting(away.error, also_at(temporary));
+                fail(away.error);
+            }
             if (attempt == 8) fail(EEXIST);
         }
         const Step there = move(temporary, to_);
         if (there.moved != Moved::renamed) {
-            move(temporary, from_);
-            fail(there.moved == Moved::exists ? EEXIST : there.error);
+            const int error = there.moved == Moved::exists ? EEXIST : there.error;
+            // Its new link left as well, the entry is not moved back.
+            if (there.both_names) fail_noting(error, left_at(temporary) + also_at(to_));
+            if (move(temporary, from_).moved != Moved::renamed) fail_left_at(error, temporary);
+            fail(error);
         }
-        if (!katalog_.lists_exactly(to_)) {
-            put_back_from_unchanged_spelling();
-            fail(EINVAL);
+        // Where the directory cannot be read, the spelling is not known
+        // either: the entry goes back, and the read's error is the failure.
+        int unlisted = EINVAL;
+        try {
+            if (katalog_.lists_exactly(to_)) return;
+        } catch (const FsError& e) {
+            unlisted = e.error_number();
         }
+        put_back_from_unchanged_spelling(unlisted);
     }
 
 private:
-    // The volume kept another spelling than the new name: back to the old one.
-    void put_back_from_unchanged_spelling() const {
+    // The volume kept another spelling than the new name (or it cannot be
+    // read which): back to the old one, through a temporary name of its own.
+    [[noreturn]] void put_back_from_unchanged_spelling(int error) const {
         const std::string temporary = temporary_name();
-        if (move(to_, temporary).moved == Moved::renamed) move(temporary, from_);
+        if (steps_ != nullptr) steps_->through_temporary_name(to_, temporary, from_);
+        const Step away = move(to_, temporary);
+        if (away.moved != Moved::renamed) fail_left_at(error, to_);
+        if (move(temporary, from_).moved != Moved::renamed) fail_left_at(error, temporary);
+        fail(error);
     }
 
     const Directory& katalog_;
     const std::string& from_;
     const std::string& to_;
+    const RenameSteps* steps_;
 };
+
+// The rename whose flagged rename answered `flagged` (not 0): the volume
+// refuses the flag, or the new name is taken, maybe by the entry itself.
+void rename_otherwise(const Directory& katalog, const std::string& stara_nazwa, const std::string& nowa_nazwa,
+                      int flagged) {
+    const Renamer renamer(katalog, stara_nazwa, nowa_nazwa, katalog.steps());
+    const Step direct = after_flagged_rename(katalog.volume(), stara_nazwa.c_str(), nowa_nazwa.c_str(), flagged);
+    switch (direct.moved) {
+    case Moved::renamed:
+        return;
+    case Moved::failed:
+        renamer.fail_after_direct(direct);
+    case Moved::exists:
+        // Known as another entry's name (two links of one file included), or
+        // another entry by its letters and inode: a collision at once.
+        if (!katalog.may_be_same_entry(nowa_nazwa, stara_nazwa)) renamer.fail(EEXIST);
+        renamer.rename_through_temporary_name();
+        return;
+    }
+}
 
 }  // namespace
 
 void rename_entry(const Directory& katalog, const std::string& stara_nazwa, const std::string& nowa_nazwa) {
-    const Renamer renamer(katalog, stara_nazwa, nowa_nazwa);
     // A name with a separator would move the entry out of the directory.
-    if (!is_plain_name(stara_nazwa) || !is_plain_name(nowa_nazwa)) renamer.fail(EINVAL);
+    if (!is_plain_name(stara_nazwa) || !is_plain_name(nowa_nazwa))
+        throw_fs_error(EINVAL, katalog.path_of(stara_nazwa), katalog.path_of(nowa_nazwa));
 
     if (stara_nazwa == nowa_nazwa) {
         if (!katalog.holds_entry(stara_nazwa)) throw_fs_error(ENOENT, katalog.path_of(stara_nazwa));
         return;
     }
 
-    const Step direct = renamer.move(stara_nazwa, nowa_nazwa);
-    switch (direct.moved) {
-    case Moved::renamed:
-        break;
-    case Moved::failed:
-        renamer.fail(direct.error);
-    case Moved::exists:
-        // Known as another entry's name (two links of one file included), or
-        // another entry by its letters and inode: a collision at once.
-        if (!katalog.may_be_same_entry(nowa_nazwa, stara_nazwa)) renamer.fail(EEXIST);
-        renamer.rename_through_temporary_name();
-        break;
-    }
+    // The common case is this one call.
+    const int flagged = katalog.volume().rename_no_replace(stara_nazwa.c_str(), nowa_nazwa.c_str());
+    if (flagged != 0) rename_otherwise(katalog, stara_nazwa, nowa_nazwa, flagged);
     katalog.note_rename(stara_nazwa, nowa_nazwa);
 }
 

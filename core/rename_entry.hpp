@@ -14,7 +14,11 @@ namespace renamer {
 // change of letter case on a case-insensitive volume); then the entry goes
 // there through a temporary name, and succeeds only when the directory then
 // lists the new spelling. Throws FsError on failure, leaving
-// both entries as they were. Names are plain names, no separator.
+// both entries as they were; where the entry could not be put back, the
+// failure's text ends with the name it has now ("; wpis pozostał pod nazwą:
+// '<path>'"). Names are plain names, no separator.
+// The directory's RenameSteps, where it has one, is told of each move
+// through a temporary name just before it is made.
 void rename_entry(const Directory& katalog, const std::string& stara_nazwa, const std::string& nowa_nazwa);
 
 }  // namespace renamer

@@ -8,6 +8,7 @@
 #include "app/logged_rename.hpp"
 #include "core/case_mapping.hpp"
 #include "core/rename_entry.hpp"
+#include "core/temporary_name_line.hpp"
 
 struct FileRenamerApp::CaseModeTexts {
     const ModeLogTexts& log;
@@ -28,7 +29,8 @@ void FileRenamerApp::zmien_na_wielkie_litery(const QString& katalog) {
 void FileRenamerApp::run_case_conversion(const QString& katalog, const CaseModeTexts& texts) {
     begin_run(katalog, texts.log.opening_line, texts.in_progress);
     long long zmieniono_plikow = 0;
-    const renamer::Directory otwarty_katalog(directory_bytes(katalog));
+    const renamer::TemporaryNameLine kroki(log_);
+    const renamer::Directory otwarty_katalog(directory_bytes(katalog), open_volume_, &kroki);
     const auto log = [this](std::initializer_list<std::string_view> parts) { log_line(parts); };
     try {
         // The mapper's own buffer holds each new name until the next entry.

@@ -8,11 +8,13 @@
 #include "core/artist_pattern.hpp"
 #include "core/entry_name.hpp"
 #include "core/rename_entry.hpp"
+#include "core/temporary_name_line.hpp"
 
 void FileRenamerApp::zmien_na_wzorzec_wykonawcy(const QString& katalog) {
     begin_run(katalog, kPerformerPatternLog.opening_line, QStringLiteral("Status: Trwa zmiana nazw..."));
     long long zmieniono_plikow = 0;
-    const renamer::Directory otwarty_katalog(directory_bytes(katalog));
+    const renamer::TemporaryNameLine kroki(log_);
+    const renamer::Directory otwarty_katalog(directory_bytes(katalog), open_volume_, &kroki);
     const std::vector<std::string> snapshot = take_snapshot(otwarty_katalog);
 
     const auto log = [this](std::initializer_list<std::string_view> parts) { log_line(parts); };

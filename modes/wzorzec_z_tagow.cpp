@@ -19,6 +19,7 @@
 #include "core/fs_error.hpp"
 #include "core/id3_reader.hpp"
 #include "core/rename_entry.hpp"
+#include "core/temporary_name_line.hpp"
 #include "core/tag_read_ahead.hpp"
 #include "core/tag_name_rules.hpp"
 #include "core/unicode_text.hpp"
@@ -130,7 +131,8 @@ void FileRenamerApp::zmien_na_wzorzec_z_tagow(const QString& katalog) {
     begin_run(katalog, kId3TagsLog.opening_line,
               QStringLiteral("Status: Trwa zmiana nazw na podstawie tagów..."));
     long long zmieniono_plikow = 0;
-    const renamer::Directory katalog_wpisow(directory_bytes(katalog));
+    const renamer::TemporaryNameLine kroki(log_);
+    const renamer::Directory katalog_wpisow(directory_bytes(katalog), open_volume_, &kroki);
     // A listing failure leaves the run here; the start button's handler
     // reports it.
     const std::vector<std::string> snapshot = take_snapshot(katalog_wpisow);

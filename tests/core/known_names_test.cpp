@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/known_names.hpp"
@@ -149,6 +153,31 @@ TEST(KnownNames, EachRecordHasAKeyOfItsOwn) {
         second_probes.push_back(second.probes_to_find(name));
     }
     EXPECT_NE(first_probes, second_probes);
+}
+
+// Lookups of names that are not there end also after many renames, each
+// leaving a removed slot: the table never fills. A lookup that did not end
+// fails the test program after half a minute instead of holding it.
+TEST(KnownNames, LookupsEndHoweverManyRenamesLeftRemovedSlots) {
+    std::atomic<bool> done{false};
+    std::thread watchdog([&done] {
+        for (int waited = 0; waited < 300 && !done; ++waited) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (!done) {
+            std::fprintf(stderr, "KnownNames: a lookup did not end\n");
+            std::_Exit(1);
+        }
+    });
+    renamer::KnownNames known;
+    known.take_listing({"a", "b", "c"});
+    std::string previous = "a";
+    for (int i = 0; i < 2000; ++i) {
+        const std::string next = "n" + std::to_string(i);
+        known.renamed(previous, next);
+        EXPECT_FALSE(known.knows("absent " + std::to_string(i)));
+        previous = next;
+    }
+    done = true;
+    watchdog.join();
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <thread>
 #include "../volumes/mounted_volume.hpp"
 #include "core/directory.hpp"
@@ -22,6 +23,19 @@ using Kind = MountedVolume::Kind;
 using Lines = std::vector<std::string>;
 
 std::string renamed(const std::string& from, const std::string& to) { return "Zmieniono: " + from + " -> " + to; }
+
+// The line before a same-entry rename's first step, with its temporary name
+// written as `.kolvendar-N`: see with_temporary_names_as_n.
+std::string through_temporary(const std::string& from, const std::string& to) {
+    return "Zmieniam przez nazwę tymczasową: " + from + " -> .kolvendar-N -> " + to;
+}
+
+// The lines with each temporary name (`.kolvendar-<pid>-<n>`) as `.kolvendar-N`.
+Lines with_temporary_names_as_n(Lines lines) {
+    static const std::regex temporary(R"(\.kolvendar-[0-9]+-[0-9]+)");
+    for (std::string& line : lines) line = std::regex_replace(line, temporary, ".kolvendar-N");
+    return lines;
+}
 
 class VolumeRun : public FaultRun {
 protected:
@@ -53,11 +67,12 @@ TEST_P(CaseModeOnVolume, RenamesEveryEntryToItsOtherSpelling) {
     Lines expected_lines, expected_names;
     for (const auto& [from, to] : c.renames) {
         volume->add_file(from, from);
+        expected_lines.push_back(through_temporary(from, to));
         expected_lines.push_back(renamed(from, to));
         expected_names.push_back(to);
     }
     run_mode(option_of(c.mode), volume->path());
-    EXPECT_EQ(sorted(entry_lines()), sorted(expected_lines));
+    EXPECT_EQ(sorted(with_temporary_names_as_n(entry_lines())), sorted(expected_lines));
     EXPECT_EQ(volume->names(), sorted(expected_names));
     for (const auto& [from, to] : c.renames) EXPECT_EQ(volume->content_of(to), from);
     expect_completed_run(static_cast<int>(c.renames.size()));
@@ -94,8 +109,9 @@ TEST_P(TagModeOnVolume, RenamesAnMp3FileAndItsImageWhoseNamesChangeOnlyInCase) {
     volume->add_file(s.base + ".mp3", mp3_with_tags(s.performer, s.title));
     volume->add_file(s.base + ".png", "PNG");
     run_mode(option_of(Mode::tags), volume->path());
-    EXPECT_EQ(entry_lines(),
-              (Lines{renamed(s.base + ".png", s.new_base + ".png"), renamed(s.base + ".mp3", s.new_base + ".mp3")}));
+    EXPECT_EQ(with_temporary_names_as_n(entry_lines()),
+              (Lines{through_temporary(s.base + ".png", s.new_base + ".png"), renamed(s.base + ".png", s.new_base + ".png"),
+                     through_temporary(s.base + ".mp3", s.new_base + ".mp3"), renamed(s.base + ".mp3", s.new_base + ".mp3")}));
     EXPECT_EQ(volume->names(), (Lines{s.new_base + ".mp3", s.new_base + ".png"}));
     EXPECT_EQ(volume->content_of(s.new_base + ".png"), "PNG");
     expect_completed_run(1);
@@ -143,7 +159,7 @@ TEST_F(VolumeRun, ArtistModeWithoutRenameFlagsNeverReplacesARacersFile) {
                               {"RACER__" + n + ".mp3", "[Racer] " + n + ".mp3", "SPOKOJNY__" + n + ".mp3"});
     }
     run_mode(option_of(Mode::artist), volume->path());
-    EXPECT_EQ(sorted(entry_lines()), sorted(expected_lines));
+    EXPECT_EQ(sorted(with_temporary_names_as_n(entry_lines())), sorted(expected_lines));
     EXPECT_EQ(volume->names(), sorted(expected_names));
     for (int i = 0; i < 20; ++i) {
         const std::string n = std::string("tytul") + static_cast<char>('a' + i);

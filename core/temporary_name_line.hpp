@@ -1,0 +1,24 @@
+#pragma once
+// The log line written just before an entry moves to a temporary name on its
+// way to a name that differs only in letter case: should the program stop
+// before the rename ends (a kill included), the log says under which of the
+// three names the entry is.
+#include <string>
+
+#include "core/console_log.hpp"
+#include "core/rename_steps.hpp"
+
+namespace renamer {
+
+class TemporaryNameLine final : public RenameSteps {
+public:
+    explicit TemporaryNameLine(ConsoleLog& log) : log_(log) {}
+    // "Zmieniam przez nazwę tymczasową: <from> -> <temporary> -> <to>"
+    void through_temporary_name(const std::string& from, const std::string& temporary,
+                                const std::string& to) const override;
+
+private:
+    ConsoleLog& log_;
+};
+
+}  // namespace renamer
