@@ -419,6 +419,27 @@ TEST_P(RenameRulesOnEveryVolume, AnUnreadableDirectoryAfterTheSecondStepPutsTheE
     EXPECT_EQ(fake->names_by_label()[s.from], std::vector<std::string>{fake->stored_spelling(s.from)});
 }
 
+// The put-back after an unreadable directory cannot make its first move: the
+// entry is under the new name, and the failure says so.
+TEST(RenameRulesOnFatThroughFuse, APutBackThatCannotStartSaysTheEntryIsUnderTheNewName) {
+    auto volume = std::make_unique<FakeVolume>(every_volume_kind()[4]);
+    FakeVolume& fake = *volume;
+    ASSERT_STREQ(every_volume_kind()[4].name, "fat_through_fuse");
+    fake.add_file("Notatki.txt", "N");
+    const renamer::Directory katalog("/fake", std::move(volume));
+    katalog.list();
+    fake.fail(Call::list, 2, EIO);    // the spelling check's read
+    fake.fail(Call::rename, 3, EIO);  // away, there, and the put-back's first move
+    try {
+        renamer::rename_entry(katalog, "Notatki.txt", "NOTATKI.TXT");
+        ADD_FAILURE() << "reported as renamed";
+    } catch (const renamer::FsError& e) {
+        EXPECT_EQ(std::string(e.what()), "Input/output error: '/fake/Notatki.txt' -> '/fake/NOTATKI.TXT'; "
+                                         "wpis pozostał pod nazwą: '/fake/NOTATKI.TXT'");
+    }
+    EXPECT_EQ(fake.names(), std::vector<std::string>{"NOTATKI.TXT"}) << journal_of(fake);
+}
+
 INSTANTIATE_TEST_SUITE_P(, RenameRulesOnEveryVolume, ::testing::ValuesIn(every_volume_kind()),
                          [](const ::testing::TestParamInfo<VolumeKind>& info) { return info.param.name; });
 

@@ -11,7 +11,7 @@
 #include <cerrno>
 #include <cstring>
 #include <map>
-#include <regex>
+#include <optional>
 #include <thread>
 #include <sstream>
 
@@ -106,8 +106,13 @@ std::map<std::string, Told> replay(const Layout& layout, const std::string& kata
     if (!result.completed) texts.push_back(result.box_text.toStdString());
     const std::string renamed = "Zmieniono: ", through = "Zmieniam przez nazwę tymczasową: ";
     const std::string dir = katalog + "/";
-    const std::regex failure("'" + dir + "([^']*)' -> '" + dir + "[^']*'(; wpis pozostał pod nazwą: '" + dir +
-                             "([^']*)')?(; wpis ma też nazwę: '" + dir + "([^']*)')?");
+    // The name quoted as a path of the directory just after `marker`.
+    const auto quoted_after = [&dir](const std::string& text, const std::string& marker) -> std::optional<std::string> {
+        const std::size_t at = text.find(marker + "'" + dir);
+        if (at == std::string::npos) return std::nullopt;
+        const std::size_t start = at + marker.size() + 1 + dir.size();
+        return text.substr(start, text.find('\'', start) - start);
+    };
     for (const std::string& text : texts) {
         if (text.rfind(renamed, 0) == 0) {
             const std::size_t arrow = text.find(" -> ");
@@ -118,11 +123,13 @@ std::map<std::string, Told> replay(const Layout& layout, const std::string& kata
                 t->also.push_back(text.substr(first + 4, second - first - 4));
                 t->also.push_back(text.substr(second + 4));
             }
-        } else if (std::smatch m; std::regex_search(text, m, failure)) {
-            if (Told* t = entry_at(m[1])) {
-                if (m[3].matched) t->name = m[3];
+        } else if (const auto from = quoted_after(text, "")) {
+            // A rename's failure: "'<dir>/<old>' -> '<dir>/<new>'" and where
+            // the entry is, where it is not under its old name.
+            if (Told* t = entry_at(*from)) {
+                if (const auto left = quoted_after(text, "; wpis pozostał pod nazwą: ")) t->name = *left;
                 t->also.clear();
-                if (m[5].matched) t->also.push_back(m[5]);
+                if (const auto also = quoted_after(text, "; wpis ma też nazwę: ")) t->also.push_back(*also);
             }
         }
     }

@@ -6,11 +6,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <thread>
 #include "../volumes/mounted_volume.hpp"
 #include "core/directory.hpp"
@@ -32,8 +32,14 @@ std::string through_temporary(const std::string& from, const std::string& to) {
 
 // The lines with each temporary name (`.kolvendar-<pid>-<n>`) as `.kolvendar-N`.
 Lines with_temporary_names_as_n(Lines lines) {
-    static const std::regex temporary(R"(\.kolvendar-[0-9]+-[0-9]+)");
-    for (std::string& line : lines) line = std::regex_replace(line, temporary, ".kolvendar-N");
+    const std::string prefix = ".kolvendar-";
+    for (std::string& line : lines) {
+        for (std::size_t at = line.find(prefix); at != std::string::npos; at = line.find(prefix, at + 1)) {
+            std::size_t end = at + prefix.size();
+            while (end < line.size() && (std::isdigit(static_cast<unsigned char>(line[end])) || line[end] == '-')) ++end;
+            line.replace(at + prefix.size(), end - at - prefix.size(), "N");
+        }
+    }
     return lines;
 }
 
