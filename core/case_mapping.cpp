@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <unicode/bytestream.h>
@@ -10,7 +11,45 @@
 
 namespace renamer {
 
-void map_to_upper_case(icu::UnicodeString& text) { text.toUpper(icu::Locale::getRoot()); }
+namespace {
+
+// The units below this are Latin: ASCII, Latin-1 and Latin Extended-A and B,
+// where nearly every performer's letters lie.
+constexpr char16_t kTableEnd = 0x0250;
+
+// Each of those units' upper case, asked of ICU once: the unit it maps to,
+// or 0 where its full mapping is not one unit (ß -> SS, ŉ -> ʼN). In the
+// root locale the upper case of a character depends on no context, so a
+// text of such units maps unit by unit.
+struct UpperCaseTable {
+    char16_t upper[kTableEnd];
+    UpperCaseTable() {
+        for (char16_t c = 0; c < kTableEnd; ++c) {
+            icu::UnicodeString one(c);
+            one.toUpper(icu::Locale::getRoot());
+            upper[c] = one.length() == 1 ? one.charAt(0) : char16_t{0};
+        }
+    }
+};
+
+}  // namespace
+
+void map_to_upper_case(icu::UnicodeString& text) {
+    static const UpperCaseTable table;
+    const int32_t length = text.length();
+    const char16_t* units = text.getBuffer();
+    int32_t i = 0;
+    while (i < length && units[i] < kTableEnd && table.upper[units[i]] != 0) ++i;
+    // Any other unit, or a mapping that lengthens: ICU maps the whole text.
+    if (i < length || units == nullptr) {
+        text.toUpper(icu::Locale::getRoot());
+        return;
+    }
+    char16_t* out = text.getBuffer(length);
+    if (out == nullptr) throw std::bad_alloc();
+    for (i = 0; i < length; ++i) out[i] = table.upper[out[i]];
+    text.releaseBuffer(length);
+}
 
 namespace {
 
