@@ -21,22 +21,22 @@
 #include "core/rename_entry.hpp"
 #include "core/tag_read_ahead.hpp"
 #include "core/tag_name_rules.hpp"
-#include "core/unicode_text.hpp"
 
 namespace {
 
-// The first text value of a frame, stripped; empty when the tag has no such
-// frame. A frame that is there but holds no value at all is a failure.
-icu::UnicodeString first_value(const renamer::Id3Tags::FirstValue* frame, const char* frame_id) {
-    if (frame == nullptr) return {};
+// The first text value of a frame; empty when the tag has no such frame. A
+// frame that is there but holds no value at all is a failure.
+const icu::UnicodeString& first_value(const renamer::Id3Tags::FirstValue* frame, const char* frame_id) {
+    static const icu::UnicodeString none;
+    if (frame == nullptr) return none;
     if (!*frame) throw std::runtime_error(std::string("ramka ") + frame_id + " nie zawiera żadnej wartości");
-    return renamer::strip_white_space(**frame);
+    return **frame;
 }
 
 // The names of the file at hand, in strings kept from file to file: their
 // storage is reused instead of being allocated for every file.
 struct Nazwy {
-    icu::UnicodeString nowa_nazwa_base;
+    icu::UnicodeString wykonawca;  // the performer part, on the way to the name
     std::string nowa_nazwa_mp3, nowa_nazwa_png, nazwa_pliku_png;
 };
 
@@ -82,18 +82,12 @@ void rename_with_image(const renamer::Directory& katalog, const std::string& naz
 // the per-file guard.
 bool rename_from_tags(const renamer::Directory& katalog, const std::string& nazwa_pliku, const renamer::Id3Tags& tagi,
                       Nazwy& nazwy, const LogLine& log) {
-    const icu::UnicodeString wykonawca = first_value(tagi.performer(), "TPE1");
-    const icu::UnicodeString tytul = first_value(tagi.title(), "TIT2");
-    if (wykonawca.isEmpty() || tytul.isEmpty()) {
+    const icu::UnicodeString& wykonawca = first_value(tagi.performer(), "TPE1");
+    const icu::UnicodeString& tytul = first_value(tagi.title(), "TIT2");
+    if (!renamer::new_mp3_name(wykonawca, tytul, nazwy.nowa_nazwa_mp3, nazwy.wykonawca)) {
         log({kId3TagsLog.skip_prefix, nazwa_pliku, kId3TagsLog.skip_suffix});
         return false;
     }
-    icu::UnicodeString& nowa_nazwa_base = nazwy.nowa_nazwa_base;
-    nowa_nazwa_base.remove();
-    nowa_nazwa_base.append(renamer::performer_part(wykonawca)).append(u"__", 2).append(renamer::title_part(tytul));
-    // Encoded once: the suffixes are ASCII, and encoding goes unit by unit.
-    renamer::encode_name(nowa_nazwa_base, nazwy.nowa_nazwa_mp3);
-    nazwy.nowa_nazwa_mp3.append(".mp3");
     renamer::companion_image_name(nazwa_pliku, nazwy.nazwa_pliku_png);
 
     // Asked of the directory now, so that earlier renames of this run count.
