@@ -13,18 +13,11 @@ namespace renamer {
 
 namespace {
 
-// The units below this are Latin: ASCII, Latin-1 and Latin Extended-A and B,
-// where nearly every performer's letters lie.
-constexpr char16_t kTableEnd = 0x0250;
-
-// Each of those units' upper case, asked of ICU once: the unit it maps to,
-// or 0 where its full mapping is not one unit (ß -> SS, ŉ -> ʼN). In the
-// root locale the upper case of a character depends on no context, so a
-// text of such units maps unit by unit.
+// Each table unit's upper case, asked of ICU once.
 struct UpperCaseTable {
-    char16_t upper[kTableEnd];
+    char16_t upper[kUnitUpperCaseEnd];
     UpperCaseTable() {
-        for (char16_t c = 0; c < kTableEnd; ++c) {
+        for (char16_t c = 0; c < kUnitUpperCaseEnd; ++c) {
             icu::UnicodeString one(c);
             one.toUpper(icu::Locale::getRoot());
             upper[c] = one.length() == 1 ? one.charAt(0) : char16_t{0};
@@ -34,12 +27,17 @@ struct UpperCaseTable {
 
 }  // namespace
 
-void map_to_upper_case(icu::UnicodeString& text) {
+const char16_t* unit_upper_case_table() {
     static const UpperCaseTable table;
+    return table.upper;
+}
+
+void map_to_upper_case(icu::UnicodeString& text) {
+    const char16_t* const upper = unit_upper_case_table();
     const int32_t length = text.length();
     const char16_t* units = text.getBuffer();
     int32_t i = 0;
-    while (i < length && units[i] < kTableEnd && table.upper[units[i]] != 0) ++i;
+    while (i < length && units[i] < kUnitUpperCaseEnd && upper[units[i]] != 0) ++i;
     // Any other unit, or a mapping that lengthens: ICU maps the whole text.
     if (i < length || units == nullptr) {
         text.toUpper(icu::Locale::getRoot());
@@ -47,7 +45,7 @@ void map_to_upper_case(icu::UnicodeString& text) {
     }
     char16_t* out = text.getBuffer(length);
     if (out == nullptr) throw std::bad_alloc();
-    for (i = 0; i < length; ++i) out[i] = table.upper[out[i]];
+    for (i = 0; i < length; ++i) out[i] = upper[out[i]];
     text.releaseBuffer(length);
 }
 

@@ -34,6 +34,34 @@ void write_performer_part(const char16_t* units, int32_t start, int32_t end, icu
     map_to_upper_case(part);
 }
 
+// The same, encoded, straight into `name` where every unit's upper case is
+// known unit by unit; false where ICU must map the text.
+bool write_latin_performer_part(const char16_t* units, int32_t start, int32_t end, std::string& name) {
+    const char16_t* const upper = unit_upper_case_table();
+    // No unit's upper case takes more than three bytes.
+    name.resize(static_cast<std::size_t>(end - start) * 3);
+    char* const begin = name.data();
+    char* out = begin;
+    for (int32_t i = start; i < end; ++i) {
+        char16_t c = units[i];
+        if (c == u' ' || c == u'/') c = u'_';
+        const char16_t u = c < kUnitUpperCaseEnd ? upper[c] : char16_t{0};
+        if (u == 0) return false;
+        if (u < 0x80) {
+            *out++ = static_cast<char>(u);
+        } else if (u < 0x800) {
+            *out++ = static_cast<char>(0xC0 | (u >> 6));
+            *out++ = static_cast<char>(0x80 | (u & 0x3F));
+        } else {  // never a surrogate: the table holds letters
+            *out++ = static_cast<char>(0xE0 | (u >> 12));
+            *out++ = static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+            *out++ = static_cast<char>(0x80 | (u & 0x3F));
+        }
+    }
+    name.resize(static_cast<std::size_t>(out - begin));
+    return true;
+}
+
 }  // namespace
 
 icu::UnicodeString performer_part(const icu::UnicodeString& wykonawca) {
@@ -64,10 +92,12 @@ bool new_mp3_name(const icu::UnicodeString& wykonawca, const icu::UnicodeString&
     int32_t title_start = 0, title_end = tytul.length();
     trim_white_space(tytul, title_start, title_end);
     if (performer_start == performer_end || title_start == title_end) return false;
-    write_performer_part(wykonawca.getBuffer(), performer_start, performer_end, performer);
     // Encoding goes unit by unit, so the parts are encoded one after the
     // other: the title's units are ASCII already.
-    encode_name(performer, name);
+    if (!write_latin_performer_part(wykonawca.getBuffer(), performer_start, performer_end, name)) {
+        write_performer_part(wykonawca.getBuffer(), performer_start, performer_end, performer);
+        encode_name(performer, name);
+    }
     name.append("__");
     const char16_t* title = tytul.getBuffer();
     for (int32_t i = title_start; i < title_end; ++i) {

@@ -7,6 +7,7 @@
 
 #include "core/tag_name_rules.hpp"
 #include "core/unicode_text.hpp"
+#include "case_mapping_oracle.hpp"
 #include "name_values.hpp"
 
 using renamer::companion_image_name;
@@ -80,6 +81,20 @@ TEST(TagNameRules, NewMp3NameIsThePartsJoined) {
         SCOPED_TRACE(std::string(c.tpe1) + " / " + c.tit2);
         ASSERT_TRUE(renamer::new_mp3_name(text(c.tpe1), text(c.tit2), name, performer));
         EXPECT_EQ(name, base_name(c.tpe1, c.tit2) + ".mp3");
+    }
+    // Every unit of the performer's Latin way, next to a letter that ICU
+    // maps: each one's upper case as ICU gives it, encoded in one to three
+    // bytes (ÿ -> Ÿ, ɐ -> Ɐ).
+    for (char16_t c = 0; c < 0x0300; ++c) {
+        const char16_t units[] = {u'a', c == u' ' || c == u'/' ? u'_' : c};
+        const icu::UnicodeString expected = renamer::to_upper_case(icu::UnicodeString(units, 2));
+        for (const icu::UnicodeString& other : {text(""), text("ß")}) {  // ß: ICU maps the whole text
+            const icu::UnicodeString value = icu::UnicodeString(u'a') + icu::UnicodeString(c) + other;
+            SCOPED_TRACE(static_cast<int>(c));
+            if (renamer::is_white_space(c)) continue;  // no unit of a stripped value's end
+            ASSERT_TRUE(renamer::new_mp3_name(value, text("t"), name, performer));
+            EXPECT_EQ(name, renamer::encode_name(expected + renamer::to_upper_case(other)) + "__t.mp3");
+        }
     }
     for (const TagCase& c : kTagCases) {
         SCOPED_TRACE(std::string(c.tpe1) + " / " + c.tit2);
