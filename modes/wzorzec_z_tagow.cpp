@@ -33,22 +33,48 @@ const icu::UnicodeString& first_value(const renamer::Id3Tags::FirstValue* frame,
     return **frame;
 }
 
-// The names of the file at hand, in strings kept from file to file: their
-// storage is reused instead of being allocated for every file.
+// A file's new names, made from its tags: on the reading thread for files
+// read ahead, so that the window's thread only renames and logs.
+struct PlikZTagami {
+    renamer::FileIdentity identity;  // of the file as its tags were read
+    bool ma_tagi = false;            // a performer and a title: the names below
+    std::string nowa_nazwa_mp3, nazwa_pliku_png;
+};
+
+// For the bound on what waits to be taken.
+std::size_t held_bytes(const PlikZTagami& plik) {
+    return plik.nowa_nazwa_mp3.capacity() + plik.nazwa_pliku_png.capacity();
+}
+
+// The names from the tags `tagi` of the entry `nazwa_pliku`, with `wykonawca`
+// as kept room for the performer. Throws for a frame without a value.
+PlikZTagami names_from_tags(const renamer::Id3Tags& tagi, const std::string& nazwa_pliku,
+                            icu::UnicodeString& wykonawca) {
+    PlikZTagami plik;
+    plik.identity = tagi.identity();
+    const icu::UnicodeString& tpe1 = first_value(tagi.performer(), "TPE1");
+    const icu::UnicodeString& tit2 = first_value(tagi.title(), "TIT2");
+    plik.ma_tagi = renamer::new_mp3_name(tpe1, tit2, plik.nowa_nazwa_mp3, wykonawca);
+    if (plik.ma_tagi) renamer::companion_image_name(nazwa_pliku, plik.nazwa_pliku_png);
+    return plik;
+}
+
+// The names the window's thread makes itself, in strings kept from file to
+// file: their storage is reused instead of being allocated for every file.
 struct Nazwy {
-    icu::UnicodeString wykonawca;  // the performer part, on the way to the name
-    std::string nowa_nazwa_mp3, nowa_nazwa_png, nazwa_pliku_png;
+    icu::UnicodeString wykonawca;  // the performer part, for files read at their turn
+    std::string nowa_nazwa_png;
 };
 
 // Puts a moved image back under its old name, with a line for the way back
 // where its way there is in the log. A failure here goes unreported: the one
 // that stopped the file is the one shown.
-void put_image_back(const renamer::Directory& katalog, Nazwy& nazwy, const LogLine& log) {
+void put_image_back(const renamer::Directory& katalog, const PlikZTagami& plik, Nazwy& nazwy, const LogLine& log) {
     try {
-        renamer::rename_entry(katalog, nazwy.nowa_nazwa_png, nazwy.nazwa_pliku_png);
+        renamer::rename_entry(katalog, nazwy.nowa_nazwa_png, plik.nazwa_pliku_png);
         // Where the way back cannot be logged the image goes forward again,
         // to the name its logged line gives.
-        log_rename_or_put_back(katalog, nazwy.nowa_nazwa_png, nazwy.nazwa_pliku_png, log);
+        log_rename_or_put_back(katalog, nazwy.nowa_nazwa_png, plik.nazwa_pliku_png, log);
     } catch (const std::exception&) {
     }
 }
@@ -56,10 +82,10 @@ void put_image_back(const renamer::Directory& katalog, Nazwy& nazwy, const LogLi
 // The companion image first, then the MP3 entry. The image goes back when
 // the MP3 entry cannot follow it, and also when its own line cannot be
 // written: no entry stays renamed without a record of it.
-void rename_with_image(const renamer::Directory& katalog, const std::string& nazwa_pliku, Nazwy& nazwy,
-                       const LogLine& log) {
-    const std::string& nowa_nazwa_mp3 = nazwy.nowa_nazwa_mp3;
-    const std::string& nazwa_pliku_png = nazwy.nazwa_pliku_png;
+void rename_with_image(const renamer::Directory& katalog, const std::string& nazwa_pliku, const PlikZTagami& plik,
+                       Nazwy& nazwy, const LogLine& log) {
+    const std::string& nowa_nazwa_mp3 = plik.nowa_nazwa_mp3;
+    const std::string& nazwa_pliku_png = plik.nazwa_pliku_png;
     // Fail before the image moves, so that a cover never ends up under the
     // name of a song whose own rename is bound to fail.
     if (katalog.holds_other_entry(nowa_nazwa_mp3, nazwa_pliku))
@@ -72,29 +98,25 @@ void rename_with_image(const renamer::Directory& katalog, const std::string& naz
     try {
         renamer::rename_entry(katalog, nazwa_pliku, nowa_nazwa_mp3);
     } catch (const std::exception&) {
-        put_image_back(katalog, nazwy, log);
+        put_image_back(katalog, plik, nazwy, log);
         throw;
     }
 }
 
-// The work on one selected entry, whose tags are `tagi`; true when the MP3
-// entry was renamed, its line left to the caller. Throws whatever fails, for
-// the per-file guard.
-bool rename_from_tags(const renamer::Directory& katalog, const std::string& nazwa_pliku, const renamer::Id3Tags& tagi,
+// The work on one selected entry, whose names are `plik`'s; true when the
+// MP3 entry was renamed, its line left to the caller. Throws whatever fails,
+// for the per-file guard.
+bool rename_from_tags(const renamer::Directory& katalog, const std::string& nazwa_pliku, const PlikZTagami& plik,
                       Nazwy& nazwy, const LogLine& log) {
-    const icu::UnicodeString& wykonawca = first_value(tagi.performer(), "TPE1");
-    const icu::UnicodeString& tytul = first_value(tagi.title(), "TIT2");
-    if (!renamer::new_mp3_name(wykonawca, tytul, nazwy.nowa_nazwa_mp3, nazwy.wykonawca)) {
+    if (!plik.ma_tagi) {
         log({kId3TagsLog.skip_prefix, nazwa_pliku, kId3TagsLog.skip_suffix});
         return false;
     }
-    renamer::companion_image_name(nazwa_pliku, nazwy.nazwa_pliku_png);
-
     // Asked of the directory now, so that earlier renames of this run count.
-    if (katalog.holds(nazwy.nazwa_pliku_png))
-        rename_with_image(katalog, nazwa_pliku, nazwy, log);
+    if (katalog.holds(plik.nazwa_pliku_png))
+        rename_with_image(katalog, nazwa_pliku, plik, nazwy, log);
     else
-        renamer::rename_entry(katalog, nazwa_pliku, nazwy.nowa_nazwa_mp3);
+        renamer::rename_entry(katalog, nazwa_pliku, plik.nowa_nazwa_mp3);
     return true;
 }
 
@@ -102,20 +124,22 @@ bool rename_from_tags(const renamer::Directory& katalog, const std::string& nazw
 // itself again.
 constexpr std::chrono::milliseconds kReadAheadWait{50};
 
-// The tags of a file at its turn. Those read ahead count while the entry
-// still leads to the very file they were read from; otherwise (the entry was
-// replaced, changed or removed since, or the read ahead failed) it is read
-// again now, by `reader_now`, made the first time it is needed.
-renamer::Id3Tags tags_at_turn(renamer::TagReadAhead& read_ahead, const renamer::Directory& katalog,
-                              const std::string& nazwa_pliku, std::optional<renamer::Id3Reader>& reader_now) {
+// The names of a file at its turn. Those made ahead count while the entry
+// still leads to the very file whose tags they were made from; otherwise
+// (the entry was replaced, changed or removed since, or the read ahead
+// failed) it is read again now, by `reader_now`, made the first time it is
+// needed.
+PlikZTagami names_at_turn(renamer::ReadAhead<PlikZTagami>& read_ahead, const renamer::Directory& katalog,
+                          const std::string& nazwa_pliku, std::optional<renamer::Id3Reader>& reader_now,
+                          Nazwy& nazwy) {
     try {
-        renamer::Id3Tags tags = read_ahead.next();
-        if (katalog.identity(nazwa_pliku) == tags.identity()) return tags;
+        PlikZTagami plik = read_ahead.next();
+        if (katalog.identity(nazwa_pliku) == plik.identity) return plik;
     } catch (const std::exception&) {
         // What failed ahead of its turn is read again below, as it is now.
     }
     if (!reader_now) reader_now.emplace();
-    return reader_now->read(katalog, nazwa_pliku);
+    return names_from_tags(reader_now->read(katalog, nazwa_pliku), nazwa_pliku, nazwy.wykonawca);
 }
 
 }  // namespace
@@ -134,28 +158,32 @@ void FileRenamerApp::zmien_na_wzorzec_z_tagow(const QString& katalog) {
         if (renamer::has_mp3_suffix(nazwa_pliku)) pliki_mp3.push_back(&nazwa_pliku);
     // Declared after the directory and the names, so that its reading stops
     // before either goes.
-    renamer::Id3Reader czytnik;  // used by the reading side alone
+    renamer::Id3Reader czytnik;               // used by the reading side alone
+    icu::UnicodeString wykonawca_czytnika;  // likewise
     // Where the volume's change times cannot tell a file rewritten in place,
     // tags read ahead could be a file's old ones: each file is read at its turn.
-    renamer::TagReadAhead tagi(
+    renamer::ReadAhead<PlikZTagami> tagi(
         pliki_mp3,
-        [&katalog_wpisow, &czytnik](const std::string& nazwa) { return czytnik.read(katalog_wpisow, nazwa); },
+        [&katalog_wpisow, &czytnik, &wykonawca_czytnika](const std::string& nazwa) {
+            return names_from_tags(czytnik.read(katalog_wpisow, nazwa), nazwa, wykonawca_czytnika);
+        },
         katalog_wpisow.change_times_tell_rewrites());
     std::optional<renamer::Id3Reader> czytnik_na_miejscu;
     const LogLine log = [this](std::initializer_list<std::string_view> parts) { log_line(parts); };
     Nazwy nazwy;
+    PlikZTagami plik;
     for (const std::string* nazwa_pliku : pliki_mp3) {
         keep_window_alive();
         // The window stays alive while the reading thread is behind.
         while (!tagi.ready_within(kReadAheadWait)) keep_window_alive();
         try {
-            const renamer::Id3Tags tagi_pliku = tags_at_turn(tagi, katalog_wpisow, *nazwa_pliku, czytnik_na_miejscu);
-            if (!rename_from_tags(katalog_wpisow, *nazwa_pliku, tagi_pliku, nazwy, log)) continue;
+            plik = names_at_turn(tagi, katalog_wpisow, *nazwa_pliku, czytnik_na_miejscu, nazwy);
+            if (!rename_from_tags(katalog_wpisow, *nazwa_pliku, plik, nazwy, log)) continue;
         } catch (const std::exception& e) {
             log_line({kId3TagsLog.failure_prefix, *nazwa_pliku, ": ", e.what()});
             continue;
         }
-        if (const auto failure = log_rename_or_put_back(katalog_wpisow, *nazwa_pliku, nazwy.nowa_nazwa_mp3, log))
+        if (const auto failure = log_rename_or_put_back(katalog_wpisow, *nazwa_pliku, plik.nowa_nazwa_mp3, log))
             log_line({kId3TagsLog.failure_prefix, *nazwa_pliku, ": ", *failure});
         else
             ++zmieniono_plikow;
