@@ -92,6 +92,9 @@ bool new_mp3_name(const icu::UnicodeString& wykonawca, const icu::UnicodeString&
     int32_t title_start = 0, title_end = tytul.length();
     trim_white_space(tytul, title_start, title_end);
     if (performer_start == performer_end || title_start == title_end) return false;
+    // Room for the longest name these values can give, taken at once.
+    name.reserve(static_cast<std::size_t>(performer_end - performer_start) * 3 + 2 +
+                 static_cast<std::size_t>(title_end - title_start) + 4);
     // Encoding goes unit by unit, so the parts are encoded one after the
     // other: the title's units are ASCII already.
     if (!write_latin_performer_part(wykonawca.getBuffer(), performer_start, performer_end, name)) {
