@@ -33,48 +33,46 @@ const icu::UnicodeString& first_value(const renamer::Id3Tags::FirstValue* frame,
     return **frame;
 }
 
-// A file's new names, made from its tags: on the reading thread for files
-// read ahead, so that the window's thread only renames and logs.
+// A file's new name, made from its tags: on the reading thread for files
+// read ahead, so that the window's thread mostly renames and logs.
 struct PlikZTagami {
     renamer::FileIdentity identity;  // of the file as its tags were read
-    bool ma_tagi = false;            // a performer and a title: the names below
-    std::string nowa_nazwa_mp3, nazwa_pliku_png;
+    bool ma_tagi = false;            // a performer and a title: the name below
+    std::string nowa_nazwa_mp3;
 };
 
 // For the bound on what waits to be taken.
-std::size_t held_bytes(const PlikZTagami& plik) {
-    return plik.nowa_nazwa_mp3.capacity() + plik.nazwa_pliku_png.capacity();
-}
+std::size_t held_bytes(const PlikZTagami& plik) { return plik.nowa_nazwa_mp3.capacity(); }
 
-// The names from the tags `tagi` of the entry `nazwa_pliku`, with `wykonawca`
-// as kept room for the performer. Throws for a frame without a value.
-PlikZTagami names_from_tags(const renamer::Id3Tags& tagi, const std::string& nazwa_pliku,
-                            icu::UnicodeString& wykonawca) {
+// The name from the tags `tagi`, with `wykonawca` as kept room for the
+// performer. Throws for a frame without a value.
+PlikZTagami name_from_tags(const renamer::Id3Tags& tagi, icu::UnicodeString& wykonawca) {
     PlikZTagami plik;
     plik.identity = tagi.identity();
     const icu::UnicodeString& tpe1 = first_value(tagi.performer(), "TPE1");
     const icu::UnicodeString& tit2 = first_value(tagi.title(), "TIT2");
     plik.ma_tagi = renamer::new_mp3_name(tpe1, tit2, plik.nowa_nazwa_mp3, wykonawca);
-    if (plik.ma_tagi) renamer::companion_image_name(nazwa_pliku, plik.nazwa_pliku_png);
     return plik;
 }
 
 // The names the window's thread makes itself, in strings kept from file to
 // file: their storage is reused instead of being allocated for every file.
+// The image's name is one of them: made here it costs less than a string
+// allocated for every file on the reading thread and freed on this one.
 struct Nazwy {
     icu::UnicodeString wykonawca;  // the performer part, for files read at their turn
-    std::string nowa_nazwa_png;
+    std::string nowa_nazwa_png, nazwa_pliku_png;
 };
 
 // Puts a moved image back under its old name, with a line for the way back
 // where its way there is in the log. A failure here goes unreported: the one
 // that stopped the file is the one shown.
-void put_image_back(const renamer::Directory& katalog, const PlikZTagami& plik, Nazwy& nazwy, const LogLine& log) {
+void put_image_back(const renamer::Directory& katalog, Nazwy& nazwy, const LogLine& log) {
     try {
-        renamer::rename_entry(katalog, nazwy.nowa_nazwa_png, plik.nazwa_pliku_png);
+        renamer::rename_entry(katalog, nazwy.nowa_nazwa_png, nazwy.nazwa_pliku_png);
         // Where the way back cannot be logged the image goes forward again,
         // to the name its logged line gives.
-        log_rename_or_put_back(katalog, nazwy.nowa_nazwa_png, plik.nazwa_pliku_png, log);
+        log_rename_or_put_back(katalog, nazwy.nowa_nazwa_png, nazwy.nazwa_pliku_png, log);
     } catch (const std::exception&) {
     }
 }
@@ -85,7 +83,7 @@ void put_image_back(const renamer::Directory& katalog, const PlikZTagami& plik, 
 void rename_with_image(const renamer::Directory& katalog, const std::string& nazwa_pliku, const PlikZTagami& plik,
                        Nazwy& nazwy, const LogLine& log) {
     const std::string& nowa_nazwa_mp3 = plik.nowa_nazwa_mp3;
-    const std::string& nazwa_pliku_png = plik.nazwa_pliku_png;
+    const std::string& nazwa_pliku_png = nazwy.nazwa_pliku_png;
     // Fail before the image moves, so that a cover never ends up under the
     // name of a song whose own rename is bound to fail.
     if (katalog.holds_other_entry(nowa_nazwa_mp3, nazwa_pliku))
@@ -98,7 +96,7 @@ void rename_with_image(const renamer::Directory& katalog, const std::string& naz
     try {
         renamer::rename_entry(katalog, nazwa_pliku, nowa_nazwa_mp3);
     } catch (const std::exception&) {
-        put_image_back(katalog, plik, nazwy, log);
+        put_image_back(katalog, nazwy, log);
         throw;
     }
 }
@@ -112,8 +110,9 @@ bool rename_from_tags(const renamer::Directory& katalog, const std::string& nazw
         log({kId3TagsLog.skip_prefix, nazwa_pliku, kId3TagsLog.skip_suffix});
         return false;
     }
+    renamer::companion_image_name(nazwa_pliku, nazwy.nazwa_pliku_png);
     // Asked of the directory now, so that earlier renames of this run count.
-    if (katalog.holds(plik.nazwa_pliku_png))
+    if (katalog.holds(nazwy.nazwa_pliku_png))
         rename_with_image(katalog, nazwa_pliku, plik, nazwy, log);
     else
         renamer::rename_entry(katalog, nazwa_pliku, plik.nowa_nazwa_mp3);
@@ -124,12 +123,12 @@ bool rename_from_tags(const renamer::Directory& katalog, const std::string& nazw
 // itself again.
 constexpr std::chrono::milliseconds kReadAheadWait{50};
 
-// The names of a file at its turn. Those made ahead count while the entry
-// still leads to the very file whose tags they were made from; otherwise
+// The new name of a file at its turn. One made ahead counts while the entry
+// still leads to the very file whose tags it was made from; otherwise
 // (the entry was replaced, changed or removed since, or the read ahead
 // failed) it is read again now, by `reader_now`, made the first time it is
 // needed.
-PlikZTagami names_at_turn(renamer::ReadAhead<PlikZTagami>& read_ahead, const renamer::Directory& katalog,
+PlikZTagami name_at_turn(renamer::ReadAhead<PlikZTagami>& read_ahead, const renamer::Directory& katalog,
                           const std::string& nazwa_pliku, std::optional<renamer::Id3Reader>& reader_now,
                           Nazwy& nazwy) {
     try {
@@ -139,7 +138,7 @@ PlikZTagami names_at_turn(renamer::ReadAhead<PlikZTagami>& read_ahead, const ren
         // What failed ahead of its turn is read again below, as it is now.
     }
     if (!reader_now) reader_now.emplace();
-    return names_from_tags(reader_now->read(katalog, nazwa_pliku), nazwa_pliku, nazwy.wykonawca);
+    return name_from_tags(reader_now->read(katalog, nazwa_pliku), nazwy.wykonawca);
 }
 
 }  // namespace
@@ -165,7 +164,7 @@ void FileRenamerApp::zmien_na_wzorzec_z_tagow(const QString& katalog) {
     renamer::ReadAhead<PlikZTagami> tagi(
         pliki_mp3,
         [&katalog_wpisow, &czytnik, &wykonawca_czytnika](const std::string& nazwa) {
-            return names_from_tags(czytnik.read(katalog_wpisow, nazwa), nazwa, wykonawca_czytnika);
+            return name_from_tags(czytnik.read(katalog_wpisow, nazwa), wykonawca_czytnika);
         },
         katalog_wpisow.change_times_tell_rewrites());
     std::optional<renamer::Id3Reader> czytnik_na_miejscu;
@@ -177,7 +176,7 @@ void FileRenamerApp::zmien_na_wzorzec_z_tagow(const QString& katalog) {
         // The window stays alive while the reading thread is behind.
         while (!tagi.ready_within(kReadAheadWait)) keep_window_alive();
         try {
-            plik = names_at_turn(tagi, katalog_wpisow, *nazwa_pliku, czytnik_na_miejscu, nazwy);
+            plik = name_at_turn(tagi, katalog_wpisow, *nazwa_pliku, czytnik_na_miejscu, nazwy);
             if (!rename_from_tags(katalog_wpisow, *nazwa_pliku, plik, nazwy, log)) continue;
         } catch (const std::exception& e) {
             log_line({kId3TagsLog.failure_prefix, *nazwa_pliku, ": ", e.what()});
