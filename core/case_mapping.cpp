@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <unicode/bytestream.h>
@@ -10,7 +11,43 @@
 
 namespace renamer {
 
-void map_to_upper_case(icu::UnicodeString& text) { text.toUpper(icu::Locale::getRoot()); }
+namespace {
+
+// Each table unit's upper case, asked of ICU once.
+struct UpperCaseTable {
+    char16_t upper[kUnitUpperCaseEnd];
+    UpperCaseTable() {
+        for (char16_t c = 0; c < kUnitUpperCaseEnd; ++c) {
+            icu::UnicodeString one(c);
+            one.toUpper(icu::Locale::getRoot());
+            upper[c] = one.length() == 1 ? one.charAt(0) : char16_t{0};
+        }
+    }
+};
+
+}  // namespace
+
+const char16_t* unit_upper_case_table() {
+    static const UpperCaseTable table;
+    return table.upper;
+}
+
+void map_to_upper_case(icu::UnicodeString& text) {
+    const char16_t* const upper = unit_upper_case_table();
+    const int32_t length = text.length();
+    const char16_t* units = text.getBuffer();
+    int32_t i = 0;
+    while (i < length && units[i] < kUnitUpperCaseEnd && upper[units[i]] != 0) ++i;
+    // Any other unit, or a mapping that lengthens: ICU maps the whole text.
+    if (i < length || units == nullptr) {
+        text.toUpper(icu::Locale::getRoot());
+        return;
+    }
+    char16_t* out = text.getBuffer(length);
+    if (out == nullptr) throw std::bad_alloc();
+    for (i = 0; i < length; ++i) out[i] = upper[out[i]];
+    text.releaseBuffer(length);
+}
 
 namespace {
 

@@ -13,6 +13,15 @@ enum class LetterCase { lower, upper };
 // A text mapped to upper case in place, for a text that is built to be mapped.
 void map_to_upper_case(icu::UnicodeString& text);
 
+// Upper case unit by unit for the units below kUnitUpperCaseEnd (ASCII,
+// Latin-1, Latin Extended-A and B, where nearly every performer's letters
+// lie): the unit each maps to, or 0 where its full mapping is not one unit
+// (ß -> SS, ŉ -> ʼN); asked of ICU once. In the root locale the upper case of
+// a character depends on no context, so a text of such units maps unit by
+// unit; a text with any other unit is left to ICU whole.
+inline constexpr char16_t kUnitUpperCaseEnd = 0x0250;
+const char16_t* unit_upper_case_table();
+
 // Entry names mapped whole into one case, straight from UTF-8 to UTF-8 by
 // ICU's CaseMap, root locale. Bytes that are not valid UTF-8 come back exactly
 // as they were, and count as no letter for Final_Sigma, as their escapes do in

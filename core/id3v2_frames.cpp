@@ -9,7 +9,14 @@ namespace {
 
 bool is_id_character(char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
 
-bool is_frame_id(std::string_view id) { return !id.empty() && std::all_of(id.begin(), id.end(), is_id_character); }
+bool is_frame_id(std::string_view id) {
+    // A plain loop over the three or four bytes: cheaper than an algorithm
+    // called through a function pointer, once per frame.
+    for (const char c : id) {
+        if (!is_id_character(c)) return false;
+    }
+    return !id.empty();
+}
 
 // The extended header's length, its size bytes included: v2.3 counts the
 // bytes after its size, v2.4 the whole header.

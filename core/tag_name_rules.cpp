@@ -1,35 +1,77 @@
 #include "core/tag_name_rules.hpp"
 
+#include <new>
+
 #include "core/case_mapping.hpp"
+#include "core/entry_name.hpp"
+#include "core/unicode_text.hpp"
 
 namespace renamer {
 
 namespace {
-bool is_ascii_word_character(char16_t c) {
-    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_';
-}
-}  // namespace
 
-icu::UnicodeString performer_part(const icu::UnicodeString& wykonawca) {
-    // Written straight into the part's own buffer, then mapped in place.
-    const int32_t length = wykonawca.length();
-    const char16_t* units = wykonawca.getBuffer();
-    icu::UnicodeString part;
+// The unit a title keeps for `c`, or 0 where it goes: the "[^a-zA-Z0-9_]"
+// class taken literally, after spaces and slashes have become underscores.
+// Surrogates are never ASCII, so working on UTF-16 units drops whole
+// characters.
+char16_t title_unit(char16_t c) {
+    if (c == u' ' || c == u'/') return u'_';
+    const bool word = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_';
+    return word ? c : char16_t{0};
+}
+
+// The performer part of the units [start, end) into `part`, whose storage is
+// reused: written straight into its buffer, then mapped in place.
+void write_performer_part(const char16_t* units, int32_t start, int32_t end, icu::UnicodeString& part) {
+    const int32_t length = end - start;
     char16_t* out = part.getBuffer(length);
-    if (units == nullptr || out == nullptr) return part;
+    if (out == nullptr) throw std::bad_alloc();
     for (int32_t i = 0; i < length; ++i) {
-        const char16_t c = units[i];
+        const char16_t c = units[start + i];
         out[i] = c == u' ' || c == u'/' ? u'_' : c;
     }
     part.releaseBuffer(length);
     map_to_upper_case(part);
+}
+
+// The same, encoded, straight into `name` where every unit's upper case is
+// known unit by unit; false where ICU must map the text.
+bool write_latin_performer_part(const char16_t* units, int32_t start, int32_t end, std::string& name) {
+    const char16_t* const upper = unit_upper_case_table();
+    // No unit's upper case takes more than three bytes.
+    name.resize(static_cast<std::size_t>(end - start) * 3);
+    char* const begin = name.data();
+    char* out = begin;
+    for (int32_t i = start; i < end; ++i) {
+        char16_t c = units[i];
+        if (c == u' ' || c == u'/') c = u'_';
+        const char16_t u = c < kUnitUpperCaseEnd ? upper[c] : char16_t{0};
+        if (u == 0) return false;
+        if (u < 0x80) {
+            *out++ = static_cast<char>(u);
+        } else if (u < 0x800) {
+            *out++ = static_cast<char>(0xC0 | (u >> 6));
+            *out++ = static_cast<char>(0x80 | (u & 0x3F));
+        } else {  // never a surrogate: the table holds letters
+            *out++ = static_cast<char>(0xE0 | (u >> 12));
+            *out++ = static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+            *out++ = static_cast<char>(0x80 | (u & 0x3F));
+        }
+    }
+    name.resize(static_cast<std::size_t>(out - begin));
+    return true;
+}
+
+}  // namespace
+
+icu::UnicodeString performer_part(const icu::UnicodeString& wykonawca) {
+    icu::UnicodeString part;
+    const char16_t* units = wykonawca.getBuffer();
+    if (units != nullptr) write_performer_part(units, 0, wykonawca.length(), part);
     return part;
 }
 
 icu::UnicodeString title_part(const icu::UnicodeString& tytul) {
-    // The "[^a-zA-Z0-9_]" class taken literally: after spaces and slashes have
-    // become underscores, only ASCII word characters survive. Surrogates are
-    // never ASCII, so working on UTF-16 units drops whole characters.
     const int32_t length = tytul.length();
     const char16_t* units = tytul.getBuffer();
     icu::UnicodeString part;
@@ -37,12 +79,35 @@ icu::UnicodeString title_part(const icu::UnicodeString& tytul) {
     if (units == nullptr || out == nullptr) return part;
     int32_t kept = 0;
     for (int32_t i = 0; i < length; ++i) {
-        char16_t c = units[i];
-        if (c == u' ' || c == u'/') c = u'_';
-        if (is_ascii_word_character(c)) out[kept++] = c;
+        if (const char16_t c = title_unit(units[i])) out[kept++] = c;
     }
     part.releaseBuffer(kept);
     return part;
+}
+
+bool new_mp3_name(const icu::UnicodeString& wykonawca, const icu::UnicodeString& tytul, std::string& name,
+                  icu::UnicodeString& performer) {
+    int32_t performer_start = 0, performer_end = wykonawca.length();
+    trim_white_space(wykonawca, performer_start, performer_end);
+    int32_t title_start = 0, title_end = tytul.length();
+    trim_white_space(tytul, title_start, title_end);
+    if (performer_start == performer_end || title_start == title_end) return false;
+    // Room for the longest name these values can give, taken at once.
+    name.reserve(static_cast<std::size_t>(performer_end - performer_start) * 3 + 2 +
+                 static_cast<std::size_t>(title_end - title_start) + 4);
+    // Encoding goes unit by unit, so the parts are encoded one after the
+    // other: the title's units are ASCII already.
+    if (!write_latin_performer_part(wykonawca.getBuffer(), performer_start, performer_end, name)) {
+        write_performer_part(wykonawca.getBuffer(), performer_start, performer_end, performer);
+        encode_name(performer, name);
+    }
+    name.append("__");
+    const char16_t* title = tytul.getBuffer();
+    for (int32_t i = title_start; i < title_end; ++i) {
+        if (const char16_t c = title_unit(title[i])) name.push_back(static_cast<char>(c));
+    }
+    name.append(".mp3");
+    return true;
 }
 
 void companion_image_name(std::string_view nazwa_pliku, std::string& name) {

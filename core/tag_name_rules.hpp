@@ -10,6 +10,13 @@ namespace renamer {
 icu::UnicodeString performer_part(const icu::UnicodeString& wykonawca);
 // Spaces and "/" become "_"; everything but ASCII letters, digits and "_" goes.
 icu::UnicodeString title_part(const icu::UnicodeString& tytul);
+// The new name "PERFORMER__Title.mp3" of an MP3 file from its two tag values,
+// each stripped of white space at both ends, into `name`, encoded; false,
+// and `name` left as it was, when either value is empty once stripped.
+// `performer` holds the performer part on the way: both keep their storage
+// from file to file.
+bool new_mp3_name(const icu::UnicodeString& wykonawca, const icu::UnicodeString& tytul, std::string& name,
+                  icu::UnicodeString& performer);
 // The name under which a companion image is looked for, into `name`, whose
 // storage is reused: the final extension replaced by ".png" ("utwór 01.mp3"
 // -> "utwór 01.png", ".mp3" -> ".mp3.png").

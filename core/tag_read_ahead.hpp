@@ -11,6 +11,8 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <stdexcept>
+#include <system_error>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,9 +21,21 @@
 
 namespace renamer {
 
-class TagReadAhead {
+// The bytes of the two values and of the strings that hold them, for the
+// bound on what waits.
+inline std::size_t held_bytes(const Id3Tags& tags) {
+    const auto bytes_of = [](const Id3Tags::FirstValue* frame) {
+        return frame != nullptr && *frame ? static_cast<std::size_t>((*frame)->length()) * sizeof(char16_t) : 0;
+    };
+    return 2 * sizeof(icu::UnicodeString) + bytes_of(tags.performer()) + bytes_of(tags.title());
+}
+
+// What is read for one file is a `Tags`, for which `held_bytes(const Tags&)`
+// tells roughly how many bytes of storage it holds beyond its own size.
+template <typename Tags>
+class ReadAhead {
 public:
-    using Reader = std::function<Id3Tags(const std::string& name)>;
+    using Reader = std::function<Tags(const std::string& name)>;
 
     // How many files' tags may wait, read, for the caller to take them; as
     // many again may have been taken and not yet asked for.
@@ -38,13 +52,13 @@ public:
     // `names` (kept by reference: they must outlive this) are read by `read`,
     // in order, ahead of their turn where `ahead`. Where not, or where no
     // thread can be started, each file is read when asked for.
-    TagReadAhead(const std::vector<const std::string*>& names, Reader read, bool ahead = true);
-    TagReadAhead(std::vector<const std::string*>&&, Reader, bool = true) = delete;  // would dangle
+    ReadAhead(const std::vector<const std::string*>& names, Reader read, bool ahead = true);
+    ReadAhead(std::vector<const std::string*>&&, Reader, bool = true) = delete;  // would dangle
     // Stops the reading where it stands; files not asked for stay unread
     // beyond those already read ahead.
-    ~TagReadAhead();
-    TagReadAhead(const TagReadAhead&) = delete;
-    TagReadAhead& operator=(const TagReadAhead&) = delete;
+    ~ReadAhead();
+    ReadAhead(const ReadAhead&) = delete;
+    ReadAhead& operator=(const ReadAhead&) = delete;
 
     // Whether next() has its result without waiting, after waiting at most
     // `timeout` for it; whatever is read by then is handed over. A caller
@@ -53,11 +67,11 @@ public:
 
     // The tags of the next name, as `read` gave them; throws what it threw.
     // Waits for the reading thread where ready_within() did not hold.
-    Id3Tags next();
+    Tags next();
 
 private:
     struct Result {
-        std::optional<Id3Tags> tags;
+        std::optional<Tags> tags;
         std::exception_ptr failure;
         std::size_t bytes = 0;  // what it holds, roughly, for the bound
     };
@@ -89,5 +103,119 @@ private:
     bool reader_done_ = false;   // every name has its result
     std::thread thread_;                // not joinable: reading when asked for
 };
+
+// The reader's own tags, read ahead as they are.
+using TagReadAhead = ReadAhead<Id3Tags>;
+
+template <typename Tags>
+ReadAhead<Tags>::ReadAhead(const std::vector<const std::string*>& names, Reader read, bool ahead)
+    : names_(names), read_(std::move(read)) {
+    if (names_.empty() || !ahead) return;
+    try {
+        thread_ = std::thread(&ReadAhead::read_all, this);
+    } catch (const std::system_error&) {
+        // No thread to be had (a process at its limit): read when asked.
+    }
+}
+
+template <typename Tags>
+ReadAhead<Tags>::~ReadAhead() {
+    if (!thread_.joinable()) return;
+    {
+        const std::lock_guard lock(mutex_);
+        stop_ = true;
+    }
+    room_made_.notify_one();
+    thread_.join();
+}
+
+template <typename Tags>
+typename ReadAhead<Tags>::Result ReadAhead<Tags>::read_one(const Reader& read, const std::string& name) {
+    // What a result holds besides its values: the entry itself.
+    constexpr std::size_t kOverhead = sizeof(Result);
+    try {
+        Tags tags = read(name);
+        const std::size_t bytes = kOverhead + held_bytes(tags);
+        return {std::move(tags), nullptr, bytes};
+    } catch (const std::exception& e) {
+        return {std::nullopt, std::current_exception(), kOverhead + std::char_traits<char>::length(e.what())};
+    } catch (...) {
+        return {std::nullopt, std::current_exception(), kOverhead};
+    }
+}
+
+template <typename Tags>
+void ReadAhead<Tags>::read_all() {
+    try {
+        for (const std::string* const& name : names_) {
+            {
+                std::unique_lock lock(mutex_);
+                if (reader_must_wait()) {
+                    // Woken only once the caller has taken what waits, so
+                    // that the two threads seldom wake each other.
+                    reader_waiting_ = true;
+                    room_made_.wait(lock, [this] { return stop_ || !reader_must_wait(); });
+                    reader_waiting_ = false;
+                }
+                if (stop_) return;
+            }
+            Result result = read_one(read_, *name);
+            const std::lock_guard lock(mutex_);
+            waiting_bytes_ += result.bytes;
+            ready_.push_back(std::move(result));
+            if (&name == &names_.back()) reader_done_ = true;
+            if (caller_waiting_ && (reader_done_ || ready_.size() >= kBatch)) result_ready_.notify_one();
+        }
+    } catch (...) {
+        // Only the hand-over itself can get here (out of memory): the caller
+        // reads the files that have no result yet itself.
+        const std::lock_guard lock(mutex_);
+        reader_broke_ = true;
+        if (caller_waiting_) result_ready_.notify_one();
+    }
+}
+
+template <typename Tags>
+Tags ReadAhead<Tags>::next() {
+    if (handed_over_ >= names_.size()) throw std::logic_error("no more files to read the tags of");
+    const std::string& name = *names_[handed_over_++];
+    if (!thread_.joinable()) return read_(name);
+
+    if (nothing_taken()) take_ready(std::nullopt);
+    if (nothing_taken()) return read_(name);  // the reader broke before this file
+    Result& result = taken_[taken_next_++];
+    if (result.failure) std::rethrow_exception(std::move(result.failure));
+    return std::move(*result.tags);
+}
+
+template <typename Tags>
+bool ReadAhead<Tags>::ready_within(std::chrono::milliseconds timeout) {
+    if (!thread_.joinable() || !nothing_taken() || handed_over_ >= names_.size()) return true;
+    return take_ready(timeout);
+}
+
+// Everything read so far at once: the lock is taken once per batch, not once
+// per file, so that the reader seldom finds it held.
+template <typename Tags>
+bool ReadAhead<Tags>::take_ready(std::optional<std::chrono::milliseconds> timeout) {
+    std::unique_lock lock(mutex_);
+    if (ready_.empty() && !reader_broke_) {
+        caller_waiting_ = true;
+        const auto batch_or_end = [this] { return ready_.size() >= kBatch || reader_done_ || reader_broke_; };
+        if (timeout)
+            result_ready_.wait_for(lock, *timeout, batch_or_end);
+        else
+            result_ready_.wait(lock, batch_or_end);
+        caller_waiting_ = false;
+    }
+    // A thread that broke has no more results: the caller reads the rest.
+    if (ready_.empty()) return reader_broke_;
+    taken_.clear();  // all asked for
+    taken_next_ = 0;
+    taken_.swap(ready_);
+    waiting_bytes_ = 0;
+    if (reader_waiting_) room_made_.notify_one();
+    return true;
+}
 
 }  // namespace renamer

@@ -4,6 +4,7 @@
 // the entry's name with its extension replaced by ".png".
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "core/case_mapping.hpp"
 #include "core/entry_name.hpp"
@@ -46,6 +47,9 @@ void check_strip_and_performer_part(const icu::UnicodeString& value) {
     fuzz::require(part.indexOf(u' ') < 0, "the performer part holds no blank");
     fuzz::require(stripped.isEmpty() || !part.isEmpty(), "a non-empty performer gives a non-empty part");
     fuzz::require(renamer::to_upper_case(part) == part, "the performer part is in upper case already");
+    icu::UnicodeString joined = stripped;
+    joined.findAndReplace(u" ", u"_").findAndReplace(u"/", u"_");
+    fuzz::require(part == renamer::to_upper_case(joined), "the performer part is upper-cased as ICU does it");
     fuzz::require(fuzz::only_escapes_unpaired(part), "the performer part has no stray surrogate");
     fuzz::require(fuzz::escaped_bytes(part) == fuzz::escaped_bytes(stripped),
                   "undecodable bytes of the performer come through exactly");
@@ -65,6 +69,26 @@ void check_companion_image_name(std::string_view name) {
     }
 }
 
+// The name the mode builds in one pass, with its own way for Latin
+// performers, against the parts built apart, the performer's upper case
+// taken from ICU itself. One name string serves every input, as one serves
+// every file of a run.
+void check_new_mp3_name(const icu::UnicodeString& wykonawca, const icu::UnicodeString& tytul) {
+    static std::string name;
+    static icu::UnicodeString room;
+    const icu::UnicodeString performer = renamer::strip_white_space(wykonawca);
+    const icu::UnicodeString title = renamer::strip_white_space(tytul);
+    const bool made = renamer::new_mp3_name(wykonawca, tytul, name, room);
+    fuzz::require(made == (!performer.isEmpty() && !title.isEmpty()),
+                  "a name is made exactly where both values hold more than white space");
+    if (!made) return;
+    icu::UnicodeString joined = performer;
+    joined.findAndReplace(u" ", u"_").findAndReplace(u"/", u"_");
+    const std::string expected = renamer::encode_name(renamer::to_upper_case(joined)) + "__" +
+                                 renamer::encode_name(renamer::title_part(title)) + ".mp3";
+    fuzz::require(name == expected, "the name is the upper-cased performer, __, the title part and .mp3");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -73,5 +97,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check_title_part(value);
     check_strip_and_performer_part(value);
     check_companion_image_name(bytes);
+    // The input split in two: a performer and a title.
+    const std::string_view half = bytes.substr(0, bytes.size() / 2);
+    check_new_mp3_name(renamer::decode_name(half), renamer::decode_name(bytes.substr(half.size())));
     return 0;
 }

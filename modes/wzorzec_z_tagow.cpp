@@ -22,23 +22,47 @@
 #include "core/temporary_name_line.hpp"
 #include "core/tag_read_ahead.hpp"
 #include "core/tag_name_rules.hpp"
-#include "core/unicode_text.hpp"
 
 namespace {
 
-// The first text value of a frame, stripped; empty when the tag has no such
-// frame. A frame that is there but holds no value at all is a failure.
-icu::UnicodeString first_value(const renamer::Id3Tags::FirstValue* frame, const char* frame_id) {
-    if (frame == nullptr) return {};
+// The first text value of a frame; empty when the tag has no such frame. A
+// frame that is there but holds no value at all is a failure.
+const icu::UnicodeString& first_value(const renamer::Id3Tags::FirstValue* frame, const char* frame_id) {
+    static const icu::UnicodeString none;
+    if (frame == nullptr) return none;
     if (!*frame) throw std::runtime_error(std::string("ramka ") + frame_id + " nie zawiera żadnej wartości");
-    return renamer::strip_white_space(**frame);
+    return **frame;
 }
 
-// The names of the file at hand, in strings kept from file to file: their
-// storage is reused instead of being allocated for every file.
+// A file's new name, made from its tags: on the reading thread for files
+// read ahead, so that the window's thread mostly renames and logs.
+struct PlikZTagami {
+    renamer::FileIdentity identity;  // of the file as its tags were read
+    bool ma_tagi = false;            // a performer and a title: the name below
+    std::string nowa_nazwa_mp3;
+};
+
+// For the bound on what waits to be taken.
+std::size_t held_bytes(const PlikZTagami& plik) { return plik.nowa_nazwa_mp3.capacity(); }
+
+// The name from the tags `tagi`, with `wykonawca` as kept room for the
+// performer. Throws for a frame without a value.
+PlikZTagami name_from_tags(const renamer::Id3Tags& tagi, icu::UnicodeString& wykonawca) {
+    PlikZTagami plik;
+    plik.identity = tagi.identity();
+    const icu::UnicodeString& tpe1 = first_value(tagi.performer(), "TPE1");
+    const icu::UnicodeString& tit2 = first_value(tagi.title(), "TIT2");
+    plik.ma_tagi = renamer::new_mp3_name(tpe1, tit2, plik.nowa_nazwa_mp3, wykonawca);
+    return plik;
+}
+
+// The names the window's thread makes itself, in strings kept from file to
+// file: their storage is reused instead of being allocated for every file.
+// The image's name is one of them: made here it costs less than a string
+// allocated for every file on the reading thread and freed on this one.
 struct Nazwy {
-    icu::UnicodeString nowa_nazwa_base;
-    std::string nowa_nazwa_mp3, nowa_nazwa_png, nazwa_pliku_png;
+    icu::UnicodeString wykonawca;  // the performer part, for files read at their turn
+    std::string nowa_nazwa_png, nazwa_pliku_png;
 };
 
 // Puts a moved image back under its old name, with a line for the way back
@@ -57,9 +81,9 @@ void put_image_back(const renamer::Directory& katalog, Nazwy& nazwy, const LogLi
 // The companion image first, then the MP3 entry. The image goes back when
 // the MP3 entry cannot follow it, and also when its own line cannot be
 // written: no entry stays renamed without a record of it.
-void rename_with_image(const renamer::Directory& katalog, const std::string& nazwa_pliku, Nazwy& nazwy,
-                       const LogLine& log) {
-    const std::string& nowa_nazwa_mp3 = nazwy.nowa_nazwa_mp3;
+void rename_with_image(const renamer::Directory& katalog, const std::string& nazwa_pliku, const PlikZTagami& plik,
+                       Nazwy& nazwy, const LogLine& log) {
+    const std::string& nowa_nazwa_mp3 = plik.nowa_nazwa_mp3;
     const std::string& nazwa_pliku_png = nazwy.nazwa_pliku_png;
     // Fail before the image moves, so that a cover never ends up under the
     // name of a song whose own rename is bound to fail.
@@ -78,30 +102,21 @@ void rename_with_image(const renamer::Directory& katalog, const std::string& naz
     }
 }
 
-// The work on one selected entry, whose tags are `tagi`; true when the MP3
-// entry was renamed, its line left to the caller. Throws whatever fails, for
-// the per-file guard.
-bool rename_from_tags(const renamer::Directory& katalog, const std::string& nazwa_pliku, const renamer::Id3Tags& tagi,
+// The work on one selected entry, whose names are `plik`'s; true when the
+// MP3 entry was renamed, its line left to the caller. Throws whatever fails,
+// for the per-file guard.
+bool rename_from_tags(const renamer::Directory& katalog, const std::string& nazwa_pliku, const PlikZTagami& plik,
                       Nazwy& nazwy, const LogLine& log) {
-    const icu::UnicodeString wykonawca = first_value(tagi.performer(), "TPE1");
-    const icu::UnicodeString tytul = first_value(tagi.title(), "TIT2");
-    if (wykonawca.isEmpty() || tytul.isEmpty()) {
+    if (!plik.ma_tagi) {
         log({kId3TagsLog.skip_prefix, nazwa_pliku, kId3TagsLog.skip_suffix});
         return false;
     }
-    icu::UnicodeString& nowa_nazwa_base = nazwy.nowa_nazwa_base;
-    nowa_nazwa_base.remove();
-    nowa_nazwa_base.append(renamer::performer_part(wykonawca)).append(u"__", 2).append(renamer::title_part(tytul));
-    // Encoded once: the suffixes are ASCII, and encoding goes unit by unit.
-    renamer::encode_name(nowa_nazwa_base, nazwy.nowa_nazwa_mp3);
-    nazwy.nowa_nazwa_mp3.append(".mp3");
     renamer::companion_image_name(nazwa_pliku, nazwy.nazwa_pliku_png);
-
     // Asked of the directory now, so that earlier renames of this run count.
     if (katalog.holds(nazwy.nazwa_pliku_png))
-        rename_with_image(katalog, nazwa_pliku, nazwy, log);
+        rename_with_image(katalog, nazwa_pliku, plik, nazwy, log);
     else
-        renamer::rename_entry(katalog, nazwa_pliku, nazwy.nowa_nazwa_mp3);
+        renamer::rename_entry(katalog, nazwa_pliku, plik.nowa_nazwa_mp3);
     return true;
 }
 
@@ -109,20 +124,22 @@ bool rename_from_tags(const renamer::Directory& katalog, const std::string& nazw
 // itself again.
 constexpr std::chrono::milliseconds kReadAheadWait{50};
 
-// The tags of a file at its turn. Those read ahead count while the entry
-// still leads to the very file they were read from; otherwise (the entry was
-// replaced, changed or removed since, or the read ahead failed) it is read
-// again now, by `reader_now`, made the first time it is needed.
-renamer::Id3Tags tags_at_turn(renamer::TagReadAhead& read_ahead, const renamer::Directory& katalog,
-                              const std::string& nazwa_pliku, std::optional<renamer::Id3Reader>& reader_now) {
+// The new name of a file at its turn. One made ahead counts while the entry
+// still leads to the very file whose tags it was made from; otherwise
+// (the entry was replaced, changed or removed since, or the read ahead
+// failed) it is read again now, by `reader_now`, made the first time it is
+// needed.
+PlikZTagami name_at_turn(renamer::ReadAhead<PlikZTagami>& read_ahead, const renamer::Directory& katalog,
+                          const std::string& nazwa_pliku, std::optional<renamer::Id3Reader>& reader_now,
+                          Nazwy& nazwy) {
     try {
-        renamer::Id3Tags tags = read_ahead.next();
-        if (katalog.identity(nazwa_pliku) == tags.identity()) return tags;
+        PlikZTagami plik = read_ahead.next();
+        if (katalog.identity(nazwa_pliku) == plik.identity) return plik;
     } catch (const std::exception&) {
         // What failed ahead of its turn is read again below, as it is now.
     }
     if (!reader_now) reader_now.emplace();
-    return reader_now->read(katalog, nazwa_pliku);
+    return name_from_tags(reader_now->read(katalog, nazwa_pliku), nazwy.wykonawca);
 }
 
 }  // namespace
@@ -142,28 +159,32 @@ void FileRenamerApp::zmien_na_wzorzec_z_tagow(const QString& katalog) {
         if (renamer::has_mp3_suffix(nazwa_pliku)) pliki_mp3.push_back(&nazwa_pliku);
     // Declared after the directory and the names, so that its reading stops
     // before either goes.
-    renamer::Id3Reader czytnik;  // used by the reading side alone
+    renamer::Id3Reader czytnik;               // used by the reading side alone
+    icu::UnicodeString wykonawca_czytnika;  // likewise
     // Where the volume's change times cannot tell a file rewritten in place,
     // tags read ahead could be a file's old ones: each file is read at its turn.
-    renamer::TagReadAhead tagi(
+    renamer::ReadAhead<PlikZTagami> tagi(
         pliki_mp3,
-        [&katalog_wpisow, &czytnik](const std::string& nazwa) { return czytnik.read(katalog_wpisow, nazwa); },
+        [&katalog_wpisow, &czytnik, &wykonawca_czytnika](const std::string& nazwa) {
+            return name_from_tags(czytnik.read(katalog_wpisow, nazwa), wykonawca_czytnika);
+        },
         katalog_wpisow.change_times_tell_rewrites());
     std::optional<renamer::Id3Reader> czytnik_na_miejscu;
     const LogLine log = [this](std::initializer_list<std::string_view> parts) { log_line(parts); };
     Nazwy nazwy;
+    PlikZTagami plik;
     for (const std::string* nazwa_pliku : pliki_mp3) {
         keep_window_alive();
         // The window stays alive while the reading thread is behind.
         while (!tagi.ready_within(kReadAheadWait)) keep_window_alive();
         try {
-            const renamer::Id3Tags tagi_pliku = tags_at_turn(tagi, katalog_wpisow, *nazwa_pliku, czytnik_na_miejscu);
-            if (!rename_from_tags(katalog_wpisow, *nazwa_pliku, tagi_pliku, nazwy, log)) continue;
+            plik = name_at_turn(tagi, katalog_wpisow, *nazwa_pliku, czytnik_na_miejscu, nazwy);
+            if (!rename_from_tags(katalog_wpisow, *nazwa_pliku, plik, nazwy, log)) continue;
         } catch (const std::exception& e) {
             log_line({kId3TagsLog.failure_prefix, *nazwa_pliku, ": ", e.what()});
             continue;
         }
-        if (const auto failure = log_rename_or_put_back(katalog_wpisow, *nazwa_pliku, nazwy.nowa_nazwa_mp3, log))
+        if (const auto failure = log_rename_or_put_back(katalog_wpisow, *nazwa_pliku, plik.nowa_nazwa_mp3, log))
             log_line({kId3TagsLog.failure_prefix, *nazwa_pliku, ": ", *failure});
         else
             ++zmieniono_plikow;

@@ -111,3 +111,42 @@ TEST(NameCaseMapper, MapsAsTheDecodedTextMaps) {
 }
 
 }  // namespace
+
+namespace {
+
+// The text mapper takes its Latin letters from a table made once; ICU maps
+// anything else. Both ways must agree with ICU itself on every text.
+icu::UnicodeString mapped_in_place(icu::UnicodeString text) {
+    renamer::map_to_upper_case(text);
+    return text;
+}
+
+TEST(MapToUpperCase, AgreesWithIcuOnEveryText) {
+    const auto expect_as_icu = [](const icu::UnicodeString& text) {
+        const icu::UnicodeString expected = renamer::to_upper_case(text);
+        const icu::UnicodeString mapped = mapped_in_place(text);
+        ASSERT_TRUE(mapped == expected) << printable_name(renamer::encode_name(text)) << " gave "
+                                        << printable_name(renamer::encode_name(mapped)) << ", not "
+                                        << printable_name(renamer::encode_name(expected));
+    };
+    const char* const rows[] = {
+        "Zespół Testowy", "Grupa Żółta", "straße",       // ß lengthens: ICU's way
+        "ΟΔΟΣ όσος", "οδος", "ıi İ ĳ",                   // final sigma; Turkish dotless i, dotted I
+        "ŉ", "ǰ", "ǅ ǈ ǋ ǲ", "ÿ µ ſ ƀ ɐ", "ﬁ",           // one letter to two; title case; beyond Latin-1
+        "", "AC_DC 1.2:3?!", "Łódź\u0307", "Nuta 𝄞",
+    };
+    for (const char* row : rows) expect_as_icu(icu::UnicodeString::fromUTF8(row));
+    // Undecodable bytes, as their escapes, are no letters.
+    for (const char* name : {"z\xFFy", "\xC5\x82\xC5", "A\x80\x9B"}) expect_as_icu(renamer::decode_name(name));
+    // Every unit alone, and each Latin one between others and next to those
+    // that ICU maps in context.
+    for (char32_t c = 0; c <= 0xFFFF; ++c) expect_as_icu(icu::UnicodeString(static_cast<UChar32>(c)));
+    for (char16_t c = 0; c < 0x0300; ++c) {
+        for (const char16_t other : {u'a', u'\u00DF', u'\u0307', u'\u03A3', u'\u0131', char16_t{0xDC80}}) {
+            const char16_t pair[] = {c, other, c};
+            expect_as_icu(icu::UnicodeString(pair, 3));
+        }
+    }
+}
+
+}  // namespace

@@ -1,10 +1,13 @@
 // The performer, title and companion-image rules of the tag mode.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
+#include <utility>
 
 #include "core/tag_name_rules.hpp"
 #include "core/unicode_text.hpp"
+#include "case_mapping_oracle.hpp"
 #include "name_values.hpp"
 
 using renamer::companion_image_name;
@@ -60,6 +63,49 @@ TEST(TagNameRules, BuildTheWorkedExampleNames) {
         const std::string base = base_name(c.tpe1, c.tit2);
         EXPECT_EQ(base + ".mp3", c.mp3);
         EXPECT_EQ(base + ".png", c.png);
+    }
+}
+
+// The name the mode builds in one go, in strings kept from file to file, is
+// the parts' name: a long name before a short one leaves nothing behind.
+TEST(TagNameRules, NewMp3NameIsThePartsJoined) {
+    std::string name;
+    icu::UnicodeString performer;
+    const auto rows = {
+        TagCase{"Zespół Weiß Testowy feat. Ola i Przyjaciele", "Bardzo długa piosenka o niczym", nullptr, nullptr},
+        TagCase{"  Zespół Testowy\u3000", "\t Zielona łąka  ", nullptr, nullptr},  // stripped at both ends
+        TagCase{"ΟΔΟΣ/ıi", "x", nullptr, nullptr},
+        TagCase{"A", "Żółć", nullptr, nullptr},  // a title with nothing left is no empty title
+    };
+    for (const TagCase& c : rows) {
+        SCOPED_TRACE(std::string(c.tpe1) + " / " + c.tit2);
+        ASSERT_TRUE(renamer::new_mp3_name(text(c.tpe1), text(c.tit2), name, performer));
+        EXPECT_EQ(name, base_name(c.tpe1, c.tit2) + ".mp3");
+    }
+    // Every unit of the performer's Latin way, next to a letter that ICU
+    // maps: each one's upper case as ICU gives it, encoded in one to three
+    // bytes (ÿ -> Ÿ, ɐ -> Ɐ).
+    for (char16_t c = 0; c < 0x0300; ++c) {
+        const char16_t units[] = {u'a', c == u' ' || c == u'/' ? u'_' : c};
+        const icu::UnicodeString expected = renamer::to_upper_case(icu::UnicodeString(units, 2));
+        for (const icu::UnicodeString& other : {text(""), text("ß")}) {  // ß: ICU maps the whole text
+            const icu::UnicodeString value = icu::UnicodeString(u'a') + icu::UnicodeString(c) + other;
+            SCOPED_TRACE(static_cast<int>(c));
+            if (renamer::is_white_space(c)) continue;  // no unit of a stripped value's end
+            ASSERT_TRUE(renamer::new_mp3_name(value, text("t"), name, performer));
+            EXPECT_EQ(name, renamer::encode_name(expected + renamer::to_upper_case(other)) + "__t.mp3");
+        }
+    }
+    for (const TagCase& c : kTagCases) {
+        SCOPED_TRACE(std::string(c.tpe1) + " / " + c.tit2);
+        ASSERT_TRUE(renamer::new_mp3_name(text(c.tpe1), text(c.tit2), name, performer));
+        EXPECT_EQ(name, c.mp3);
+    }
+    // Empty once stripped: no name, and the last one is left as it was.
+    for (const auto& [tpe1, tit2] : {std::pair{"", "Tytuł"}, {"Zespół", ""}, {" \u00A0", "Tytuł"}, {"Zespół", "\t\n"}}) {
+        SCOPED_TRACE(std::string(tpe1) + " / " + tit2);
+        EXPECT_FALSE(renamer::new_mp3_name(text(tpe1), text(tit2), name, performer));
+        EXPECT_EQ(name, kTagCases[std::size(kTagCases) - 1].mp3);
     }
 }
 
