@@ -24,9 +24,8 @@ struct ModeLogTexts {
 inline constexpr ModeLogTexts kPerformerPatternLog{"Rozpoczynam zmianę nazw w katalogu: ",
                                                    "Pominięto plik, ponieważ jego nazwa nie pasuje do wzorca: ", "",
                                                    "Błąd podczas zmiany nazwy pliku "};
-inline constexpr ModeLogTexts kId3TagsLog{"Rozpoczynam zmianę nazw na podstawie tagów ID3 w katalogu: ",
-                                          "Pominięto plik ", ": brak tagów wykonawcy lub tytułu.",
-                                          "Błąd podczas przetwarzania pliku "};
+inline constexpr ModeLogTexts kId3TagsLog{"Rozpoczynam zmianę nazw na podstawie tagów ID3 w katalogu: ", "Pominięto plik ",
+                                          ": brak tagów wykonawcy lub tytułu.", "Błąd podczas przetwarzania pliku "};
 inline constexpr ModeLogTexts kLowerCaseLog{"Rozpoczynam zmianę wszystkich nazw na małe litery w katalogu: ",
                                             "Pominięto plik ", ": nazwa już jest w małych literach.", ""};
 inline constexpr ModeLogTexts kUpperCaseLog{"Rozpoczynam zmianę wszystkich nazw na wielkie litery w katalogu: ",

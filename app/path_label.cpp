@@ -40,7 +40,8 @@ void PathLabel::rewrap() {
     }
     layout.endLayout();
     if (path.isEmpty()) lines_.clear();
-    lines_size_ = QSize(static_cast<int>(std::ceil(widest)), static_cast<int>(lines_.size()) * fontMetrics().lineSpacing());
+    lines_size_ =
+        QSize(static_cast<int>(std::ceil(widest)), static_cast<int>(lines_.size()) * fontMetrics().lineSpacing());
     updateGeometry();
     update();
 }

@@ -11,8 +11,7 @@
 #include "app/file_renamer_app.hpp"
 #include "core/directory.hpp"
 
-void FileRenamerApp::begin_run(const QString& katalog, std::string_view opening_line,
-                               const QString& in_progress_text) {
+void FileRenamerApp::begin_run(const QString& katalog, std::string_view opening_line, const QString& in_progress_text) {
     held_signals_.emplace();
     std::string line(opening_line);
     line += directory_bytes(katalog);
@@ -48,9 +47,7 @@ void FileRenamerApp::process_events_but_input() {
     events_processed_at_ = std::chrono::steady_clock::now();
 }
 
-std::vector<std::string> FileRenamerApp::take_snapshot(const renamer::Directory& katalog) {
-    return katalog.list();
-}
+std::vector<std::string> FileRenamerApp::take_snapshot(const renamer::Directory& katalog) { return katalog.list(); }
 
 void FileRenamerApp::log_line(std::string_view text) { log_.line(text); }
 void FileRenamerApp::log_line(std::initializer_list<std::string_view> parts) { log_.line(parts); }

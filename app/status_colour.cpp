@@ -7,9 +7,7 @@ namespace status_colour {
 
 namespace {
 
-double linear_channel(double srgb) {
-    return srgb <= 0.04045 ? srgb / 12.92 : std::pow((srgb + 0.055) / 1.055, 2.4);
-}
+double linear_channel(double srgb) { return srgb <= 0.04045 ? srgb / 12.92 : std::pow((srgb + 0.055) / 1.055, 2.4); }
 
 // The luminance at which black and white stand out equally: above it only
 // darker shades can reach the floor, below it only lighter ones.
@@ -42,8 +40,7 @@ QColor readable_shade(const QColor& named, const QColor& background) {
     for (;;) {
         lightness = darken ? std::max(0.0, lightness - kLightnessStep) : std::min(1.0, lightness + kLightnessStep);
         const QColor shade = QColor::fromHslF(hue, saturation, lightness).toRgb();
-        if (contrast_ratio(shade, background) >= kMinimumContrast || lightness == 0.0 || lightness == 1.0)
-            return shade;
+        if (contrast_ratio(shade, background) >= kMinimumContrast || lightness == 0.0 || lightness == 1.0) return shade;
     }
 }
 

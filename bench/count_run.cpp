@@ -99,7 +99,8 @@ void run_rule(const RenameMode& mode, const std::vector<std::string>& names) {
         renamer::ArtistPattern pattern;
         std::string encoded;  // its storage kept from name to name, as the mode keeps it
         for (const std::string& name : names) {
-            if (const auto new_name = pattern.new_name(renamer::decode_name(name))) renamer::encode_name(*new_name, encoded);
+            if (const auto new_name = pattern.new_name(renamer::decode_name(name)))
+                renamer::encode_name(*new_name, encoded);
         }
         return;
     }
@@ -132,7 +133,7 @@ void callgrind_pass(const Options& options, WindowHarness& window, LogFile& log)
 }
 
 struct Counted {
-    std::map<std::string, EventCounts> events;  // by run label, from this process
+    std::map<std::string, EventCounts> events;     // by run label, from this process
     std::map<std::string, uint64_t> instructions;  // by run label, from callgrind
 };
 
@@ -174,7 +175,10 @@ std::map<std::string, uint64_t> instructions_under_callgrind(int argc, char** ar
     char pattern[] = "/tmp/renamer-counts-XXXXXX";
     if (mkdtemp(pattern) == nullptr) throw std::runtime_error("no directory for callgrind's output");
     const std::filesystem::path dir = pattern;
-    std::vector<std::string> args = {"valgrind", "--tool=callgrind", "--quiet", "--dump-instr=no",
+    std::vector<std::string> args = {"valgrind",
+                                     "--tool=callgrind",
+                                     "--quiet",
+                                     "--dump-instr=no",
                                      "--callgrind-out-file=" + (dir / "callgrind.out.%p").string(),
                                      std::filesystem::read_symlink("/proc/self/exe").string()};
     for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
@@ -223,8 +227,8 @@ public:
         for (const RenameMode* mode : options_.modes) {
             if (is_id3_mode(*mode)) continue;
             std::cout << "| " << mode_title(*mode)
-                      << (is_performer_mode(*mode) ? ": decode, new_name, encode" : ": name_in_case")
-                      << " | " << fixed(rule_instructions(*mode), 0) << " |\n";
+                      << (is_performer_mode(*mode) ? ": decode, new_name, encode" : ": name_in_case") << " | "
+                      << fixed(rule_instructions(*mode), 0) << " |\n";
         }
     }
 
@@ -234,8 +238,8 @@ public:
         const auto check = [&](const std::string& what, double value, double limit) {
             const bool met = value <= limit + 1e-9;  // per-entry counts are quotients
             all_met = all_met && met;
-            std::cout << "- " << what << ": " << fixed(value, 2) << " (limit " << fixed(limit, 2) << "): "
-                      << (met ? "met" : "MISSED") << "\n";
+            std::cout << "- " << what << ": " << fixed(value, 2) << " (limit " << fixed(limit, 2)
+                      << "): " << (met ? "met" : "MISSED") << "\n";
         };
         std::cout << "\nTargets:\n";
         for (const RenameMode* each : options_.modes) {
@@ -258,16 +262,16 @@ public:
                   is_performer_mode(mode) ? 6000 : 5000);
         }
         if (std::any_of(options_.modes.begin(), options_.modes.end(), [](auto* m) { return is_id3_mode(*m); })) {
-            std::cout << "  (the ID3 mode may make the floor's calls, a pread64 in place of a read; the status calls\n"
-                         "   its rules require: one fstat of the file before it is opened for reading, to refuse what\n"
-                         "   is not a regular file: 1; the image's existence test: 1; the identity check at the file's\n"
-                         "   turn: 1; the check before an image moves: 0.5, half the files having one; together "
-                      << fixed(kId3StatusCalls, 1)
-                      << ";\n   the file's kind learnt before it is opened for reading: an openat with O_PATH and its\n"
-                         "   close: "
-                      << fixed(kId3ReopenCalls, 0)
-                      << "; and the read-ahead thread's start, end and hand-over, at most "
-                      << fixed(kReadAheadCalls, 2) << ";\n   nothing else.)\n";
+            std::cout
+                << "  (the ID3 mode may make the floor's calls, a pread64 in place of a read; the status calls\n"
+                   "   its rules require: one fstat of the file before it is opened for reading, to refuse what\n"
+                   "   is not a regular file: 1; the image's existence test: 1; the identity check at the file's\n"
+                   "   turn: 1; the check before an image moves: 0.5, half the files having one; together "
+                << fixed(kId3StatusCalls, 1)
+                << ";\n   the file's kind learnt before it is opened for reading: an openat with O_PATH and its\n"
+                   "   close: "
+                << fixed(kId3ReopenCalls, 0) << "; and the read-ahead thread's start, end and hand-over, at most "
+                << fixed(kReadAheadCalls, 2) << ";\n   nothing else.)\n";
         }
         return all_met;
     }
@@ -280,8 +284,7 @@ private:
     static constexpr double kReadAheadCalls = 0.05;
 
     double instructions(const std::string& label, const RenameMode& mode) const {
-        return static_cast<double>(counted_.instructions.at(label)) /
-               static_cast<double>(options_.size_for(mode, true));
+        return static_cast<double>(counted_.instructions.at(label)) / static_cast<double>(options_.size_for(mode, true));
     }
     double syscalls(const std::string& label, const RenameMode& mode) const {
         return static_cast<double>(counted_.events.at(label).all_syscalls()) /

@@ -111,13 +111,9 @@ static DataSet case_names(std::size_t n, const RenameMode& mode, std::string Cas
     return set;
 }
 
-DataSet lower_case_names(std::size_t n) {
-    return case_names(n, mode_named("lower_case"), &CaseForms::lower);
-}
+DataSet lower_case_names(std::size_t n) { return case_names(n, mode_named("lower_case"), &CaseForms::lower); }
 
-DataSet upper_case_names(std::size_t n) {
-    return case_names(n, mode_named("upper_case"), &CaseForms::upper);
-}
+DataSet upper_case_names(std::size_t n) { return case_names(n, mode_named("upper_case"), &CaseForms::upper); }
 
 DataSet tagged_mp3_files(std::size_t n) {
     DataSet set{&mode_named("id3_tags"), {}};

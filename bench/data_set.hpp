@@ -17,8 +17,8 @@ struct PlannedEntry {
     Kind kind = Kind::empty_file;
     std::string performer;  // mp3_file: the ID3 values written into its tag
     std::string title;
-    std::string new_name;   // empty: the entry keeps its name
-    std::string line;       // the entry's log line without its line feed; empty: none
+    std::string new_name;  // empty: the entry keeps its name
+    std::string line;      // the entry's log line without its line feed; empty: none
     // The ID3 mode: a companion image renamed before the MP3 file.
     std::string image_name;
     std::string image_new_name;

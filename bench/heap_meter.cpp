@@ -23,8 +23,7 @@ std::atomic<long long> peak{0};
 
 void count_allocated(void* p) {
     if (p == nullptr || !counting.load(std::memory_order_relaxed)) return;
-    const long long now = live.fetch_add(static_cast<long long>(malloc_usable_size(p)),
-                                         std::memory_order_relaxed) +
+    const long long now = live.fetch_add(static_cast<long long>(malloc_usable_size(p)), std::memory_order_relaxed) +
                           static_cast<long long>(malloc_usable_size(p));
     long long seen = peak.load(std::memory_order_relaxed);
     while (now > seen && !peak.compare_exchange_weak(seen, now, std::memory_order_relaxed)) {

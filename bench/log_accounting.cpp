@@ -31,7 +31,9 @@ bool ends_with(const std::string& text, const std::string& suffix) {
     return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
-bool selected_by(const RenameMode& mode, const std::string& name) { return is_case_mode(mode) || ends_with(name, ".mp3"); }
+bool selected_by(const RenameMode& mode, const std::string& name) {
+    return is_case_mode(mode) || ends_with(name, ".mp3");
+}
 
 // Replays the log's renames on the entries as they stood before the run.
 class Replay {
@@ -152,7 +154,8 @@ Accounting account_for_run(const RenameMode& mode, const std::string& dir, const
                     std::to_string(after.size()));
     for (const auto& [inode, name] : replay.final_names()) {
         const auto now = after.find(inode);
-        if (now == after.end()) discrepancy("the entry first named '" + before.at(inode) + "' is gone");
+        if (now == after.end())
+            discrepancy("the entry first named '" + before.at(inode) + "' is gone");
         else if (now->second != name)
             discrepancy("'" + before.at(inode) + "' is now '" + now->second + "', the log says '" + name + "'");
     }
@@ -171,8 +174,10 @@ Accounting account_for_run(const RenameMode& mode, const std::string& dir, const
         }
         unsigned outcome = found->second;
         if (outcome == 0 && !selected_by(mode, entry.name)) outcome = passed_over;
-        if (outcome == 0) discrepancy("no line for the entry " + entry.name);
-        else if ((outcome & entry.outcomes) == 0) discrepancy("an unexpected outcome for " + entry.name);
+        if (outcome == 0)
+            discrepancy("no line for the entry " + entry.name);
+        else if ((outcome & entry.outcomes) == 0)
+            discrepancy("an unexpected outcome for " + entry.name);
         result.renamed += outcome == renamed;
         result.skipped += outcome == skipped;
         result.failed += outcome == failed;
@@ -184,7 +189,8 @@ Accounting account_for_run(const RenameMode& mode, const std::string& dir, const
     }
 
     const std::string expected_box = completion_text(result.renamed).toStdString();
-    if (last_box_text != expected_box) discrepancy("the run ended with \"" + last_box_text + "\", not \"" + expected_box + "\"");
+    if (last_box_text != expected_box)
+        discrepancy("the run ended with \"" + last_box_text + "\", not \"" + expected_box + "\"");
     result.counted = result.renamed;
     return result;
 }

@@ -20,7 +20,8 @@ void append_syncsafe(std::string& out, uint32_t value) {
 }
 
 std::string utf16_with_bom(std::string_view utf8) {
-    const icu::UnicodeString text = icu::UnicodeString::fromUTF8(icu::StringPiece(utf8.data(), static_cast<int32_t>(utf8.size())));
+    const icu::UnicodeString text =
+        icu::UnicodeString::fromUTF8(icu::StringPiece(utf8.data(), static_cast<int32_t>(utf8.size())));
     std::string out("\xFF\xFE", 2);
     for (int32_t i = 0; i < text.length(); ++i) {
         const char16_t unit = text.charAt(i);
@@ -98,7 +99,9 @@ const std::string& mp3_with_inflating_title() {
         deflate_piece("", Z_FINISH);
         deflateEnd(&z);
         std::string body;
-        append_frame(body, "TPE1", "\x03" "Bomba");
+        append_frame(body, "TPE1",
+                     "\x03"
+                     "Bomba");
         // A compressed v2.3 frame: its flag, then the size it claims to inflate to.
         std::string title;
         append_big_endian(title, 14);

@@ -91,8 +91,8 @@ struct Prepared {
     int pairs = 0;
 };
 
-void run_pair(benchmark::State& state, const RenameMode& mode, std::size_t n, Prepared& prepared,
-              WindowHarness& window, LogFile& log) {
+void run_pair(benchmark::State& state, const RenameMode& mode, std::size_t n, Prepared& prepared, WindowHarness& window,
+              LogFile& log) {
     if (!prepared.work) {
         prepared.work = std::make_unique<Workload>(mode, n, window, log);
         prepared.work->warm_up();
@@ -124,8 +124,8 @@ void run_pair(benchmark::State& state, const RenameMode& mode, std::size_t n, Pr
     const auto entries = static_cast<double>(n);
     state.counters["floor_ms"] = floor_s * 1e3;
     state.counters["ratio"] = mode_s / floor_s;
-    state.counters["per_entry"] = benchmark::Counter(entries, benchmark::Counter::kIsIterationInvariantRate |
-                                                                  benchmark::Counter::kInvert);
+    state.counters["per_entry"] =
+        benchmark::Counter(entries, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     state.counters["heap_KiB"] = static_cast<double>(prepared.extra_heap) / 1024.0;
     state.counters["heap_per_entry"] = static_cast<double>(prepared.extra_heap) / entries;
 }
@@ -137,16 +137,15 @@ public:
     MedianKeeper() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") medians[run.run_name.function_name] = run;
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+                medians[run.run_name.function_name] = run;
         }
         ConsoleReporter::ReportRuns(runs);
     }
     std::map<std::string, Run> medians;
 };
 
-std::string benchmark_name(const RenameMode& mode, std::size_t n) {
-    return mode_title(mode) + "/" + std::to_string(n);
-}
+std::string benchmark_name(const RenameMode& mode, std::size_t n) { return mode_title(mode) + "/" + std::to_string(n); }
 
 // The medians of one mode at one size.
 struct Row {
@@ -183,8 +182,8 @@ bool print_targets(const std::vector<Row>& rows, const RenameMode& mode) {
     };
     const double limit = is_id3_mode(mode) ? id3_ratio_limit() : 1.1;
     const Row& largest = rows.back();
-    std::cout << "- " << mode_title(mode) << ": ratio " << fixed(largest.ratio, 3) << " at " << largest.n
-              << " (limit " << fixed(limit, 2) << "): " << verdict(largest.ratio <= limit);
+    std::cout << "- " << mode_title(mode) << ": ratio " << fixed(largest.ratio, 3) << " at " << largest.n << " (limit "
+              << fixed(limit, 2) << "): " << verdict(largest.ratio <= limit);
     if (rows.size() < 2) {
         std::cout << "; growth per entry: not checked, one size only\n";
         return all_met;

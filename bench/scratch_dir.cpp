@@ -22,8 +22,8 @@ namespace {
 void write_file(const std::string& path, const std::string& content) {
     const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     require(fd >= 0, "cannot create " + path + ": " + std::strerror(errno));
-    const bool written = content.empty() || write(fd, content.data(), content.size()) ==
-                                                static_cast<ssize_t>(content.size());
+    const bool written =
+        content.empty() || write(fd, content.data(), content.size()) == static_cast<ssize_t>(content.size());
     close(fd);
     require(written, "cannot write " + path);
 }
@@ -46,8 +46,7 @@ void require(bool ok, const std::string& what) {
 
 std::string tmpfs_root() {
     struct stat info;
-    if (stat("/dev/shm", &info) == 0 && S_ISDIR(info.st_mode) && access("/dev/shm", W_OK) == 0)
-        return "/dev/shm";
+    if (stat("/dev/shm", &info) == 0 && S_ISDIR(info.st_mode) && access("/dev/shm", W_OK) == 0) return "/dev/shm";
     return fs::temp_directory_path().string();
 }
 

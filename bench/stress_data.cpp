@@ -46,24 +46,39 @@ std::vector<StressEntry> performer_entries(std::size_t n) {
         const std::string performer = kPerformers[i % 4];
         const std::size_t group = i / 100;
         switch (i % 100) {
-        case 80: case 81: case 82:
+        case 80:
+        case 81:
+        case 82:
             entries.push_back(entry(number + " okładka " + index + ".jpg", StressKind::file, passed_over));
             break;
-        case 83: case 84:
-            entries.push_back(entry(number + " [" + performer + "] Wielkie " + index + ".MP3", StressKind::file, passed_over));
+        case 83:
+        case 84:
+            entries.push_back(
+                entry(number + " [" + performer + "] Wielkie " + index + ".MP3", StressKind::file, passed_over));
             break;
-        case 85: case 86: case 87: case 88: case 89:
+        case 85:
+        case 86:
+        case 87:
+        case 88:
+        case 89:
             entries.push_back(entry(number + " Piosenka bez wykonawcy " + index + ".mp3", StressKind::file, skipped));
             break;
-        case 90: case 91: case 92: case 93:
+        case 90:
+        case 91:
+        case 92:
+        case 93:
             entries.push_back(entry(number + " [" + performer + "] Album " + index + ".mp3", StressKind::folder, renamed));
             break;
-        case 94: case 95:
-            entries.push_back(entry(number + " [" + performer + "] Odnośnik " + index + ".mp3", StressKind::dangling_link, renamed));
+        case 94:
+        case 95:
+            entries.push_back(
+                entry(number + " [" + performer + "] Odnośnik " + index + ".mp3", StressKind::dangling_link, renamed));
             break;
-        case 96: case 97: {
+        case 96:
+        case 97: {
             // Both become "KOLIZJA__Utwór_<group>.mp3": one is renamed, the other fails.
-            StressEntry e = entry(number + " [Kolizja] Utwór " + numbered("%zu", group) + ".mp3", StressKind::file, renamed | failed);
+            StressEntry e = entry(number + " [Kolizja] Utwór " + numbered("%zu", group) + ".mp3", StressKind::file,
+                                  renamed | failed);
             e.pair = static_cast<int>(group);
             entries.push_back(std::move(e));
             break;
@@ -74,16 +89,18 @@ std::vector<StressEntry> performer_entries(std::size_t n) {
             entries.push_back(entry("ZAJĘTE__Cel_" + index + ".mp3", StressKind::file, skipped));
             break;
         case 99:
-            entries.push_back(entry(number + " [Zesp\xF3\xB3] Pie\xB6\xF1 \xFF " + index + ".mp3", StressKind::file, renamed));
+            entries.push_back(
+                entry(number + " [Zesp\xF3\xB3] Pie\xB6\xF1 \xFF " + index + ".mp3", StressKind::file, renamed));
             break;
         case 79:
             // Control characters, which the log writes as escapes, and a backslash.
-            entries.push_back(entry(number + kControls + " [" + performer + "\t\x1B[2J] Piosenka\r" + index + kSeparators +
-                                        "\\.mp3",
-                                    StressKind::file, renamed));
+            entries.push_back(
+                entry(number + kControls + " [" + performer + "\t\x1B[2J] Piosenka\r" + index + kSeparators + "\\.mp3",
+                      StressKind::file, renamed));
             break;
         default:
-            entries.push_back(entry(number + " [" + performer + "] Piosenka " + index + ".mp3", StressKind::file, renamed));
+            entries.push_back(
+                entry(number + " [" + performer + "] Piosenka " + index + ".mp3", StressKind::file, renamed));
             break;
         }
         entries.back().content = index;
@@ -111,11 +128,13 @@ std::vector<StressEntry> tag_entries(std::size_t n) {
         if (kind == 2 || kind == 3) {
             // Control characters in the old names and in the performer's tag.
             const std::string name = number + kControls + " utwór\t" + index + kSeparators + "\\";
-            entries.push_back(mp3(name + ".mp3", performer + kControls + kSeparators + "\r\t\\", "Zielona łąka " + index, renamed));
+            entries.push_back(
+                mp3(name + ".mp3", performer + kControls + kSeparators + "\r\t\\", "Zielona łąka " + index, renamed));
             if (i % 2 == 0) entries.push_back(entry(name + ".png", StressKind::file, passed_over));
         } else if (kind < 14) {
             entries.push_back(mp3(number + " utwór " + index + ".mp3", performer, "Zielona łąka " + index, renamed));
-            if (i % 2 == 0) entries.push_back(entry(number + " utwór " + index + ".png", StressKind::file, passed_over));
+            if (i % 2 == 0)
+                entries.push_back(entry(number + " utwór " + index + ".png", StressKind::file, passed_over));
         } else if (kind == 14) {
             StressEntry e = mp3(number + " bez tytułu " + index + ".mp3", performer, "", skipped);
             e.performer_only = true;
@@ -134,8 +153,8 @@ std::vector<StressEntry> tag_entries(std::size_t n) {
             entries.push_back(std::move(e));
         } else if (kind == 17) {
             const StressKind special = i % 1000 == 17 ? StressKind::fifo
-                                       : i % 40 == 17  ? StressKind::folder
-                                                       : StressKind::dangling_link;
+                                       : i % 40 == 17 ? StressKind::folder
+                                                      : StressKind::dangling_link;
             entries.push_back(entry(number + " nie plik " + index + ".mp3", special, failed));
         } else if (kind == 18) {
             entries.push_back(entry(number + " notatka " + index + ".txt", StressKind::file, passed_over));
@@ -181,7 +200,8 @@ std::vector<StressEntry> case_entries(bool lower, std::size_t n) {
             break;
         case 18:
             if (i % 40 == 18) {
-                entries.push_back(entry("Plik" + kControls + " \\ " + index + kSeparators + "\t\r ABC.txt", StressKind::file, renamed));
+                entries.push_back(entry("Plik" + kControls + " \\ " + index + kSeparators + "\t\r ABC.txt",
+                                        StressKind::file, renamed));
             } else {
                 entries.push_back(entry("Plik " + index + " ABC.txt", StressKind::file, renamed));
             }

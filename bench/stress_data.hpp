@@ -21,11 +21,11 @@ enum class StressKind { file, mp3, folder, dangling_link, fifo };
 struct StressEntry {
     std::string name;
     StressKind kind = StressKind::file;
-    std::string content;          // file: its bytes; mp3: built from the tag below
-    std::string performer, title; // mp3: empty performer and title: no tag at all
-    bool performer_only = false;  // mp3: a tag without a title
-    unsigned outcomes = 0;        // the outcomes allowed
-    int pair = -1;                // entries of one pair: exactly one is renamed
+    std::string content;           // file: its bytes; mp3: built from the tag below
+    std::string performer, title;  // mp3: empty performer and title: no tag at all
+    bool performer_only = false;   // mp3: a tag without a title
+    unsigned outcomes = 0;         // the outcomes allowed
+    int pair = -1;                 // entries of one pair: exactly one is renamed
 };
 
 // About `n` entries for the mode.

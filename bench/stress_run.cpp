@@ -74,8 +74,8 @@ bool stress(const RenameMode& mode, std::size_t n, WindowHarness& window, LogFil
                                               log.lines(), window.dialogs.last_text.toStdString());
     // The row is ended by the caller, with the process's peak resident size.
     std::printf("| %s | %zu | %zu | %zu | %zu | %zu | %zu | %.2f | %.1f | %.0f |", mode_title(mode).c_str(),
-                before.size(), result.renamed, result.skipped, result.failed, result.passed_over,
-                result.other_renames, seconds, extra_heap / (1024.0 * 1024.0),
+                before.size(), result.renamed, result.skipped, result.failed, result.passed_over, result.other_renames,
+                seconds, extra_heap / (1024.0 * 1024.0),
                 static_cast<double>(extra_heap) / static_cast<double>(before.size()));
     std::fflush(stdout);
     for (const std::string& d : result.discrepancies) std::cerr << "  " << mode_title(mode) << ": " << d << "\n";
@@ -94,7 +94,8 @@ void warm_up(const RenameMode& mode, WindowHarness& window, LogFile& log) {
 // The modes named, one process each: this program again with --one-mode.
 int each_in_its_own_process(const Options& options) {
     std::printf("Data on %s.\n\n", tmpfs_root().c_str());
-    std::printf("| Mode | Entries | Renamed | Skipped | Failed | Passed over | Image lines | Run (s) | Extra heap at peak (MiB) | Heap per entry (B) | Peak resident (MiB) | Result |\n"
+    std::printf("| Mode | Entries | Renamed | Skipped | Failed | Passed over | Image lines | Run (s) | Extra heap at "
+                "peak (MiB) | Heap per entry (B) | Peak resident (MiB) | Result |\n"
                 "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---|\n");
     std::fflush(stdout);
     int worst = 0;

@@ -26,7 +26,8 @@ void WindowHarness::run(const RenameMode& mode, const std::string& dir) {
 std::vector<const RenameMode*> modes_numbered(const std::string& numbers) {
     std::vector<const RenameMode*> modes;
     for (const std::size_t number : parse_list(numbers)) {
-        if (number < 1 || number > kRenameModes.size()) throw std::invalid_argument("no mode " + std::to_string(number));
+        if (number < 1 || number > kRenameModes.size())
+            throw std::invalid_argument("no mode " + std::to_string(number));
         modes.push_back(&kRenameModes[number - 1]);
     }
     return modes;

@@ -71,11 +71,20 @@ public:
         // One character, the common piece: copied byte by byte, no call.
         if (static_cast<uint32_t>(n) <= 4 && n <= end_ - at) {
             switch (n) {
-            case 4: at[3] = bytes[3]; [[fallthrough]];
-            case 3: at[2] = bytes[2]; [[fallthrough]];
-            case 2: at[1] = bytes[1]; [[fallthrough]];
-            case 1: at[0] = bytes[0]; [[fallthrough]];
-            default: break;
+            case 4:
+                at[3] = bytes[3];
+                [[fallthrough]];
+            case 3:
+                at[2] = bytes[2];
+                [[fallthrough]];
+            case 2:
+                at[1] = bytes[1];
+                [[fallthrough]];
+            case 1:
+                at[0] = bytes[0];
+                [[fallthrough]];
+            default:
+                break;
             }
             at_ = at + n;
             return;
@@ -127,13 +136,14 @@ const std::string& NameCaseMapper::map_ascii(std::string_view name) {
 // ends at such bytes, as it ends at the escapes of the decoded text.
 const std::string& NameCaseMapper::map_unicode(std::string_view name) {
     using Convert = void (*)(const char*, uint32_t, icu::StringPiece, icu::ByteSink&, icu::Edits*, UErrorCode&);
-    const Convert convert = target_ == LetterCase::upper ? Convert{icu::CaseMap::utf8ToUpper}
-                                                         : Convert{icu::CaseMap::utf8ToLower};
+    const Convert convert =
+        target_ == LetterCase::upper ? Convert{icu::CaseMap::utf8ToUpper} : Convert{icu::CaseMap::utf8ToLower};
     // Most names keep their length, or about it.
     if (mapped_.size() < name.size() + 16) mapped_.resize(name.size() + 16);
     BufferSink sink(mapped_);
     UErrorCode status = U_ZERO_ERROR;
-    convert(/* the root locale */ "", 0, icu::StringPiece(name.data(), static_cast<int32_t>(name.size())), sink, nullptr, status);
+    convert(/* the root locale */ "", 0, icu::StringPiece(name.data(), static_cast<int32_t>(name.size())), sink,
+            nullptr, status);
     if (U_FAILURE(status)) throw std::runtime_error(std::string("case mapping failed: ") + u_errorName(status));
     // Cut to the mapped length; the storage stays for the next name.
     mapped_.resize(sink.written().size());

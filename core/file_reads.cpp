@@ -53,9 +53,10 @@ std::string_view FileWindow::bytes_read_on(off_t offset, std::size_t length) {
         std::memmove(buffer_.data(), buffer_.data() + (offset - start_), kept);
     }
     start_ = offset;
-    const std::size_t wanted = static_cast<std::size_t>(
-        std::min<off_t>(static_cast<off_t>(std::max(length, kStep)), size_ - offset));
-    const std::size_t got = read_at(file_, buffer_.data() + kept, wanted - kept, offset + static_cast<off_t>(kept), path_);
+    const std::size_t wanted =
+        static_cast<std::size_t>(std::min<off_t>(static_cast<off_t>(std::max(length, kStep)), size_ - offset));
+    const std::size_t got =
+        read_at(file_, buffer_.data() + kept, wanted - kept, offset + static_cast<off_t>(kept), path_);
     held_ = kept + got;
     short_read_ = got < wanted - kept;
     return {buffer_.data(), std::min(length, held_)};

@@ -19,7 +19,8 @@ const Byte* bytes_of(std::string_view value) { return reinterpret_cast<const Byt
 std::string_view up_to_terminator(std::string_view text, unsigned char encoding) {
     if (!is_wide(encoding)) {
         const void* zero = std::memchr(text.data(), 0, text.size());
-        return zero == nullptr ? text : text.substr(0, static_cast<std::size_t>(static_cast<const char*>(zero) - text.data()));
+        return zero == nullptr ? text
+                               : text.substr(0, static_cast<std::size_t>(static_cast<const char*>(zero) - text.data()));
     }
     const Byte* b = bytes_of(text);
     const std::size_t n = text.size();

@@ -59,8 +59,7 @@ bool read_frame_header(const Id3v2Header& tag, Id3v2TagBody& body, std::size_t p
         header.id_length = 4;
         header.flags = static_cast<unsigned char>(bytes[9]);
         const std::string_view size_bytes = bytes.substr(4, 4);
-        header.frame_size =
-            tag.version == 3 ? plain_number(size_bytes) : v24_frame_size(size_bytes, position, body);
+        header.frame_size = tag.version == 3 ? plain_number(size_bytes) : v24_frame_size(size_bytes, position, body);
         // A v2.3 identifier ending in a zero byte is a v2.2 one, as iTunes writes them.
         if (tag.version == 3 && bytes[3] == '\0') header.id_length = 3;
     }

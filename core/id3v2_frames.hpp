@@ -17,10 +17,10 @@ namespace renamer {
 // The header of one frame.
 struct Id3v2FrameHeader {
     char id_bytes[4] = {};
-    unsigned id_length = 0;  // 3 (v2.2, and iTunes' form in v2.3) or 4
+    unsigned id_length = 0;   // 3 (v2.2, and iTunes' form in v2.3) or 4
     uint32_t frame_size = 0;  // the bytes after the header
     unsigned header_size = 0;
-    unsigned flags = 0;       // the second flag byte (v2.3, v2.4)
+    unsigned flags = 0;  // the second flag byte (v2.3, v2.4)
 
     std::string_view id() const { return {id_bytes, id_length}; }
 };

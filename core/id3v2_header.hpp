@@ -11,12 +11,12 @@ namespace renamer {
 struct Id3v2Header {
     static constexpr std::size_t kSize = 10;
 
-    unsigned version = 0;           // the major version: 2, 3 or 4
-    bool unsynchronised = false;    // v2.2 and v2.3: the whole tag; v2.4: every frame
-    bool extended_header = false;   // v2.3 and v2.4
-    bool compressed = false;        // v2.2 only: no scheme was ever defined, so the tag is unreadable
-    bool footer = false;            // v2.4 only: ten bytes after the frames and padding
-    uint32_t body_size = 0;         // the bytes after the header, footer excluded
+    unsigned version = 0;          // the major version: 2, 3 or 4
+    bool unsynchronised = false;   // v2.2 and v2.3: the whole tag; v2.4: every frame
+    bool extended_header = false;  // v2.3 and v2.4
+    bool compressed = false;       // v2.2 only: no scheme was ever defined, so the tag is unreadable
+    bool footer = false;           // v2.4 only: ten bytes after the frames and padding
+    uint32_t body_size = 0;        // the bytes after the header, footer excluded
 
     // Header, body and footer.
     std::size_t tag_length() const { return kSize + body_size + (footer ? kSize : 0); }

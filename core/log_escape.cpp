@@ -141,11 +141,22 @@ void append_hex(std::string& out, unsigned value, int digits) {
 void append_ascii_escape(std::string& out, unsigned char c) {
     out.push_back('\\');
     switch (c) {
-    case '\\': out.push_back('\\'); return;
-    case '\n': out.push_back('n'); return;
-    case '\r': out.push_back('r'); return;
-    case '\t': out.push_back('t'); return;
-    default: out.push_back('x'); append_hex(out, c, 2); return;
+    case '\\':
+        out.push_back('\\');
+        return;
+    case '\n':
+        out.push_back('n');
+        return;
+    case '\r':
+        out.push_back('r');
+        return;
+    case '\t':
+        out.push_back('t');
+        return;
+    default:
+        out.push_back('x');
+        append_hex(out, c, 2);
+        return;
     }
 }
 

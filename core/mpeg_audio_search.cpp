@@ -17,13 +17,12 @@ constexpr std::size_t kLongestFrame = 2881;
 constexpr std::size_t kPiece = 32 * 1024;
 
 // Kilobits per second by [MPEG 1 or not][layer - 1][index]; 0: free or bad.
-constexpr unsigned short kBitRates[2][3][16] = {
-    {{0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448, 0},
-     {0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384, 0},
-     {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 0}},
-    {{0, 32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256, 0},
-     {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160, 0},
-     {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160, 0}}};
+constexpr unsigned short kBitRates[2][3][16] = {{{0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448, 0},
+                                                 {0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384, 0},
+                                                 {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 0}},
+                                                {{0, 32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256, 0},
+                                                 {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160, 0},
+                                                 {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160, 0}}};
 // Hertz by [MPEG 1, 2, 2.5][index].
 constexpr unsigned kSampleRates[3][4] = {{44100, 48000, 32000, 0}, {22050, 24000, 16000, 0}, {11025, 12000, 8000, 0}};
 
@@ -91,7 +90,8 @@ bool mpeg_audio_follows(FileWindow& file, off_t audio_start) {
                 read_on = true;          // its successor is not read yet
                 break;
             }
-            if ((header_word(bytes + at) & kStreamBits) == (header_word(bytes + at + length) & kStreamBits)) return true;
+            if ((header_word(bytes + at) & kStreamBits) == (header_word(bytes + at + length) & kStreamBits))
+                return true;
         }
         if (!read_on && complete) return false;
         position += static_cast<off_t>(at);

@@ -56,7 +56,7 @@ FileDescriptor open_regular_file(int directory, const char* name, struct stat& i
     char proc_path[32];
     FileDescriptor file(open(proc_path_of(located.get(), proc_path), kReadFlags));
     if (file.is_open() || errno != ENOENT) return file.is_open() ? std::move(file) : refused(error);
-    // No /proc mounted.
+        // No /proc mounted.
 #endif
     return open_then_check(directory, name, info, error);
 }

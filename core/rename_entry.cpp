@@ -43,8 +43,7 @@ int still_the_entry(Volume& volume, const char* name, const struct stat& before)
 // where another process has put its own entry there meanwhile, or removed
 // the name, the entry is under the new name all the same and the old is left.
 // Where that cannot be told, or the old name cannot go, the new link goes.
-Step link_then_unlink(Volume& volume, const char* from, const char* to, const struct stat& entry,
-                      bool& no_hard_links) {
+Step link_then_unlink(Volume& volume, const char* from, const char* to, const struct stat& entry, bool& no_hard_links) {
     if (const int error = volume.link(from, to)) {
         if (error == EEXIST) return {Moved::exists};
         no_hard_links = volume_lacks_hard_links(error);
@@ -96,8 +95,8 @@ Step move_no_replace(Volume& volume, const char* from, const char* to) {
 }
 
 bool is_plain_name(const std::string& name) {
-    return !name.empty() && name != "." && name != ".." &&
-           name.find('/') == std::string::npos && name.find('\0') == std::string::npos;
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
+           name.find('\0') == std::string::npos;
 }
 
 // A name in the same directory that no entry is likely to hold; a taken one
@@ -113,9 +112,7 @@ public:
         : katalog_(katalog), from_(from), to_(to), steps_(steps) {}
 
     // The entry is where it was.
-    [[noreturn]] void fail(int error) const {
-        throw_fs_error(error, katalog_.path_of(from_), katalog_.path_of(to_));
-    }
+    [[noreturn]] void fail(int error) const { throw_fs_error(error, katalog_.path_of(from_), katalog_.path_of(to_)); }
     // The entry is now under `where`, not where it was.
     [[noreturn]] void fail_left_at(int error, const std::string& where) const { fail_noting(error, left_at(where)); }
     // The failure's text with where the entry is now.

@@ -113,7 +113,7 @@ bool new_mp3_name(const icu::UnicodeString& wykonawca, const icu::UnicodeString&
 void companion_image_name(std::string_view nazwa_pliku, std::string& name) {
     const size_t last_dot = nazwa_pliku.rfind('.');
     const bool has_extension = last_dot != std::string_view::npos &&
-        nazwa_pliku.substr(0, last_dot).find_first_not_of('.') != std::string_view::npos;
+                               nazwa_pliku.substr(0, last_dot).find_first_not_of('.') != std::string_view::npos;
     name.assign(has_extension ? nazwa_pliku.substr(0, last_dot) : nazwa_pliku).append(".png");
 }
 

@@ -93,7 +93,7 @@ private:
     // batch, handing results over allocates nothing.
     std::vector<Result> ready_;
     std::size_t waiting_bytes_ = 0;  // of ready_
-    std::vector<Result> taken_;  // the caller's alone: taken from ready_, asked for up to taken_next_
+    std::vector<Result> taken_;      // the caller's alone: taken from ready_, asked for up to taken_next_
     std::size_t taken_next_ = 0;
     bool nothing_taken() const { return taken_next_ == taken_.size(); }
     bool caller_waiting_ = false;
@@ -101,7 +101,7 @@ private:
     bool stop_ = false;
     bool reader_broke_ = false;  // the thread itself failed: no more results from it
     bool reader_done_ = false;   // every name has its result
-    std::thread thread_;                // not joinable: reading when asked for
+    std::thread thread_;         // not joinable: reading when asked for
 };
 
 // The reader's own tags, read ahead as they are.

@@ -22,7 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static renamer::RegexPerformerPattern reference;
     fuzz::require(renamer::find_performer_pattern(decoded) == reference.find(decoded),
                   "the matcher finds the groups the regular expression finds");
-    fuzz::require(renamer::leading_decimal_digits(decoded.getBuffer(), decoded.length()) == reference.leading_decimal_digits(decoded),
+    fuzz::require(renamer::leading_decimal_digits(decoded.getBuffer(), decoded.length()) ==
+                      reference.leading_decimal_digits(decoded),
                   "the leading decimal digits are those of ^\\p{Nd}+");
 
     const auto new_name = pattern.new_name(decoded);

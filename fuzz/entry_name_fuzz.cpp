@@ -19,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         fuzz::require(byte >= 0x80, "only bytes outside ASCII are ever escaped");
     }
     if (fuzz::is_valid_utf8(name)) {
-        fuzz::require(text == icu::UnicodeString::fromUTF8(icu::StringPiece(name.data(), static_cast<int32_t>(name.size()))),
+        fuzz::require(text ==
+                          icu::UnicodeString::fromUTF8(icu::StringPiece(name.data(), static_cast<int32_t>(name.size()))),
                       "valid UTF-8 decodes as ICU decodes it");
     } else {
         fuzz::require(!fuzz::escaped_bytes(text).empty(), "an ill-formed name keeps at least one escaped byte");

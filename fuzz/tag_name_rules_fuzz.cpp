@@ -64,7 +64,8 @@ void check_companion_image_name(std::string_view name) {
     const bool whole_name = stem.size() == name.size();
     fuzz::require(whole_name || (name[stem.size()] == '.' && name.find('.', stem.size() + 1) == std::string_view::npos),
                   "only the final extension is replaced");
-    if (name.size() > 4 && name.ends_with(".mp3") && name.substr(0, name.size() - 4).find_first_not_of('.') != std::string_view::npos) {
+    if (name.size() > 4 && name.ends_with(".mp3") &&
+        name.substr(0, name.size() - 4).find_first_not_of('.') != std::string_view::npos) {
         fuzz::require(stem == name.substr(0, name.size() - 4), "x.mp3 looks for x.png");
     }
 }

@@ -130,8 +130,7 @@ constexpr std::chrono::milliseconds kReadAheadWait{50};
 // failed) it is read again now, by `reader_now`, made the first time it is
 // needed.
 PlikZTagami name_at_turn(renamer::ReadAhead<PlikZTagami>& read_ahead, const renamer::Directory& katalog,
-                          const std::string& nazwa_pliku, std::optional<renamer::Id3Reader>& reader_now,
-                          Nazwy& nazwy) {
+                         const std::string& nazwa_pliku, std::optional<renamer::Id3Reader>& reader_now, Nazwy& nazwy) {
     try {
         PlikZTagami plik = read_ahead.next();
         if (katalog.identity(nazwa_pliku) == plik.identity) return plik;
@@ -145,8 +144,7 @@ PlikZTagami name_at_turn(renamer::ReadAhead<PlikZTagami>& read_ahead, const rena
 }  // namespace
 
 void FileRenamerApp::zmien_na_wzorzec_z_tagow(const QString& katalog) {
-    begin_run(katalog, kId3TagsLog.opening_line,
-              QStringLiteral("Status: Trwa zmiana nazw na podstawie tagów..."));
+    begin_run(katalog, kId3TagsLog.opening_line, QStringLiteral("Status: Trwa zmiana nazw na podstawie tagów..."));
     long long zmieniono_plikow = 0;
     const renamer::TemporaryNameLine kroki(log_);
     const renamer::Directory katalog_wpisow(directory_bytes(katalog), open_volume_, &kroki);
@@ -159,7 +157,7 @@ void FileRenamerApp::zmien_na_wzorzec_z_tagow(const QString& katalog) {
         if (renamer::has_mp3_suffix(nazwa_pliku)) pliki_mp3.push_back(&nazwa_pliku);
     // Declared after the directory and the names, so that its reading stops
     // before either goes.
-    renamer::Id3Reader czytnik;               // used by the reading side alone
+    renamer::Id3Reader czytnik;             // used by the reading side alone
     icu::UnicodeString wykonawca_czytnika;  // likewise
     // Where the volume's change times cannot tell a file rewritten in place,
     // tags read ahead could be a file's old ones: each file is read at its turn.

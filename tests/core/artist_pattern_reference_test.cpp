@@ -23,10 +23,11 @@ namespace {
 // of several kinds (Nd in and beyond the BMP, and Numeric_Type Digit that is
 // no Nd), the pieces of ".mp3" and ".MP3", and bytes that are no UTF-8.
 const std::vector<std::string> kPieces = {
-    "[", "]", "[", "]", " ", " ", "\t", "\n", "\n", "\r", "\x1C", "\x1F", "\u0085", "\u00A0",
-    "\u2028", "\u3000", "\u200B", "0", "7", "\u0661", "\uFF11", "\U0001D7CE", "\u00B2", "\u2460",
-    ".", ".mp3", ".mp3", ".MP3", ".mp", "mp3", "m", "p", "3", "a", "\u017B", "\u00DF", "_",
-    "\xFF", "\xC3", "\xED\xA0\x80", "\xF0\x9F",
+    "[",        "]",          "[",      "]",      " ",      " ",      "\t",     "\n",   "\n",   "\r",
+    "\x1C",     "\x1F",       "\u0085", "\u00A0", "\u2028", "\u3000", "\u200B", "0",    "7",    "\u0661",
+    "\uFF11",   "\U0001D7CE", "\u00B2", "\u2460", ".",      ".mp3",   ".mp3",   ".MP3", ".mp",  "mp3",
+    "m",        "p",          "3",      "a",      "\u017B", "\u00DF", "_",      "\xFF", "\xC3", "\xED\xA0\x80",
+    "\xF0\x9F",
 };
 
 std::string random_name(std::mt19937& random) {

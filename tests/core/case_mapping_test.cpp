@@ -51,21 +51,28 @@ const CaseRow kWorkedExamples[] = {
 INSTANTIATE_TEST_SUITE_P(WorkedExamples, NameInCase, ::testing::ValuesIn(kWorkedExamples));
 
 const CaseRow kSpecialCasing[] = {
-    {"ΑΣ_Β", "ας_β", "ΑΣ_Β"},                                 // "_" is not case-ignorable
-    {"ΟΔΟΣ'", "οδος'", "ΟΔΟΣ'"},                              // the apostrophe is
-    {"Σ", "σ", "Σ"},                                          // no cased letter before it
-    {"İstanbul", "i\u0307stanbul", "İSTANBUL"},               // no Turkish rule: İ gives i + dot above
-    {"Iğdır", "iğdır", "IĞDIR"},                               // I lowers to i for every user
-    {"ΐ", "ΐ", "\u0399\u0308\u0301"},                         // one letter becomes three
-    {"Z\u0307ebra", "z\u0307ebra", "Z\u0307EBRA"},            // a combining mark stays separate
-    {"日本語.TXT", "日本語.txt", "日本語.TXT"},                  // a script without case
-    {"\xFF" "Ab\xC3.TXT", "\xFF" "ab\xC3.txt", "\xFF" "AB\xC3.TXT"},  // invalid bytes kept
+    {"ΑΣ_Β", "ας_β", "ΑΣ_Β"},                       // "_" is not case-ignorable
+    {"ΟΔΟΣ'", "οδος'", "ΟΔΟΣ'"},                    // the apostrophe is
+    {"Σ", "σ", "Σ"},                                // no cased letter before it
+    {"İstanbul", "i\u0307stanbul", "İSTANBUL"},     // no Turkish rule: İ gives i + dot above
+    {"Iğdır", "iğdır", "IĞDIR"},                    // I lowers to i for every user
+    {"ΐ", "ΐ", "\u0399\u0308\u0301"},               // one letter becomes three
+    {"Z\u0307ebra", "z\u0307ebra", "Z\u0307EBRA"},  // a combining mark stays separate
+    {"日本語.TXT", "日本語.txt", "日本語.TXT"},     // a script without case
+    {"\xFF"
+     "Ab\xC3.TXT",
+     "\xFF"
+     "ab\xC3.txt",
+     "\xFF"
+     "AB\xC3.TXT"},  // invalid bytes kept
     {"Ł\xB3\xB1Ka", "ł\xB3\xB1ka", "Ł\xB3\xB1KA"},
 };
 INSTANTIATE_TEST_SUITE_P(SpecialCasing, NameInCase, ::testing::ValuesIn(kSpecialCasing));
 
 TEST(NameInCase, IsIdempotent) {
-    for (const char* name : {"Straße ΟΔΟΣ İ ﬁ ΐ.TXT", "ΑΣ_Β", "\xFF" "Ab"}) {
+    for (const char* name : {"Straße ΟΔΟΣ İ ﬁ ΐ.TXT", "ΑΣ_Β",
+                             "\xFF"
+                             "Ab"}) {
         for (const LetterCase target : {LetterCase::lower, LetterCase::upper}) {
             const std::string once = name_in_case(name, target);
             EXPECT_EQ(name_in_case(once, target), once) << name;
@@ -79,9 +86,10 @@ TEST(NameInCase, IsIdempotent) {
 // name, so a short name after a long one, and a result that outgrows the
 // room kept for it, are among them.
 const std::vector<std::string> kCasePieces = {
-    "\u03A3", "\u03A3", "\u03C3", "\u0391", "\u03B1", "A", "a", "Z", "'", "\u0307", "\u00AD", "_", " ", ".",
-    "\u00DF", "\u0390", "\u0130", "\uFB01", "\u0141", "\u017B", "\u00F3", "\U00010400", "\U00010428", "1",
-    "\xFF", "\xC3", "\xCE", "\xED\xA0\x80", "\xF0\x9F", "\x80",
+    "\u03A3",       "\u03A3",   "\u03C3", "\u0391",     "\u03B1",     "A",      "a",      "Z",      "'",
+    "\u0307",       "\u00AD",   "_",      " ",          ".",          "\u00DF", "\u0390", "\u0130", "\uFB01",
+    "\u0141",       "\u017B",   "\u00F3", "\U00010400", "\U00010428", "1",      "\xFF",   "\xC3",   "\xCE",
+    "\xED\xA0\x80", "\xF0\x9F", "\x80",
 };
 
 std::string random_case_name(std::mt19937& random) {
@@ -101,8 +109,14 @@ TEST(NameCaseMapper, MapsAsTheDecodedTextMaps) {
     std::mt19937 random(1234);
     for (const LetterCase target : {LetterCase::lower, LetterCase::upper}) {
         renamer::NameCaseMapper mapper(target);
-        std::vector<std::string> names = {std::string(40, 'a'), "", "\u0390\u0390\u0390\u0390\u0390\u0390\u0390\u0390\u0390\u0390",
-                                          "\u03A3", "A\u03A3\xFF", "A\xFF\u03A3", "\u0391\u03A3'\xC3", "\u0391\xCE\u03A3\xCE"};
+        std::vector<std::string> names = {std::string(40, 'a'),
+                                          "",
+                                          "\u0390\u0390\u0390\u0390\u0390\u0390\u0390\u0390\u0390\u0390",
+                                          "\u03A3",
+                                          "A\u03A3\xFF",
+                                          "A\xFF\u03A3",
+                                          "\u0391\u03A3'\xC3",
+                                          "\u0391\xCE\u03A3\xCE"};
         for (int i = 0; i < 50000; ++i) names.push_back(random_case_name(random));
         for (const std::string& name : names) {
             ASSERT_EQ(mapper.map(name), through_decoded_text(name, target)) << printable_name(name);
@@ -130,10 +144,21 @@ TEST(MapToUpperCase, AgreesWithIcuOnEveryText) {
                                         << printable_name(renamer::encode_name(expected));
     };
     const char* const rows[] = {
-        "Zespół Testowy", "Grupa Żółta", "straße",       // ß lengthens: ICU's way
-        "ΟΔΟΣ όσος", "οδος", "ıi İ ĳ",                   // final sigma; Turkish dotless i, dotted I
-        "ŉ", "ǰ", "ǅ ǈ ǋ ǲ", "ÿ µ ſ ƀ ɐ", "ﬁ",           // one letter to two; title case; beyond Latin-1
-        "", "AC_DC 1.2:3?!", "Łódź\u0307", "Nuta 𝄞",
+        "Zespół Testowy",
+        "Grupa Żółta",
+        "straße",  // ß lengthens: ICU's way
+        "ΟΔΟΣ όσος",
+        "οδος",
+        "ıi İ ĳ",  // final sigma; Turkish dotless i, dotted I
+        "ŉ",
+        "ǰ",
+        "ǅ ǈ ǋ ǲ",
+        "ÿ µ ſ ƀ ɐ",
+        "ﬁ",  // one letter to two; title case; beyond Latin-1
+        "",
+        "AC_DC 1.2:3?!",
+        "Łódź\u0307",
+        "Nuta 𝄞",
     };
     for (const char* row : rows) expect_as_icu(icu::UnicodeString::fromUTF8(row));
     // Undecodable bytes, as their escapes, are no letters.

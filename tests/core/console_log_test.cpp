@@ -77,13 +77,14 @@ TEST_P(TransientWriteFailure, IsRetriedAndTheLineWrittenWhole) {
     EXPECT_EQ(file.content(), "Zmieniono: a.txt -> A.TXT\nZmieniono: b.txt -> B.TXT\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    , TransientWriteFailure,
-    ::testing::Values(TransientCase{"Interrupted", {fail_with(EINTR), fail_with(EINTR)}},
-                      TransientCase{"FullForNow", {fail_with(EAGAIN), fail_with(EAGAIN), fail_with(EAGAIN)}},
-                      TransientCase{"FullForNowMidLine", {write_at_most(7), fail_with(EAGAIN), write_at_most(3),
+INSTANTIATE_TEST_SUITE_P(, TransientWriteFailure,
+                         ::testing::Values(TransientCase{"Interrupted", {fail_with(EINTR), fail_with(EINTR)}},
+                                           TransientCase{"FullForNow",
+                                                         {fail_with(EAGAIN), fail_with(EAGAIN), fail_with(EAGAIN)}},
+                                           TransientCase{"FullForNowMidLine",
+                                                         {write_at_most(7), fail_with(EAGAIN), write_at_most(3),
                                                           fail_with(EINTR), fail_with(EAGAIN)}}),
-    [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A non-blocking pipe whose reader is slower than the run: the log waits for
 // room and loses nothing. The reader starts only once a write has met the
@@ -120,7 +121,8 @@ TEST(ConsoleLog, WaitsOutAFullNonBlockingPipe) {
     ReaderAtFullPipe log(ends[1], reader, [&] {
         fcntl(ends[0], F_SETFL, 0);  // the reader itself blocks
         char buffer[1000];
-        for (ssize_t n; (n = read(ends[0], buffer, sizeof buffer)) > 0;) received.append(buffer, static_cast<size_t>(n));
+        for (ssize_t n; (n = read(ends[0], buffer, sizeof buffer)) > 0;)
+            received.append(buffer, static_cast<size_t>(n));
     });
     std::string expected;
     for (int i = 0; i < 100; ++i) {

@@ -100,7 +100,8 @@ TEST(DirectoryOpenForReading, ReturnsAtOnceForAFifo) {
     ASSERT_EQ(mkfifo(dir.path_of("rura").c_str(), 0600), 0);
     std::atomic<bool> done{false}, writer_came{false};
     std::thread writer([&] {
-        for (int waited = 0; waited < 300 && !done; ++waited) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        for (int waited = 0; waited < 300 && !done; ++waited)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         if (done) return;
         writer_came = true;
         const int fd = open(dir.path_of("rura").c_str(), O_WRONLY | O_CLOEXEC);

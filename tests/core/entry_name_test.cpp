@@ -17,13 +17,13 @@ TEST(EntryName, RoundTripsValidAndInvalidUtf8ByteForByte) {
         "Zespół Testowy.mp3",
         "\xFF",
         "abc\x80\x81",
-        "\xC3",                  // a lead byte with nothing behind it
-        "\xC3(",                 // a lead byte before ASCII
-        "\xE2\x82",              // a truncated three-byte sequence
-        "\xED\xA0\x80",          // an encoded surrogate is not valid UTF-8
-        "\xED\xB2\x80",          // nor is the escape range itself
-        "\xF4\x90\x80\x80",      // beyond U+10FFFF
-        "\xC0\xAF",              // an overlong "/"
+        "\xC3",              // a lead byte with nothing behind it
+        "\xC3(",             // a lead byte before ASCII
+        "\xE2\x82",          // a truncated three-byte sequence
+        "\xED\xA0\x80",      // an encoded surrogate is not valid UTF-8
+        "\xED\xB2\x80",      // nor is the escape range itself
+        "\xF4\x90\x80\x80",  // beyond U+10FFFF
+        "\xC0\xAF",          // an overlong "/"
         "Pie\xB6\xF1 \xEA\xB1.mp3",
         "\xF0\x9F\x8E\xB5 nuta",  // a valid four-byte character
     };
@@ -33,7 +33,8 @@ TEST(EntryName, RoundTripsValidAndInvalidUtf8ByteForByte) {
 }
 
 TEST(EntryName, DecodesEachInvalidByteToItsOwnCharacterAndNeverToAReplacement) {
-    const icu::UnicodeString text = decode_name("a\xFF\xFE" "b");
+    const icu::UnicodeString text = decode_name("a\xFF\xFE"
+                                                "b");
     ASSERT_EQ(text.length(), 4);
     EXPECT_EQ(text.charAt(0), u'a');
     EXPECT_EQ(text.charAt(1), 0xDCFF);

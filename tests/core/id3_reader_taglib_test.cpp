@@ -143,7 +143,8 @@ private:
     }
 
     std::vector<std::u16string> values() {
-        static const std::vector<std::u16string> pool = {u"Zespół", u"Łąka", u"Café ÿ", u"ÿÿ", u"A", u"", u"Grün", u"Żółw 𝄞"};
+        static const std::vector<std::u16string> pool = {u"Zespół", u"Łąka", u"Café ÿ", u"ÿÿ",
+                                                         u"A",      u"",     u"Grün",   u"Żółw 𝄞"};
         std::vector<std::u16string> chosen;
         for (int n = pick({1, 1, 2, 3}); n > 0; --n)
             chosen.push_back(pool[std::uniform_int_distribution<std::size_t>(0, pool.size() - 1)(random_)]);
@@ -209,10 +210,18 @@ private:
         const std::string id = ids[version == 2 ? 0 : 1][kind];
         std::string body;
         switch (kind) {
-        case 0: body = "\0image/png\0\x03\0" + std::string(pick({10, 2000, 70000}), '\xFF'); break;
-        case 1: body = std::string("\0pol\0Komentarz", 14); break;
-        case 2: body = std::string("\0opis\0warto\xB6\xE6", 12); break;
-        default: body = "owner\0" + std::string(20, '\x01'); break;
+        case 0:
+            body = "\0image/png\0\x03\0" + std::string(pick({10, 2000, 70000}), '\xFF');
+            break;
+        case 1:
+            body = std::string("\0pol\0Komentarz", 14);
+            break;
+        case 2:
+            body = std::string("\0opis\0warto\xB6\xE6", 12);
+            break;
+        default:
+            body = "owner\0" + std::string(20, '\x01');
+            break;
         }
         return id3_bytes::frame(version, id, body);
     }
@@ -272,10 +281,12 @@ TEST(Id3ReaderAgainstTagLib, EachRowOfTheTableNamesAShapeTheReaderReadsAsTheDocu
         Reading holds;
     };
     const std::vector<Case> cases = {
-        {Divergence::empty_value, tag(4, frame(4, "TPE1", text_body(Encoding::utf8, {"", "Drugi"}))) + silent_mp3(),
+        {Divergence::empty_value,
+         tag(4, frame(4, "TPE1", text_body(Encoding::utf8, {"", "Drugi"}))) + silent_mp3(),
          {"", "<none>"}},
         {Divergence::v23_extended_header_size,
-         tag_with(3, kExtendedHeader, v23_extended_header(0, false) + frame(3, "TPE1", text_body(Encoding::latin1, {"Trzy"}))) +
+         tag_with(3, kExtendedHeader,
+                  v23_extended_header(0, false) + frame(3, "TPE1", text_body(Encoding::latin1, {"Trzy"}))) +
              silent_mp3(),
          {"Trzy", "<none>"}},
         {Divergence::lost_short_last_frame,
@@ -284,9 +295,11 @@ TEST(Id3ReaderAgainstTagLib, EachRowOfTheTableNamesAShapeTheReaderReadsAsTheDocu
         {Divergence::version_byte_ff, with_byte(tag(4, performer), 3, '\xFF') + silent_mp3(), {"<none>", "<none>"}},
         {Divergence::unknown_version, with_byte(tag(4, performer), 3, '\x05') + silent_mp3(), {"<none>", "<none>"}},
         {Divergence::v22_compression,
-         tag_with(2, '\x40', frame(2, "TP1", text_body(Encoding::latin1, {"Dwa"}))) + silent_mp3(), {"<none>", "<none>"}},
+         tag_with(2, '\x40', frame(2, "TP1", text_body(Encoding::latin1, {"Dwa"}))) + silent_mp3(),
+         {"<none>", "<none>"}},
         // v2.4: the group byte, then the text.
-        {Divergence::group_byte, tag(4, frame(4, "TPE1", "\x07" + text_body(Encoding::latin1, {"Grupa"}), '\x40')) + silent_mp3(),
+        {Divergence::group_byte,
+         tag(4, frame(4, "TPE1", "\x07" + text_body(Encoding::latin1, {"Grupa"}), '\x40')) + silent_mp3(),
          {"Grupa", "<none>"}},
         // A data length of 40 where the frame holds 6 bytes: the next frame is not the title's text.
         {Divergence::data_past_frame,
@@ -295,7 +308,8 @@ TEST(Id3ReaderAgainstTagLib, EachRowOfTheTableNamesAShapeTheReaderReadsAsTheDocu
              silent_mp3(),
          {"Krótki", "Tytuł"}},
         {Divergence::tag_not_at_start, "xyz" + tag(4, performer) + silent_mp3(), {"<none>", "<none>"}},
-        {Divergence::ape_magic_over_id3v1, silent_mp3() + "APE" + id3v1_tag("Wykonawca", "EX tytu\xB3"),
+        {Divergence::ape_magic_over_id3v1,
+         silent_mp3() + "APE" + id3v1_tag("Wykonawca", "EX tytu\xB3"),
          {"Wykonawca", "EX tytu³"}},
     };
     ASSERT_EQ(cases.size(), taglib_reference::divergences().size()) << "a row without its shape here";

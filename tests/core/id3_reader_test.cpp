@@ -77,33 +77,32 @@ TEST_P(Id3FixtureTest, DecodesThePerformerAndTitleFrames) {
 
 INSTANTIATE_TEST_SUITE_P(
     RealMp3Files, Id3FixtureTest,
-    ::testing::Values(
-        FixtureCase{"v23_utf16.mp3", {"Zespół Testowy"}, {"Zielona łąka"}},
-        // Of a two-valued frame only the first value is read: the mode takes no other.
-        FixtureCase{"v24_utf8_two_values.mp3", {"Grupa Żółta Testowa"}, {"Wieczór"}},
-        // TP1 and TT2 of v2.2 are read as TPE1 and TIT2.
-        FixtureCase{"v22_latin1.mp3", {"Trio: Test/Próba"}, {"Razem"}},
-        FixtureCase{"v23_utf16_big_endian_bom.mp3", {"Zespół Weiß Testowy"}, {"Wieczór"}},
-        FixtureCase{"v24_utf16be.mp3", {"Żółw"}, {"Nuta 𝄞"}},
-        FixtureCase{"id3v1_only.mp3", {"Kto?"}, {"Gdzie?"}},
-        // Present without a value: an empty list, not the fallback.
-        FixtureCase{"empty_performer_frame.mp3", {}, {"Cisza"}},
-        FixtureCase{"no_tag.mp3", {"<none>"}, {"<none>"}},
-        // The extended header of v2.3 counts the bytes after its size field.
-        FixtureCase{"v23_extended_header.mp3", {"Rozszerzony"}, {"Olé ©"}},
-        FixtureCase{"v23_extended_header_crc_unsynchronised.mp3", {"Suma kontrolna"}, {"ÿÿ"}},
-        FixtureCase{"v23_tag_unsynchronised.mp3", {"Grün ÿà"}, {"ÿ"}},
-        // A footer and an extended header take nothing off the frames.
-        FixtureCase{"v24_footer_short_last_frame.mp3", {"Stopka"}, {"X"}},
-        FixtureCase{"v24_extended_header_short_last_frame.mp3", {"Nagłówek"}, {"Y"}},
-        FixtureCase{"v24_frame_unsynchronised_data_length.mp3", {"Żółty"}, {"ÿÿété"}},
-        FixtureCase{"v23_compressed.mp3", {"Spakowany"}, {"Skompresowany"}},
-        FixtureCase{"v24_compressed.mp3", {"Spakowany"}, {"Ściśnięty"}},
-        FixtureCase{"v24_other_frames_first.mp3", {"Po obrazku"}, {"Na końcu"}},
-        FixtureCase{"v24_two_performer_frames.mp3", {"Pierwszy"}, {"Dwa razy"}},
-        FixtureCase{"v23_junk_before_audio.mp3", {"Za szumem"}, {"Szum"}},
-        FixtureCase{"v23_utf16_both_byte_orders.mp3", {"Mały"}, {"Duży"}},
-        FixtureCase{"v24_empty_first_value.mp3", {""}, {"Pusty przed"}}),
+    ::testing::Values(FixtureCase{"v23_utf16.mp3", {"Zespół Testowy"}, {"Zielona łąka"}},
+                      // Of a two-valued frame only the first value is read: the mode takes no other.
+                      FixtureCase{"v24_utf8_two_values.mp3", {"Grupa Żółta Testowa"}, {"Wieczór"}},
+                      // TP1 and TT2 of v2.2 are read as TPE1 and TIT2.
+                      FixtureCase{"v22_latin1.mp3", {"Trio: Test/Próba"}, {"Razem"}},
+                      FixtureCase{"v23_utf16_big_endian_bom.mp3", {"Zespół Weiß Testowy"}, {"Wieczór"}},
+                      FixtureCase{"v24_utf16be.mp3", {"Żółw"}, {"Nuta 𝄞"}},
+                      FixtureCase{"id3v1_only.mp3", {"Kto?"}, {"Gdzie?"}},
+                      // Present without a value: an empty list, not the fallback.
+                      FixtureCase{"empty_performer_frame.mp3", {}, {"Cisza"}},
+                      FixtureCase{"no_tag.mp3", {"<none>"}, {"<none>"}},
+                      // The extended header of v2.3 counts the bytes after its size field.
+                      FixtureCase{"v23_extended_header.mp3", {"Rozszerzony"}, {"Olé ©"}},
+                      FixtureCase{"v23_extended_header_crc_unsynchronised.mp3", {"Suma kontrolna"}, {"ÿÿ"}},
+                      FixtureCase{"v23_tag_unsynchronised.mp3", {"Grün ÿà"}, {"ÿ"}},
+                      // A footer and an extended header take nothing off the frames.
+                      FixtureCase{"v24_footer_short_last_frame.mp3", {"Stopka"}, {"X"}},
+                      FixtureCase{"v24_extended_header_short_last_frame.mp3", {"Nagłówek"}, {"Y"}},
+                      FixtureCase{"v24_frame_unsynchronised_data_length.mp3", {"Żółty"}, {"ÿÿété"}},
+                      FixtureCase{"v23_compressed.mp3", {"Spakowany"}, {"Skompresowany"}},
+                      FixtureCase{"v24_compressed.mp3", {"Spakowany"}, {"Ściśnięty"}},
+                      FixtureCase{"v24_other_frames_first.mp3", {"Po obrazku"}, {"Na końcu"}},
+                      FixtureCase{"v24_two_performer_frames.mp3", {"Pierwszy"}, {"Dwa razy"}},
+                      FixtureCase{"v23_junk_before_audio.mp3", {"Za szumem"}, {"Szum"}},
+                      FixtureCase{"v23_utf16_both_byte_orders.mp3", {"Mały"}, {"Duży"}},
+                      FixtureCase{"v24_empty_first_value.mp3", {""}, {"Pusty przed"}}),
     [](const auto& info) {
         std::string name = info.param.file;
         return name.substr(0, name.find('.'));
@@ -141,19 +140,26 @@ TEST(Id3Reader, ReadsTagsWrittenOnTheSpot) {
         {"performer only", id3_bytes::utf8_tag({{"TPE1", {"Zespół"}}}) + silent_mp3(), {"Zespół"}, {"<none>"}},
         {"tag without frames", id3_bytes::utf8_tag({{"TALB", {"Album"}}}) + silent_mp3(), {"<none>"}, {"<none>"}},
         {"UTF-16 little-endian BOM in v2.4",
-         id3_bytes::tag(4, id3_bytes::frame(4, "TPE1", id3_bytes::text_body(Encoding::utf16_bom,
-                                                                           {"\xFF\xFE" + id3_bytes::utf16le(u"Łódź")}))) +
+         id3_bytes::tag(4, id3_bytes::frame(4, "TPE1",
+                                            id3_bytes::text_body(Encoding::utf16_bom,
+                                                                 {"\xFF\xFE" + id3_bytes::utf16le(u"Łódź")}))) +
              silent_mp3(),
          {"Łódź"},
          {"<none>"}},
-        {"white space kept as stored", id3_bytes::utf8_tag({{"TPE1", {"  a\tb  "}}}) + silent_mp3(), {"  a\tb  "}, {"<none>"}},
+        {"white space kept as stored",
+         id3_bytes::utf8_tag({{"TPE1", {"  a\tb  "}}}) + silent_mp3(),
+         {"  a\tb  "},
+         {"<none>"}},
         // An ID3v2 tag wins over an ID3v1 tag at the end of the same file.
-        {"both tags", id3_bytes::utf8_tag({{"TPE1", {"Nowy"}}}) + silent_mp3() + id3_bytes::id3v1_tag("Stary", "Tytul"),
-         {"Nowy"}, {"<none>"}},
+        {"both tags",
+         id3_bytes::utf8_tag({{"TPE1", {"Nowy"}}}) + silent_mp3() + id3_bytes::id3v1_tag("Stary", "Tytul"),
+         {"Nowy"},
+         {"<none>"}},
         {"ID3v1 with an empty title", silent_mp3() + id3_bytes::id3v1_tag("Kto?", ""), {"Kto?"}, {"<none>"}},
         // Larger than the first read: the rest of the tag is read after it.
         {"tag larger than the first read",
-         id3_bytes::utf8_tag({{"TALB", {std::string(20000, 'a')}}, {"TPE1", {"Daleko"}}}) + silent_mp3(), {"Daleko"},
+         id3_bytes::utf8_tag({{"TALB", {std::string(20000, 'a')}}, {"TPE1", {"Daleko"}}}) + silent_mp3(),
+         {"Daleko"},
          {"<none>"}},
         // v2.4 unsynchronisation of one frame: the zero byte after 0xFF goes.
         {"unsynchronised v2.4 frame",
@@ -161,10 +167,11 @@ TEST(Id3Reader, ReadsTagsWrittenOnTheSpot) {
          {"A\u00FFB"},
          {"<none>"}},
         // A revision byte of 0xFF makes no tag: the file is read as one without.
-        {"tag with revision 0xFF", revised(id3_bytes::utf8_tag({{"TPE1", {"A"}}}), '\xFF') + silent_mp3(), {"<none>"},
+        {"tag with revision 0xFF",
+         revised(id3_bytes::utf8_tag({{"TPE1", {"A"}}}), '\xFF') + silent_mp3(),
+         {"<none>"},
          {"<none>"}},
-        {"tag with revision 0xFE", revised(id3_bytes::utf8_tag({{"TPE1", {"A"}}}), '\xFE') + silent_mp3(), {"A"},
-         {"<none>"}},
+        {"tag with revision 0xFE", revised(id3_bytes::utf8_tag({{"TPE1", {"A"}}}), '\xFE') + silent_mp3(), {"A"}, {"<none>"}},
         // An encrypted frame is no text frame: a later one with the same name counts.
         {"encrypted frame before a plain one",
          id3_bytes::tag(3, id3_bytes::frame(3, "TPE1", std::string("\0Tajny", 6), '\x40') +
@@ -196,7 +203,8 @@ TEST(Id3Reader, RefusesFilesWithoutMpegAudio) {
         {"PNG image", png + std::string(2000, '\x42'), "plik nie zawiera dźwięku MPEG: '"},
         {"tag with text after it", id3_bytes::utf8_tag({{"TPE1", {"A"}}, {"TIT2", {"B"}}}) + "tekst\n",
          "plik nie zawiera dźwięku MPEG: '"},
-        {"tag longer than the file", id3_bytes::utf8_tag({{"TPE1", {"A"}}}).substr(0, 15), "plik nie zawiera dźwięku MPEG: '"},
+        {"tag longer than the file", id3_bytes::utf8_tag({{"TPE1", {"A"}}}).substr(0, 15),
+         "plik nie zawiera dźwięku MPEG: '"},
         // A lone frame header with nothing after it to confirm it.
         {"one stray frame header", std::string("abc") + silent_mp3().substr(0, 4) + std::string(500, 'x'),
          "plik nie zawiera dźwięku MPEG: '"},
@@ -299,9 +307,9 @@ TEST(Id3Reader, RefusesALargeFileWithoutAudio) {
 
 TEST(Id3Reader, LeavesContentAndModificationTimeAsTheyWere) {
     const TempDir dir;
-    const std::vector<std::string> contents = {
-        file_bytes(id3_fixture("v23_utf16.mp3")), file_bytes(id3_fixture("id3v1_only.mp3")),
-        file_bytes(id3_fixture("no_tag.mp3")), "nie dźwięk"};
+    const std::vector<std::string> contents = {file_bytes(id3_fixture("v23_utf16.mp3")),
+                                               file_bytes(id3_fixture("id3v1_only.mp3")),
+                                               file_bytes(id3_fixture("no_tag.mp3")), "nie dźwięk"};
     for (const std::string& content : contents) {
         const std::string path = dir.add_file("plik.mp3", content);
         const timespec old_times[2] = {{1000000000, 0}, {1000000000, 0}};
@@ -322,7 +330,8 @@ TEST(Id3Reader, LeavesContentAndModificationTimeAsTheyWere) {
 // break sizes, flags and encodings. Each file is read or refused, never more.
 TEST(Id3Reader, ReadsOrRefusesDamagedTags) {
     const TempDir dir;
-    for (const char* name : {"v22_latin1.mp3", "v23_utf16_big_endian_bom.mp3", "v24_utf16be.mp3", "empty_performer_frame.mp3"}) {
+    for (const char* name :
+         {"v22_latin1.mp3", "v23_utf16_big_endian_bom.mp3", "v24_utf16be.mp3", "empty_performer_frame.mp3"}) {
         const std::string original = file_bytes(id3_fixture(name));
         const size_t tag_end = original.size() - silent_mp3().size();
         for (size_t i = 0; i < tag_end; ++i) {
@@ -366,10 +375,14 @@ std::string encoded(Encoding encoding, const std::u16string& text) {
 
 const char* name_of(Encoding encoding) {
     switch (encoding) {
-    case Encoding::latin1: return "ISO-8859-1";
-    case Encoding::utf16_bom: return "UTF-16 with BOM";
-    case Encoding::utf16be: return "UTF-16BE";
-    case Encoding::utf8: return "UTF-8";
+    case Encoding::latin1:
+        return "ISO-8859-1";
+    case Encoding::utf16_bom:
+        return "UTF-16 with BOM";
+    case Encoding::utf16be:
+        return "UTF-16BE";
+    case Encoding::utf8:
+        return "UTF-8";
     }
     return "?";
 }
@@ -434,8 +447,16 @@ TEST(Id3Reader, TellsAFrameWithoutAnyValueFromAnEmptyValue) {
         // Text that is not well-formed reads as empty, never as a broken name.
         {"UTF-16 lone surrogate", std::string("\x02\0A\xD8\x00", 5), {""}},
         {"UTF-8 broken sequence", std::string("\x03\xC5 x", 4), {""}},
-        {"UTF-8 encoded surrogate", std::string("\x03" "A\xED\xA0\x80", 5), {""}},
-        {"encoding 4: UTF-16 little-endian", std::string("\x04" "A\0\0\0B\0", 7), {"A"}},
+        {"UTF-8 encoded surrogate",
+         std::string("\x03"
+                     "A\xED\xA0\x80",
+                     5),
+         {""}},
+        {"encoding 4: UTF-16 little-endian",
+         std::string("\x04"
+                     "A\0\0\0B\0",
+                     7),
+         {"A"}},
         {"encodings past 4: big-endian, ended by one zero byte", std::string("\x05\x01\x41\0B", 5), {"Ł"}},
     };
     for (const Case& c : cases) {
@@ -490,14 +511,26 @@ TEST(Id3Reader, RefusesACompressedFrameLargerThanTheBound) {
         Values title;
     };
     const std::vector<Case> cases = {
-        {"v2.3, stream larger than declared", 3, compressed_frame(3, "TIT2", huge, 14),
-         "ramka TIT2 jest po rozpakowaniu większa niż 64 KiB: '", {}},
-        {"v2.4, stream larger than declared", 4, compressed_frame(4, "TPE1", huge, 14),
-         "ramka TPE1 jest po rozpakowaniu większa niż 64 KiB: '", {}},
-        {"declared larger than the bound", 4, compressed_frame(4, "TIT2", std::string("\0A", 2), 65537),
-         "ramka TIT2 jest po rozpakowaniu większa niż 64 KiB: '", {}},
-        {"exactly the bound", 4, compressed_frame(4, "TIT2", std::string(1, '\0') + std::string(65535, 'B'), 65536),
-         "", {std::string(65535, 'B')}},
+        {"v2.3, stream larger than declared",
+         3,
+         compressed_frame(3, "TIT2", huge, 14),
+         "ramka TIT2 jest po rozpakowaniu większa niż 64 KiB: '",
+         {}},
+        {"v2.4, stream larger than declared",
+         4,
+         compressed_frame(4, "TPE1", huge, 14),
+         "ramka TPE1 jest po rozpakowaniu większa niż 64 KiB: '",
+         {}},
+        {"declared larger than the bound",
+         4,
+         compressed_frame(4, "TIT2", std::string("\0A", 2), 65537),
+         "ramka TIT2 jest po rozpakowaniu większa niż 64 KiB: '",
+         {}},
+        {"exactly the bound",
+         4,
+         compressed_frame(4, "TIT2", std::string(1, '\0') + std::string(65535, 'B'), 65536),
+         "",
+         {std::string(65535, 'B')}},
         {"no zlib stream", 3, id3_bytes::frame(3, "TIT2", std::string("\0\0\0\x05\0Nope", 9), '\x80'), "", {}},
     };
     for (const Case& c : cases) {
@@ -515,8 +548,8 @@ TEST(Id3Reader, RefusesACompressedFrameLargerThanTheBound) {
 // encoding or the tag around it; other frames of any size are stepped over.
 TEST(Id3Reader, RefusesAPerformerOrTitleFrameLargerThanTheBound) {
     const TempDir dir;
-    const std::string bound_text(65535, 'T');      // with its encoding byte: 64 KiB
-    const std::string over_text(65536, 'T');       // one byte more
+    const std::string bound_text(65535, 'T');  // with its encoding byte: 64 KiB
+    const std::string over_text(65536, 'T');   // one byte more
     const std::string image = std::string(1, '\0') + "image/png" + std::string(2, '\0') + std::string(1 << 20, '\x42');
     struct Case {
         const char* what;
@@ -525,24 +558,39 @@ TEST(Id3Reader, RefusesAPerformerOrTitleFrameLargerThanTheBound) {
         Values title;
     };
     const std::vector<Case> cases = {
-        {"v2.4 title of exactly the bound", id3_bytes::tag(4, id3_bytes::frame(4, "TIT2", "\3" + bound_text)), "", {bound_text}},
-        {"v2.4 title one byte over", id3_bytes::tag(4, id3_bytes::frame(4, "TIT2", "\3" + over_text)),
-         "ramka TIT2 jest większa niż 64 KiB: '", {}},
+        {"v2.4 title of exactly the bound",
+         id3_bytes::tag(4, id3_bytes::frame(4, "TIT2", "\3" + bound_text)),
+         "",
+         {bound_text}},
+        {"v2.4 title one byte over",
+         id3_bytes::tag(4, id3_bytes::frame(4, "TIT2", "\3" + over_text)),
+         "ramka TIT2 jest większa niż 64 KiB: '",
+         {}},
         {"v2.3 performer over the bound",
-         id3_bytes::tag(3, id3_bytes::frame(3, "TPE1", std::string(1, '\0') + over_text) + id3_bytes::frame(3, "TIT2", std::string("\0A", 2))),
-         "ramka TPE1 jest większa niż 64 KiB: '", {}},
-        {"v2.2 title over the bound", id3_bytes::tag(2, id3_bytes::frame(2, "TT2", std::string(1, '\0') + over_text)),
-         "ramka TIT2 jest większa niż 64 KiB: '", {}},
+         id3_bytes::tag(3, id3_bytes::frame(3, "TPE1", std::string(1, '\0') + over_text) +
+                               id3_bytes::frame(3, "TIT2", std::string("\0A", 2))),
+         "ramka TPE1 jest większa niż 64 KiB: '",
+         {}},
+        {"v2.2 title over the bound",
+         id3_bytes::tag(2, id3_bytes::frame(2, "TT2", std::string(1, '\0') + over_text)),
+         "ramka TIT2 jest większa niż 64 KiB: '",
+         {}},
         {"over the bound in an unsynchronised v2.3 tag",
          id3_bytes::tag_with(3, id3_bytes::kUnsynchronised,
-                             id3_bytes::unsynchronised(id3_bytes::frame(3, "TIT2", std::string(1, '\0') + std::string(70000, '\xFF')))),
-         "ramka TIT2 jest większa niż 64 KiB: '", {}},
+                             id3_bytes::unsynchronised(
+                                 id3_bytes::frame(3, "TIT2", std::string(1, '\0') + std::string(70000, '\xFF')))),
+         "ramka TIT2 jest większa niż 64 KiB: '",
+         {}},
         // A megabyte image before the title is not read, only stepped over.
-        {"a large image first", id3_bytes::tag(4, id3_bytes::frame(4, "APIC", image) + id3_bytes::frame(4, "TIT2", "\3Po")),
-         "", {"Po"}},
+        {"a large image first",
+         id3_bytes::tag(4, id3_bytes::frame(4, "APIC", image) + id3_bytes::frame(4, "TIT2", "\3Po")),
+         "",
+         {"Po"}},
         // A second title frame is never read, however large.
-        {"a large second title", id3_bytes::tag(4, id3_bytes::frame(4, "TIT2", "\3Raz") + id3_bytes::frame(4, "TIT2", "\3" + over_text)),
-         "", {"Raz"}},
+        {"a large second title",
+         id3_bytes::tag(4, id3_bytes::frame(4, "TIT2", "\3Raz") + id3_bytes::frame(4, "TIT2", "\3" + over_text)),
+         "",
+         {"Raz"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

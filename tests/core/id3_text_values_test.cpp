@@ -45,7 +45,10 @@ std::optional<icu::UnicodeString> first_value_by_icu(std::string_view fields) {
                 break;
             }
     }
-    UConverter* converter = encoding == 0 ? latin1.get() : encoding == 3 ? utf8.get() : encoding == 4 ? le.get() : be.get();
+    UConverter* converter = encoding == 0   ? latin1.get()
+                            : encoding == 3 ? utf8.get()
+                            : encoding == 4 ? le.get()
+                                            : be.get();
     if (encoding == 1) {
         const std::string_view mark = value.substr(0, 2);
         value.remove_prefix(mark.size());

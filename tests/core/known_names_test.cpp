@@ -101,7 +101,8 @@ std::vector<std::string> names_on_one_slot_under_a_fixed_hash(std::size_t count)
     std::vector<std::string> names;
     std::uint64_t state = 0;
     for (std::uint64_t i = 0; names.size() < count; ++i) {
-        while ((fixed_hash_from(++state) & 0xFFF) != 0) {}
+        while ((fixed_hash_from(++state) & 0xFFF) != 0) {
+        }
         const std::string name = name_reaching(i, state);
         if (!name.empty()) names.push_back(name);
     }
@@ -161,7 +162,8 @@ TEST(KnownNames, EachRecordHasAKeyOfItsOwn) {
 TEST(KnownNames, LookupsEndHoweverManyRenamesLeftRemovedSlots) {
     std::atomic<bool> done{false};
     std::thread watchdog([&done] {
-        for (int waited = 0; waited < 300 && !done; ++waited) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        for (int waited = 0; waited < 300 && !done; ++waited)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
         if (!done) {
             std::fprintf(stderr, "KnownNames: a lookup did not end\n");
             std::_Exit(1);

@@ -38,26 +38,35 @@ const EscapeCase kEscapeCases[] = {
     {"\x01\x1F", "\\x01\\x1F"},
     {"usuń\x7F", "usuń\\x7F"},
     {"C1 \xC2\x80 \xC2\x85 \xC2\x9B[2J \xC2\x9F", "C1 \\u0080 \\u0085 \\u009B[2J \\u009F"},
-    {"wiersz\xE2\x80\xA8" "akapit\xE2\x80\xA9", "wiersz\\u2028akapit\\u2029"},
+    {"wiersz\xE2\x80\xA8"
+     "akapit\xE2\x80\xA9",
+     "wiersz\\u2028akapit\\u2029"},
     {"C:\\Muzyka\\n.mp3", "C:\\\\Muzyka\\\\n.mp3"},
     {"\\x41", "\\\\x41"},
     // Characters beside the escaped ones, with the same lead bytes.
-    {"\xC2\xA0no-break \xC2\xA9 \xE2\x80\x93 \xE2\x80\xA6 \xE2\x80\xAF", "\xC2\xA0no-break \xC2\xA9 \xE2\x80\x93 \xE2\x80\xA6 \xE2\x80\xAF"},
+    {"\xC2\xA0no-break \xC2\xA9 \xE2\x80\x93 \xE2\x80\xA6 \xE2\x80\xAF",
+     "\xC2\xA0no-break \xC2\xA9 \xE2\x80\x93 \xE2\x80\xA6 \xE2\x80\xAF"},
     {"Zażółć gęślą jaźń ZAŻÓŁĆ GĘŚLĄ JAŹŃ", "Zażółć gęślą jaźń ZAŻÓŁĆ GĘŚLĄ JAŹŃ"},
     // The bidi controls, which reorder what a terminal shows.
-    {"plik\xE2\x80\xAE" "3pm.exe", "plik\\u202E3pm.exe"},
+    {"plik\xE2\x80\xAE"
+     "3pm.exe",
+     "plik\\u202E3pm.exe"},
     {"\xD8\x9C \xE2\x80\x8E\xE2\x80\x8F \xE2\x80\xAA\xE2\x80\xAC", "\\u061C \\u200E\\u200F \\u202A\\u202C"},
     {"\xE2\x81\xA6izolowany\xE2\x81\xA9", "\\u2066izolowany\\u2069"},
     // Their neighbours are characters like any other: ZWJ, U+2065, U+2070, Arabic alef.
     {"\xE2\x80\x8D \xE2\x81\xA5 \xE2\x81\xB0 \xD8\xA7", "\xE2\x80\x8D \xE2\x81\xA5 \xE2\x81\xB0 \xD8\xA7"},
     // A byte 0x80-0x9F outside valid UTF-8 is an 8-bit terminal's C1 control.
-    {"CSI \x9B" "31m", "CSI \\x9B" "31m"},
+    {"CSI \x9B"
+     "31m",
+     "CSI \\x9B"
+     "31m"},
     {"\x80\x9F\xA0\xBF", "\\x80\\x9F\xA0\xBF"},
     {"\xC5\x82\x82", "\xC5\x82\\x82"},
     {"\xF0\x9F\x98", "\xF0\\x9F\\x98"},
     {"\xE2\x80\xE2\x80\xAE", "\xE2\\x80\\u202E"},
     // The same bytes inside valid characters of two, three and four bytes stay.
-    {"ł ś ć ę ą ń Ł Ó \xE0\xA0\x80 \xE3\x81\x82 \xF0\x9F\x98\x80", "ł ś ć ę ą ń Ł Ó \xE0\xA0\x80 \xE3\x81\x82 \xF0\x9F\x98\x80"},
+    {"ł ś ć ę ą ń Ł Ó \xE0\xA0\x80 \xE3\x81\x82 \xF0\x9F\x98\x80",
+     "ł ś ć ę ą ń Ł Ó \xE0\xA0\x80 \xE3\x81\x82 \xF0\x9F\x98\x80"},
     // Other bytes that are not valid UTF-8 stay raw, a lone 0xC2 or 0xE2 included.
     {"Dane\xFF\xFE \xB6\xF1", "Dane\xFF\xFE \xB6\xF1"},
     {"koniec\xC2", "koniec\xC2"},
@@ -104,11 +113,21 @@ TEST(LogEscape, EscapesLeaveOnlyPrintableAsciiWhereTheControlsWere) {
 // Plain text is passed over sixteen bytes at a time: each escaped character
 // must be found wherever it falls in such a stretch, the last byte included.
 TEST(LogEscape, FindsEachEscapeAtEveryPlaceInALongText) {
-    const EscapeCase kinds[] = {{"\0"s, "\\x00"}, {"\x01", "\\x01"}, {"\x1F", "\\x1F"}, {"\n", "\\n"},
-                                {"\x7F", "\\x7F"}, {"\\", "\\\\"}, {"\xC2\x85", "\\u0085"},
-                                {"\xE2\x80\xA9", "\\u2029"}, {"\x20", " "}, {"\xC2\xA0", "\xC2\xA0"},
-                                {"\x9B", "\\x9B"}, {"\xE2\x80\xAE", "\\u202E"}, {"\xD8\x9C", "\\u061C"},
-                                {"\xC5\x82", "\xC5\x82"}, {"\xE0\xA0\x80", "\xE0\xA0\x80"},
+    const EscapeCase kinds[] = {{"\0"s, "\\x00"},
+                                {"\x01", "\\x01"},
+                                {"\x1F", "\\x1F"},
+                                {"\n", "\\n"},
+                                {"\x7F", "\\x7F"},
+                                {"\\", "\\\\"},
+                                {"\xC2\x85", "\\u0085"},
+                                {"\xE2\x80\xA9", "\\u2029"},
+                                {"\x20", " "},
+                                {"\xC2\xA0", "\xC2\xA0"},
+                                {"\x9B", "\\x9B"},
+                                {"\xE2\x80\xAE", "\\u202E"},
+                                {"\xD8\x9C", "\\u061C"},
+                                {"\xC5\x82", "\xC5\x82"},
+                                {"\xE0\xA0\x80", "\xE0\xA0\x80"},
                                 {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"}};
     const std::string plain = "abcdefghijklmnopqrstuvwxyz0123456789ABCD";
     for (const EscapeCase& kind : kinds) {

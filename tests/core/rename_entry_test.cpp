@@ -92,7 +92,8 @@ TEST_F(RenameEntry, RefusesTheNameOfAnotherLinkOfTheSameFile) {
             EXPECT_EQ(std::string(e.what()), std::strerror(EEXIST) + std::string(": '") + dir.path_of("Raport.TXT") +
                                                  "' -> '" + dir.path_of("raport.txt") + "'");
         }
-        EXPECT_EQ(renamer::Directory(dir.path()).list().size(), 2u) << c.what << ": a name went, or a temporary one stayed";
+        EXPECT_EQ(renamer::Directory(dir.path()).list().size(), 2u)
+            << c.what << ": a name went, or a temporary one stayed";
         EXPECT_TRUE(dir.holds("Raport.TXT") && dir.holds("raport.txt")) << c.what;
         EXPECT_EQ(dir.content_of("raport.txt"), "X");
     }
@@ -149,8 +150,7 @@ TEST_F(RenameEntry, FailsOnAReadOnlyVolumeAndChangesNothing) {
         fs::remove(mount_point);
         GTEST_SKIP() << "cannot bind-mount here (" << std::strerror(errno) << "); read-only case not run";
     }
-    const bool read_only =
-        mount(nullptr, mount_point.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+    const bool read_only = mount(nullptr, mount_point.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) == 0;
     int error = 0;
     if (read_only) {
         try {

@@ -43,22 +43,21 @@ const std::vector<Scenario>& every_scenario() {
 }
 
 // What another process does, at one moment of the rename.
-enum class Racer {
-    none,
-    takes_the_new_name,
-    takes_the_old_name,
-    removes_the_old_name,
-    takes_a_temporary_name,
-    kills
-};
+enum class Racer { none, takes_the_new_name, takes_the_old_name, removes_the_old_name, takes_a_temporary_name, kills };
 const char* name_of(Racer racer) {
     switch (racer) {
-    case Racer::none: return "none";
-    case Racer::takes_the_new_name: return "takes_the_new_name";
-    case Racer::takes_the_old_name: return "takes_the_old_name";
-    case Racer::removes_the_old_name: return "removes_the_old_name";
-    case Racer::takes_a_temporary_name: return "takes_a_temporary_name";
-    case Racer::kills: return "kills";
+    case Racer::none:
+        return "none";
+    case Racer::takes_the_new_name:
+        return "takes_the_new_name";
+    case Racer::takes_the_old_name:
+        return "takes_the_old_name";
+    case Racer::removes_the_old_name:
+        return "removes_the_old_name";
+    case Racer::takes_a_temporary_name:
+        return "takes_a_temporary_name";
+    case Racer::kills:
+        return "kills";
     }
     return "?";
 }
@@ -83,7 +82,8 @@ struct Row {
         if (racer != Racer::none)
             out << ", racer " << name_of(racer) << (moment == Moment::before ? " before" : " after") << " call "
                 << racer_call;
-        if (failing_nth != 0) out << ", " << name_of(failing) << " #" << failing_nth << " fails " << std::strerror(error);
+        if (failing_nth != 0)
+            out << ", " << name_of(failing) << " #" << failing_nth << " fails " << std::strerror(error);
         return out.str();
     }
 };
@@ -96,8 +96,10 @@ struct Killed {};
 
 void act(FakeVolume& volume, Racer racer, const Scenario& s, const CallRecord& call) {
     switch (racer) {
-    case Racer::none: return;
-    case Racer::kills: throw Killed{};
+    case Racer::none:
+        return;
+    case Racer::kills:
+        throw Killed{};
     case Racer::takes_the_new_name:
         if (!volume.finds(s.to)) volume.add_file(s.to, kRacersLabel);
         return;
@@ -240,7 +242,8 @@ std::string broken_promise(const Row& row, const Outcome& outcome, const FakeVol
         const auto left = noted(outcome.failure, "; wpis pozostał pod nazwą: ");
         const auto also = noted(outcome.failure, "; wpis ma też nazwę: ");
         if (!left && !also) {
-            if (!where_it_was) broken << "reported failed (" << outcome.failure << "), but the entry is at " << where.str() << "; ";
+            if (!where_it_was)
+                broken << "reported failed (" << outcome.failure << "), but the entry is at " << where.str() << "; ";
         } else {
             // The names the failure gives: where it is now, and a second
             // name where a new link could not be taken back.
@@ -252,12 +255,15 @@ std::string broken_promise(const Row& row, const Outcome& outcome, const FakeVol
                 for (const std::string& g : given) any = any || is_told_as(own[i], g);
                 all_given = any;
             }
-            if (!all_given) broken << "the failure (" << outcome.failure << ") says otherwise than the entry's names " << where.str() << "; ";
+            if (!all_given)
+                broken << "the failure (" << outcome.failure << ") says otherwise than the entry's names "
+                       << where.str() << "; ";
         }
     }
     // No temporary name holds anything but the entry or the racer's own.
     for (const std::string& name : volume.names())
-        if (is_temporary(renamer::name_in_case(name, renamer::LetterCase::lower)) && volume.label_at(name) != s.from && volume.label_at(name) != kRacersLabel)
+        if (is_temporary(renamer::name_in_case(name, renamer::LetterCase::lower)) && volume.label_at(name) != s.from &&
+            volume.label_at(name) != kRacersLabel)
             broken << "temporary name " << name << " left; ";
     return broken.str();
 }
@@ -266,8 +272,9 @@ std::string broken_promise(const Row& row, const Outcome& outcome, const FakeVol
 std::string journal_of(const FakeVolume& volume) {
     std::ostringstream out;
     for (const CallRecord& call : volume.journal()) {
-        out << "  " << name_of(call.call) << "(" << call.a << (call.b.empty() ? "" : ", " + call.b) << ") = "
-            << (call.result == 0 ? "0" : std::strerror(call.result)) << (call.injected ? " (injected)" : "") << "\n";
+        out << "  " << name_of(call.call) << "(" << call.a << (call.b.empty() ? "" : ", " + call.b)
+            << ") = " << (call.result == 0 ? "0" : std::strerror(call.result)) << (call.injected ? " (injected)" : "")
+            << "\n";
     }
     out << "  names:";
     for (const std::string& name : volume.names()) out << " '" << name << "'=" << *volume.label_at(name);
@@ -368,8 +375,8 @@ TEST_P(RenameRulesOnEveryVolume, RefusesANameHoldingANulByteAndTouchesNothing) {
     fake.add_file("b", "b");
     const renamer::Directory katalog("/fake", std::move(volume));
     katalog.list();
-    for (const auto& [from, to] : {std::pair{std::string("a\0x", 3), std::string("c")},
-                                   std::pair{std::string("a"), std::string("b\0c", 3)}}) {
+    for (const auto& [from, to] :
+         {std::pair{std::string("a\0x", 3), std::string("c")}, std::pair{std::string("a"), std::string("b\0c", 3)}}) {
         try {
             renamer::rename_entry(katalog, from, to);
             ADD_FAILURE() << "reported as renamed";
@@ -388,8 +395,9 @@ TEST_P(RenameRulesOnEveryVolume, RefusesANameHoldingANulByteAndTouchesNothing) {
 TEST_P(RenameRulesOnEveryVolume, ARenameToAFreeNameSucceeds) {
     const VolumeKind& kind = GetParam();
     for (const Scenario& s : every_scenario()) {
-        const bool taken = std::string(s.name) == "to_a_taken_name" ||
-                           (std::string(s.name) == "to_another_spelling_of_a_taken_name" && kind.spelling != Spelling::exact);
+        const bool taken =
+            std::string(s.name) == "to_a_taken_name" ||
+            (std::string(s.name) == "to_another_spelling_of_a_taken_name" && kind.spelling != Spelling::exact);
         const bool case_only = renamer::name_in_case(s.from, renamer::LetterCase::upper) ==
                                renamer::name_in_case(s.to, renamer::LetterCase::upper);
         const bool spelling_refused = kind.spelling == Spelling::folds_keeps_upper && case_only &&
@@ -398,7 +406,8 @@ TEST_P(RenameRulesOnEveryVolume, ARenameToAFreeNameSucceeds) {
         std::unique_ptr<renamer::Directory> katalog;
         const ToldSteps told;
         const Outcome outcome = run(Row{kind, &s}, fake, katalog, told);
-        EXPECT_EQ(outcome.renamed, !taken && !spelling_refused) << s.name << ": " << outcome.failure << "\n" << journal_of(*fake);
+        EXPECT_EQ(outcome.renamed, !taken && !spelling_refused) << s.name << ": " << outcome.failure << "\n"
+                                                                << journal_of(*fake);
     }
 }
 
@@ -406,7 +415,7 @@ TEST_P(RenameRulesOnEveryVolume, ARenameToAFreeNameSucceeds) {
 // unknown: the entry goes back, and the failure is the read's.
 TEST_P(RenameRulesOnEveryVolume, AnUnreadableDirectoryAfterTheSecondStepPutsTheEntryBackWithTheReadsError) {
     if (GetParam().spelling == Spelling::exact) return;  // no second step there
-    const Scenario& s = every_scenario()[1];  // case_only_to_upper
+    const Scenario& s = every_scenario()[1];             // case_only_to_upper
     Row row{GetParam(), &s};
     row.failing = Call::list;
     row.failing_nth = 1;

@@ -38,9 +38,11 @@ struct TagCase {
 };
 
 const TagCase kTagCases[] = {
-    {"Zespół Testowy", "Pierwsza piosenka", "ZESPÓŁ_TESTOWY__Pierwsza_piosenka.mp3", "ZESPÓŁ_TESTOWY__Pierwsza_piosenka.png"},
+    {"Zespół Testowy", "Pierwsza piosenka", "ZESPÓŁ_TESTOWY__Pierwsza_piosenka.mp3",
+     "ZESPÓŁ_TESTOWY__Pierwsza_piosenka.png"},
     {"Zespół Testowy", "Zielona łąka", "ZESPÓŁ_TESTOWY__Zielona_ka.mp3", "ZESPÓŁ_TESTOWY__Zielona_ka.png"},
-    {"Zespół Testowy", "Co dalej? Nie wiem!", "ZESPÓŁ_TESTOWY__Co_dalej_Nie_wiem.mp3", "ZESPÓŁ_TESTOWY__Co_dalej_Nie_wiem.png"},
+    {"Zespół Testowy", "Co dalej? Nie wiem!", "ZESPÓŁ_TESTOWY__Co_dalej_Nie_wiem.mp3",
+     "ZESPÓŁ_TESTOWY__Co_dalej_Nie_wiem.png"},
     {"Zespół Testowy", "Piosenka (wersja 2.0) - remiks", "ZESPÓŁ_TESTOWY__Piosenka_wersja_20__remiks.mp3",
      "ZESPÓŁ_TESTOWY__Piosenka_wersja_20__remiks.png"},
     {"Zespół Testowy", "01 - Wstęp", "ZESPÓŁ_TESTOWY__01__Wstp.mp3", "ZESPÓŁ_TESTOWY__01__Wstp.png"},
@@ -115,11 +117,11 @@ TEST(TagNameRules, PerformerKeepsEverythingButSpacesAndSlashes) {
         const char* part;
     };
     const Case cases[] = {
-        {"a\tb", "A\tB"},                      // a tab is not a space: it stays
-        {"a\u00A0b", "A\u00A0B"},              // so does a no-break space
-        {"a  b", "A__B"},                      // two spaces, two underscores
+        {"a\tb", "A\tB"},          // a tab is not a space: it stays
+        {"a\u00A0b", "A\u00A0B"},  // so does a no-break space
+        {"a  b", "A__B"},          // two spaces, two underscores
         {"AC/DC", "AC_DC"},
-        {"straße", "STRASSE"},                 // full case mapping lengthens
+        {"straße", "STRASSE"},  // full case mapping lengthens
         {"ﬁ", "FI"},
         {"ΌΣΟΣ όσος", "ΌΣΟΣ_ΌΣΟΣ"},
         {"1.2:3?!", "1.2:3?!"},

@@ -16,7 +16,7 @@ struct PathCase {
     const char* name;
     std::vector<std::string> folders;  // made in order, each path under the test's directory
     std::vector<std::string> files;
-    std::string text;                  // the path as the text gives it, under the test's directory
+    std::string text;  // the path as the text gives it, under the test's directory
     bool may_stand_for_other_bytes;
 };
 
@@ -26,8 +26,11 @@ const PathCase kPathCases[] = {
     {"no_replacement_character_needs_no_look", {}, {}, "nowhere/at/all", false},
     {"undecodable_folder_inside_the_path", {"a\xFF", "a\xFF/sub"}, {}, "a" + kReplacement + "/sub", true},
     {"undecodable_folder_at_the_end", {"a\xFF"}, {}, "a" + kReplacement, true},
-    {"real_replacement_character_inside_the_path", {"b" + kReplacement, "b" + kReplacement + "/sub"}, {},
-     "b" + kReplacement + "/sub", false},
+    {"real_replacement_character_inside_the_path",
+     {"b" + kReplacement, "b" + kReplacement + "/sub"},
+     {},
+     "b" + kReplacement + "/sub",
+     false},
     // Any entry that reads as the text may be what the chooser showed.
     {"undecodable_file_beside_the_folder", {"c" + kReplacement}, {"c\xFE"}, "c" + kReplacement, true},
     {"other_undecodable_name_in_the_parent", {"d" + kReplacement, "e\xFF"}, {}, "d" + kReplacement, false},

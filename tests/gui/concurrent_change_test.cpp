@@ -98,12 +98,12 @@ TEST_P(ConcurrentChange, EntryGoneBeforeItsTurnFailsAloneOrEndsTheRunAsTheModeDo
             entry_lines.push_back(record.lines[i]);
     }
     const std::string success = "Zmieniono: " + first.name + " -> " + first.new_name;
-    const std::string rename_failure = system_text(ENOENT) + ": '" + dir.path_of(gone.name) + "' -> '" +
-                                       dir.path_of(gone.new_name) + "'";
+    const std::string rename_failure =
+        system_text(ENOENT) + ": '" + dir.path_of(gone.name) + "' -> '" + dir.path_of(gone.new_name) + "'";
     switch (c.mode) {
     case Mode::artist:
-        EXPECT_EQ(entry_lines, (std::vector<std::string>{
-                                   success, "Błąd podczas zmiany nazwy pliku " + gone.name + ": " + rename_failure}))
+        EXPECT_EQ(entry_lines, (std::vector<std::string>{success, "Błąd podczas zmiany nazwy pliku " + gone.name +
+                                                                      ": " + rename_failure}))
             << join_lines(record.lines);
         expect_completed_run(1);
         break;

@@ -116,7 +116,8 @@ std::map<std::string, Told> replay(const Layout& layout, const std::string& kata
     for (const std::string& text : texts) {
         if (text.rfind(renamed, 0) == 0) {
             const std::size_t arrow = text.find(" -> ");
-            if (Told* t = entry_at(text.substr(renamed.size(), arrow - renamed.size()))) *t = {text.substr(arrow + 4), {}};
+            if (Told* t = entry_at(text.substr(renamed.size(), arrow - renamed.size())))
+                *t = {text.substr(arrow + 4), {}};
         } else if (text.rfind(through, 0) == 0) {
             const std::size_t first = text.find(" -> "), second = text.find(" -> ", first + 4);
             if (Told* t = entry_at_or_moving_to(text.substr(through.size(), first - through.size()))) {

@@ -16,9 +16,7 @@ using Lines = std::vector<std::string>;
 namespace {
 
 // The code points that must never reach a terminal raw.
-bool is_control(UChar32 c) {
-    return c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0) || c == 0x2028 || c == 0x2029;
-}
+bool is_control(UChar32 c) { return c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0) || c == 0x2028 || c == 0x2029; }
 
 std::string first_raw_control(const std::string& line) {
     const auto* s = reinterpret_cast<const uint8_t*>(line.data());
@@ -67,8 +65,12 @@ const CaseRow kCaseRows[] = {
     {"Tab\tUlator.txt", "tab\tulator.txt", "TAB\tULATOR.TXT"},
     {"Usuń\x7FZnak.txt", "usuń\x7Fznak.txt", "USUŃ\x7FZNAK.TXT"},
     {"C1\xC2\x85\xC2\x9BZnak.txt", "c1\xC2\x85\xC2\x9Bznak.txt", "C1\xC2\x85\xC2\x9BZNAK.TXT"},
-    {"Wiersz\xE2\x80\xA8" "Akapit\xE2\x80\xA9.txt", "wiersz\xE2\x80\xA8" "akapit\xE2\x80\xA9.txt",
-     "WIERSZ\xE2\x80\xA8" "AKAPIT\xE2\x80\xA9.TXT"},
+    {"Wiersz\xE2\x80\xA8"
+     "Akapit\xE2\x80\xA9.txt",
+     "wiersz\xE2\x80\xA8"
+     "akapit\xE2\x80\xA9.txt",
+     "WIERSZ\xE2\x80\xA8"
+     "AKAPIT\xE2\x80\xA9.TXT"},
     // A backslash and an "n" must not read back as a line feed.
     {"Ukośnik\\N.txt", "ukośnik\\n.txt", "UKOŚNIK\\N.TXT"},
     {"Bajt\xFF\n.txt", "bajt\xFF\n.txt", "BAJT\xFF\n.TXT"},
@@ -102,7 +104,8 @@ INSTANTIATE_TEST_SUITE_P(Modes, OutsideNamesCaseLog, ::testing::Values(true, fal
 
 TEST_F(OutsideNamesLog, PerformerPatternLogsEachEntryOnOneLineThatReadsBackToItsNames) {
     const std::string tab_title = "\n01 [Zespół\tTestowy] Tytuł\rRaport\x1B[2J.mp3";
-    const std::string separators = "[Usuń\x7F] C1\xC2\x85\xE2\x80\xA8" "Akapit\xE2\x80\xA9\\x.mp3";
+    const std::string separators = "[Usuń\x7F] C1\xC2\x85\xE2\x80\xA8"
+                                   "Akapit\xE2\x80\xA9\\x.mp3";
     const std::string bytes = "[B\xFF] Bajt\t\xFE.mp3";
     // A line feed in the title matches no pattern: the skip line names it.
     const std::string forged = "[Raport] Umowa\nZmieniono: Umowa.mp3";
@@ -111,7 +114,8 @@ TEST_F(OutsideNamesLog, PerformerPatternLogsEachEntryOnOneLineThatReadsBackToIts
     run_mode("wzorzec_wykonawcy");
 
     const std::string tab_title_new = "ZESPÓŁ\tTESTOWY__Tytuł\rRaport\x1B[2J.mp3";
-    const std::string separators_new = "USUŃ\x7F__C1\xC2\x85\xE2\x80\xA8" "Akapit\xE2\x80\xA9\\x.mp3";
+    const std::string separators_new = "USUŃ\x7F__C1\xC2\x85\xE2\x80\xA8"
+                                       "Akapit\xE2\x80\xA9\\x.mp3";
     const std::string bytes_new = "B\xFF__Bajt\t\xFE.mp3";
     expect_events({renamed(tab_title, tab_title_new), renamed(separators, separators_new), renamed(bytes, bytes_new),
                    "Pominięto plik, ponieważ jego nazwa nie pasuje do wzorca: " + forged});
@@ -120,9 +124,13 @@ TEST_F(OutsideNamesLog, PerformerPatternLogsEachEntryOnOneLineThatReadsBackToIts
 
 TEST_F(OutsideNamesLog, TagPatternLogsNamesAndPerformersOnOneLineThatReadsBackToTheNames) {
     const std::string forging = "Raport\nZmieniono: a.mp3 -> b.mp3\r\x1B[2J.mp3";
-    dir.add_file(forging, mp3_with_frames({{"TPE1", {"Zespół\x1B]0;Tytuł\x07\tTestowy"}}, {"TIT2", {"Pierwsza\npiosenka"}}}));
+    dir.add_file(forging,
+                 mp3_with_frames({{"TPE1", {"Zespół\x1B]0;Tytuł\x07\tTestowy"}}, {"TIT2", {"Pierwsza\npiosenka"}}}));
     const std::string with_image = "Usuń\x7F C1\xC2\x9B\xE2\x80\xA8\\";
-    dir.add_file(with_image + ".mp3", mp3_with_frames({{"TPE1", {"Grupa\xE2\x80\xA9Żółta\xC2\x85" "B\\"}}, {"TIT2", {"Druga"}}}));
+    dir.add_file(with_image + ".mp3", mp3_with_frames({{"TPE1",
+                                                        {"Grupa\xE2\x80\xA9Żółta\xC2\x85"
+                                                         "B\\"}},
+                                                       {"TIT2", {"Druga"}}}));
     dir.add_file(with_image + ".png", "obraz");
     const std::string untitled = "Bez\ttytułu\x1B[2J.mp3";
     dir.add_file(untitled, mp3_with_frames({{"TPE1", {"Zespół"}}}));
@@ -131,7 +139,8 @@ TEST_F(OutsideNamesLog, TagPatternLogsNamesAndPerformersOnOneLineThatReadsBackTo
     run_mode("wzorzec_z_tagow");
 
     const std::string forging_new = "ZESPÓŁ\x1B]0;TYTUŁ\x07\tTESTOWY__Pierwszapiosenka.mp3";
-    const std::string image_base = "GRUPA\xE2\x80\xA9ŻÓŁTA\xC2\x85" "B\\__Druga";
+    const std::string image_base = "GRUPA\xE2\x80\xA9ŻÓŁTA\xC2\x85"
+                                   "B\\__Druga";
     Lines events = read_back_entry_lines();
     const std::string failure_start = "Błąd podczas przetwarzania pliku " + not_audio + ": ";
     const auto failure = std::find_if(events.begin(), events.end(),

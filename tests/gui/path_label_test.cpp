@@ -22,8 +22,7 @@ const LongPath kLongPaths[] = {
     {"components with blanks",
      QStringLiteral("/home/ania/Moja muzyka/Składanki z lat dziewięćdziesiątych/Piosenki na długą drogę/"
                     "Część pierwsza i druga")},
-    {"one component with no place to break",
-     QStringLiteral("/") + QString(250, QLatin1Char('x'))},
+    {"one component with no place to break", QStringLiteral("/") + QString(250, QLatin1Char('x'))},
 };
 
 // Whether the label, painted, shows ink in the band of each of its lines.

@@ -23,9 +23,12 @@ struct RenameLineCase {
 
 std::string name_of(Fault fault) {
     switch (fault) {
-    case Fault::line_fails_once: return "LineFailsOnce";
-    case Fault::line_fails_twice: return "LineFailsTwice";
-    case Fault::way_back_refused: return "WayBackRefused";
+    case Fault::line_fails_once:
+        return "LineFailsOnce";
+    case Fault::line_fails_twice:
+        return "LineFailsTwice";
+    case Fault::way_back_refused:
+        return "WayBackRefused";
     }
     return "";
 }
@@ -52,7 +55,8 @@ TEST_P(RenameLineFailure, LeavesNoEntryRenamedWithoutATrueLine) {
     const Layout layout = layout_for(c.mode);
     add_entries(layout);
     const std::vector<std::string> order = dir.listing();
-    auto failing = std::make_unique<FailingLog>(log.fd(), std::string(kRenamedLine), c.fault == Fault::line_fails_twice ? 2 : 1, EIO);
+    auto failing = std::make_unique<FailingLog>(log.fd(), std::string(kRenamedLine),
+                                                c.fault == Fault::line_fails_twice ? 2 : 1, EIO);
     if (c.fault == Fault::way_back_refused) {
         // The way back is the rename from the new name the line gives.
         failing->on_failure = [this](std::string_view line) {
@@ -110,8 +114,10 @@ TEST_P(RenameLineFailure, LeavesNoEntryRenamedWithoutATrueLine) {
     EXPECT_EQ(dir.names(), sorted(expected_names));
     EXPECT_EQ(entry_lines(), expected_lines) << join_lines(entry_lines());
     EXPECT_TRUE(dir.content_of(expected_names[0]) == first.content);
-    if (run_ends_at.empty()) expect_completed_run(counted);
-    else expect_failed_run(system_text(EIO));
+    if (run_ends_at.empty())
+        expect_completed_run(counted);
+    else
+        expect_failed_run(system_text(EIO));
 }
 
 std::vector<RenameLineCase> every_mode_and_fault() {
@@ -161,8 +167,9 @@ TEST_P(ImageRenameLineFailure, LeavesTheImageWhereItsLastLineSays) {
     for (std::string& line : lines) {
         const size_t at = line.find("{refused}");
         if (at != std::string::npos)
-            line.replace(at, 9, system_text(EIO) + ": '" + dir.path_of("utwór.mp3") + "' -> '" +
-                                    dir.path_of("ZESPÓŁ__Tytu.mp3") + "'");
+            line.replace(at, 9,
+                         system_text(EIO) + ": '" + dir.path_of("utwór.mp3") + "' -> '" +
+                             dir.path_of("ZESPÓŁ__Tytu.mp3") + "'");
     }
     EXPECT_EQ(entry_lines(), lines) << join_lines(entry_lines());
     expect_completed_run(0);
@@ -170,20 +177,25 @@ TEST_P(ImageRenameLineFailure, LeavesTheImageWhereItsLastLineSays) {
 
 const std::string kFailure = std::string(kId3TagsLog.failure_prefix) + "utwór.mp3: ";
 const std::string kLineFailure = system_text(EIO) + ": '<standardowe wyjście>'";
-const std::string kImageRenamed = std::string(kRenamedLine) + "utwór.png" + std::string(kRenamedArrow) + "ZESPÓŁ__Tytu.png";
+const std::string kImageRenamed =
+    std::string(kRenamedLine) + "utwór.png" + std::string(kRenamedArrow) + "ZESPÓŁ__Tytu.png";
 
 INSTANTIATE_TEST_SUITE_P(
     , ImageRenameLineFailure,
-    ::testing::Values(ImageCase{ImageStep::image_line, {"utwór.mp3", "utwór.png"}, {kFailure + kLineFailure}},
-                      ImageCase{ImageStep::song_line, {"ZESPÓŁ__Tytu.png", "utwór.mp3"}, {kImageRenamed, kFailure + kLineFailure}},
-                      ImageCase{ImageStep::image_way_back_line,
-                                {"ZESPÓŁ__Tytu.png", "utwór.mp3"},
-                                {kImageRenamed, kFailure + "{refused}"}}),
+    ::testing::Values(
+        ImageCase{ImageStep::image_line, {"utwór.mp3", "utwór.png"}, {kFailure + kLineFailure}},
+        ImageCase{ImageStep::song_line, {"ZESPÓŁ__Tytu.png", "utwór.mp3"}, {kImageRenamed, kFailure + kLineFailure}},
+        ImageCase{ImageStep::image_way_back_line,
+                  {"ZESPÓŁ__Tytu.png", "utwór.mp3"},
+                  {kImageRenamed, kFailure + "{refused}"}}),
     [](const auto& info) {
         switch (info.param.failing) {
-        case ImageStep::image_line: return std::string("ImageLine");
-        case ImageStep::song_line: return std::string("SongLine");
-        case ImageStep::image_way_back_line: return std::string("ImageWayBackLine");
+        case ImageStep::image_line:
+            return std::string("ImageLine");
+        case ImageStep::song_line:
+            return std::string("SongLine");
+        case ImageStep::image_way_back_line:
+            return std::string("ImageWayBackLine");
         }
         return std::string();
     });

@@ -50,7 +50,8 @@ void expect_intact(const TempDir& dir, Kind kind, const std::string& name) {
     switch (kind) {
     case Kind::folder: {
         EXPECT_TRUE(S_ISDIR(info.st_mode)) << name;
-        EXPECT_EQ(dir.content_of(name + "/" + kInsideFolder), "środek") << "the names inside a renamed folder do not change";
+        EXPECT_EQ(dir.content_of(name + "/" + kInsideFolder), "środek")
+            << "the names inside a renamed folder do not change";
         break;
     }
     case Kind::dangling_link: {
@@ -95,21 +96,20 @@ TEST_P(SpecialEntriesByName, AreRenamedAndKeepTheirKind) {
     expect_completed_run(3);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    , SpecialEntriesByName,
-    ::testing::Values(NameModeCase{Mode::artist,
-                                   {{Kind::folder, "[Zespół] Katalog.mp3", "ZESPÓŁ__Katalog.mp3"},
-                                    {Kind::dangling_link, "[Zespół] Link.mp3", "ZESPÓŁ__Link.mp3"},
-                                    {Kind::fifo, "[Zespół] Kolejka.mp3", "ZESPÓŁ__Kolejka.mp3"}}},
-                      NameModeCase{Mode::lower,
-                                   {{Kind::folder, "Katalog", "katalog"},
-                                    {Kind::dangling_link, "Link", "link"},
-                                    {Kind::fifo, "Kolejka.MP3", "kolejka.mp3"}}},
-                      NameModeCase{Mode::upper,
-                                   {{Kind::folder, "Katalog", "KATALOG"},
-                                    {Kind::dangling_link, "Link", "LINK"},
-                                    {Kind::fifo, "Kolejka.mp3", "KOLEJKA.MP3"}}}),
-    [](const auto& info) { return name_of(info.param.mode); });
+INSTANTIATE_TEST_SUITE_P(, SpecialEntriesByName,
+                         ::testing::Values(NameModeCase{Mode::artist,
+                                                        {{Kind::folder, "[Zespół] Katalog.mp3", "ZESPÓŁ__Katalog.mp3"},
+                                                         {Kind::dangling_link, "[Zespół] Link.mp3", "ZESPÓŁ__Link.mp3"},
+                                                         {Kind::fifo, "[Zespół] Kolejka.mp3", "ZESPÓŁ__Kolejka.mp3"}}},
+                                           NameModeCase{Mode::lower,
+                                                        {{Kind::folder, "Katalog", "katalog"},
+                                                         {Kind::dangling_link, "Link", "link"},
+                                                         {Kind::fifo, "Kolejka.MP3", "kolejka.mp3"}}},
+                                           NameModeCase{Mode::upper,
+                                                        {{Kind::folder, "Katalog", "KATALOG"},
+                                                         {Kind::dangling_link, "Link", "LINK"},
+                                                         {Kind::fifo, "Kolejka.mp3", "KOLEJKA.MP3"}}}),
+                         [](const auto& info) { return name_of(info.param.mode); });
 
 // Bytes this process has read so far, through any read call.
 long long bytes_read_so_far() {
@@ -159,7 +159,8 @@ TEST_F(SpecialEntriesInTagMode, EachIsRefusedAndTheRunGoesOn) {
         EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
                                 [&](const std::string& l) { return l.starts_with(start) && l.ends_with(path_end); }),
                   1)
-            << refused << "\n" << join_lines(lines);
+            << refused << "\n"
+            << join_lines(lines);
     }
     // The link's target is missing: the system's own failure text.
     EXPECT_EQ(std::count(lines.begin(), lines.end(),

@@ -50,11 +50,16 @@ TEST(ReadableShade, KeepsTheNamedColourWhereItReadsAndElseShiftsOnlyItsLightness
         bool kept;
     };
     const Case cases[] = {
-        {"blue", Qt::white, true},          {"green", Qt::white, true},
-        {"orange", Qt::white, false},       {"red", Qt::white, false},
-        {"blue", QColor(0x35, 0x35, 0x35), false}, {"green", QColor(0x35, 0x35, 0x35), false},
-        {"orange", Qt::black, true},        {"red", Qt::black, true},
-        {"orange", QColor(0x80, 0x80, 0x80), false}, {"blue", QColor(0xef, 0xef, 0xef), true},
+        {"blue", Qt::white, true},
+        {"green", Qt::white, true},
+        {"orange", Qt::white, false},
+        {"red", Qt::white, false},
+        {"blue", QColor(0x35, 0x35, 0x35), false},
+        {"green", QColor(0x35, 0x35, 0x35), false},
+        {"orange", Qt::black, true},
+        {"red", Qt::black, true},
+        {"orange", QColor(0x80, 0x80, 0x80), false},
+        {"blue", QColor(0xef, 0xef, 0xef), true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.named) + " on " + c.background.name().toStdString());

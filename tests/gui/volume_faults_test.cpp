@@ -42,7 +42,8 @@ TEST_P(DirectoryRemovedBeforeStart, RunFailsAtTheListingAndReportsItAndTheWindow
 
     const std::string failure = system_text(ENOENT) + ": '" + gone + "'";
     expect_failed_run(failure);
-    EXPECT_EQ(last_dialog().text, QStringLiteral("Wystąpił błąd podczas zmiany nazw: ") + QString::fromStdString(failure));
+    EXPECT_EQ(last_dialog().text,
+              QStringLiteral("Wystąpił błąd podczas zmiany nazw: ") + QString::fromStdString(failure));
     EXPECT_EQ(log.lines(), (std::vector<std::string>{opening_line_of(mode, gone), ""}));
     // The case modes end the run in their own failure path; in the others
     // the failure leaves the mode and the start button's handler reports it.
@@ -112,11 +113,12 @@ TEST_P(ReadOnlyVolume, NothingIsRenamedAndEachFailureIsReportedAsTheModeDoes) {
         // Every entry would change, so the first one visited ends the run.
         EXPECT_EQ(entry_lines(), std::vector<std::string>{});
         const std::string first = volume.listing().front();
-        const std::string new_name = renamer::name_in_case(
-            first, GetParam() == Mode::lower ? renamer::LetterCase::lower : renamer::LetterCase::upper);
+        const std::string new_name = renamer::name_in_case(first, GetParam() == Mode::lower ? renamer::LetterCase::lower
+                                                                                            : renamer::LetterCase::upper);
         const std::string failure = erofs + two_paths(volume.path_of(first), volume.path_of(new_name));
         expect_failed_run(failure);
-        EXPECT_EQ(last_dialog().text, QStringLiteral("Wystąpił błąd podczas zmiany nazw: ") + QString::fromStdString(failure));
+        EXPECT_EQ(last_dialog().text,
+                  QStringLiteral("Wystąpił błąd podczas zmiany nazw: ") + QString::fromStdString(failure));
         break;
     }
     }
@@ -168,8 +170,11 @@ TEST_F(NameTooLong, ArtistModeFailsThatEntryAndGoesOn) {
 
     EXPECT_EQ(dir.names(), (std::vector<std::string>{"ZESPÓŁ__Utwór.mp3", long_performer}));
     const std::vector<std::string> lines = entry_lines();
-    const std::string failure_start = "Błąd podczas zmiany nazwy pliku " + long_performer + ": " + system_text(ENAMETOOLONG);
-    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.starts_with(failure_start); }), 1)
+    const std::string failure_start =
+        "Błąd podczas zmiany nazwy pliku " + long_performer + ": " + system_text(ENAMETOOLONG);
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [&](const std::string& l) { return l.starts_with(failure_start); }),
+              1)
         << join_lines(lines);
     expect_completed_run(1);
 }
@@ -182,7 +187,9 @@ TEST_F(NameTooLong, TagModeFailsThatEntryAndGoesOn) {
     EXPECT_EQ(dir.names(), (std::vector<std::string>{"ZESPÓŁ__Raz.mp3", "długi.mp3"}));
     const std::vector<std::string> lines = entry_lines();
     const std::string failure_start = "Błąd podczas przetwarzania pliku długi.mp3: " + system_text(ENAMETOOLONG);
-    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.starts_with(failure_start); }), 1)
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [&](const std::string& l) { return l.starts_with(failure_start); }),
+              1)
         << join_lines(lines);
     expect_completed_run(1);
 }

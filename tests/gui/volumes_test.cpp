@@ -36,7 +36,8 @@ Lines with_temporary_names_as_n(Lines lines) {
     for (std::string& line : lines) {
         for (std::size_t at = line.find(prefix); at != std::string::npos; at = line.find(prefix, at + 1)) {
             std::size_t end = at + prefix.size();
-            while (end < line.size() && (std::isdigit(static_cast<unsigned char>(line[end])) || line[end] == '-')) ++end;
+            while (end < line.size() && (std::isdigit(static_cast<unsigned char>(line[end])) || line[end] == '-'))
+                ++end;
             line.replace(at + prefix.size(), end - at - prefix.size(), "N");
         }
     }
@@ -115,9 +116,10 @@ TEST_P(TagModeOnVolume, RenamesAnMp3FileAndItsImageWhoseNamesChangeOnlyInCase) {
     volume->add_file(s.base + ".mp3", mp3_with_tags(s.performer, s.title));
     volume->add_file(s.base + ".png", "PNG");
     run_mode(option_of(Mode::tags), volume->path());
-    EXPECT_EQ(with_temporary_names_as_n(entry_lines()),
-              (Lines{through_temporary(s.base + ".png", s.new_base + ".png"), renamed(s.base + ".png", s.new_base + ".png"),
-                     through_temporary(s.base + ".mp3", s.new_base + ".mp3"), renamed(s.base + ".mp3", s.new_base + ".mp3")}));
+    EXPECT_EQ(with_temporary_names_as_n(entry_lines()), (Lines{through_temporary(s.base + ".png", s.new_base + ".png"),
+                                                               renamed(s.base + ".png", s.new_base + ".png"),
+                                                               through_temporary(s.base + ".mp3", s.new_base + ".mp3"),
+                                                               renamed(s.base + ".mp3", s.new_base + ".mp3")}));
     EXPECT_EQ(volume->names(), (Lines{s.new_base + ".mp3", s.new_base + ".png"}));
     EXPECT_EQ(volume->content_of(s.new_base + ".png"), "PNG");
     expect_completed_run(1);
@@ -234,9 +236,9 @@ TEST_F(FaultRun, LowerCaseFailsOnAHardLinkMadeDuringTheRun) {
     ASSERT_EQ(fault, "");
     const size_t other = linked == new_names[0] ? 0 : 1;
     EXPECT_EQ(left, sorted({new_names[1 - other], old_names[other], linked}));
-    EXPECT_EQ(
-        std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("Zmieniono:", 0) == 0; }),
-        1)
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& l) { return l.rfind("Zmieniono:", 0) == 0; }),
+              1)
         << join_lines(lines);
     expect_failed_run(system_text(EEXIST) + ": '" + shm + "/" + old_names[other] + "' -> '" + shm + "/" + linked + "'");
 }

@@ -94,7 +94,8 @@ TEST_F(CaseModeRun, UpperCaseLengthensNamesAndASecondRunRenamesNothing) {
     const Lines second_run(all_lines.begin() + static_cast<long>(first_run_lines), all_lines.end());
     ASSERT_EQ(second_run.size(), 6u);
     EXPECT_EQ(second_run[0], kUpper.opening + dir.path());
-    for (size_t i = 2; i < second_run.size(); ++i) EXPECT_TRUE(second_run[i].starts_with("Pominięto plik ")) << second_run[i];
+    for (size_t i = 2; i < second_run.size(); ++i)
+        EXPECT_TRUE(second_run[i].starts_with("Pominięto plik ")) << second_run[i];
     EXPECT_EQ(app->status_text(), QStringLiteral("Status: Zakończono! Zmieniono 0 plików."));
 }
 

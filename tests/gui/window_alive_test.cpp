@@ -63,9 +63,7 @@ protected:
         return nullptr;
     }
 
-    bool renaming_under_way() const {
-        return app->status_text() == kInProgress && !entry_lines().empty();
-    }
+    bool renaming_under_way() const { return app->status_text() == kInProgress && !entry_lines().empty(); }
 
     // A click on the start button as the window system reports it: queued,
     // to be delivered when the window next takes input.
@@ -281,8 +279,7 @@ TEST_F(SlowRun, ACloseAskedForDuringTheRunIsCarriedOutAfterItsBox) {
     QObject::connect(&during_run, &QTimer::timeout, [&] {
         if (asked || !renaming_under_way()) return;
         asked = true;
-        QWindowSystemInterface::handleCloseEvent<QWindowSystemInterface::AsynchronousDelivery>(
-            window->windowHandle());
+        QWindowSystemInterface::handleCloseEvent<QWindowSystemInterface::AsynchronousDelivery>(window->windowHandle());
     });
     during_run.start();
     run_mode("male_litery");

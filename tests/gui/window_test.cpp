@@ -35,8 +35,7 @@ TEST_F(Window, HasItsTitleSizeAndWidgetsInOrder) {
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Menedżer nazw plików - Kolvendar"));
     EXPECT_EQ(window->size(), QSize(800, 600));
 
-    EXPECT_EQ(texts_in(frame("path_frame")),
-              (QStringList{"Wybierz katalog do zmiany nazw:", "Wybierz katalog", ""}));
+    EXPECT_EQ(texts_in(frame("path_frame")), (QStringList{"Wybierz katalog do zmiany nazw:", "Wybierz katalog", ""}));
     EXPECT_EQ(texts_in(frame("options_frame")),
               (QStringList{"Wybierz opcję zmiany nazw:", "Zmień na wzorzec: NAZWA_WYKONAWCY__TYTUL.mp3",
                            "Zmień na wzorzec z tagów ID3 MP3", "Zmień wszystkie nazwy na małe litery",
@@ -65,7 +64,8 @@ TEST_F(Window, OptionsFormAGroupNamedByTheHeadingAndLabelsNameTheirControls) {
     const auto labels_of = [](QObject* control) {
         QStringList texts;
         QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);
-        for (const auto& [label, relation] : accessible->relations(QAccessible::Label)) texts << label->text(QAccessible::Name);
+        for (const auto& [label, relation] : accessible->relations(QAccessible::Label))
+            texts << label->text(QAccessible::Name);
         return texts;
     };
     QWidget* group = window->findChild<QWidget*>(QStringLiteral("option_group"));
@@ -101,9 +101,9 @@ TEST_F(Window, FitsTheScreenItOpensOn) {
 // A 1600 by 1000 screen at twice the scale has 800 by 500 to give.
 TEST(WindowOnASmallScreen, FitsIt) {
     TempDir config;
-    const std::string config_file = config.add_file(
-        "screen.json", R"({"screens": [{"name": "small", "x": 0, "y": 0, "width": 1600, "height": 1000,)"
-                       R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+    const std::string config_file =
+        config.add_file("screen.json", R"({"screens": [{"name": "small", "x": 0, "y": 0, "width": 1600, "height": 1000,)"
+                                       R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
     QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("QT_QPA_PLATFORM", QString::fromStdString("offscreen:configfile=" + config_file));

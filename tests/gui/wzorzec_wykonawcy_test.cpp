@@ -46,9 +46,9 @@ TEST_F(ArtistModeRun, PassesOverSkipsRenamesAndFailsEachEntryOnItsOwn) {
     run_mode("wzorzec_wykonawcy");
 
     EXPECT_EQ(entry_lines(), expected) << join_lines(log.lines());
-    EXPECT_EQ(dir.names(), (Lines{"088 Zespół - Bez nawiasów.mp3", "INNY__Zajęty.mp3", "ZESPÓŁ_TESTOWY__Katalog.mp3",
-                                  "ZESPÓŁ__Piosenka.mp3", "[Inny] Zajęty.mp3", "[Zespół] Głośno.MP3",
-                                  "[Zespół] Okładka.png"}));
+    EXPECT_EQ(dir.names(),
+              (Lines{"088 Zespół - Bez nawiasów.mp3", "INNY__Zajęty.mp3", "ZESPÓŁ_TESTOWY__Katalog.mp3",
+                     "ZESPÓŁ__Piosenka.mp3", "[Inny] Zajęty.mp3", "[Zespół] Głośno.MP3", "[Zespół] Okładka.png"}));
     EXPECT_EQ(dir.content_of("INNY__Zajęty.mp3"), "held");
     EXPECT_EQ(dir.content_of("[Inny] Zajęty.mp3"), "2");
     EXPECT_EQ(dir.content_of("ZESPÓŁ_TESTOWY__Katalog.mp3/wewnątrz.mp3"), "");
@@ -64,10 +64,10 @@ TEST_F(ArtistModeRun, OfTwoEntriesWithOneNewNameTheSecondFailsAndKeepsItsName) {
 
     const std::string& first = order[0];
     const std::string& second = order[1];
-    EXPECT_EQ(entry_lines(), (Lines{"Zmieniono: " + first + " -> ZESPÓŁ_TESTOWY__Piosenka.mp3",
-                                    "Błąd podczas zmiany nazwy pliku " + second + ": File exists: '" +
-                                        dir.path_of(second) + "' -> '" +
-                                        dir.path_of("ZESPÓŁ_TESTOWY__Piosenka.mp3") + "'"}));
+    EXPECT_EQ(entry_lines(),
+              (Lines{"Zmieniono: " + first + " -> ZESPÓŁ_TESTOWY__Piosenka.mp3",
+                     "Błąd podczas zmiany nazwy pliku " + second + ": File exists: '" + dir.path_of(second) + "' -> '" +
+                         dir.path_of("ZESPÓŁ_TESTOWY__Piosenka.mp3") + "'"}));
     EXPECT_EQ(dir.content_of("ZESPÓŁ_TESTOWY__Piosenka.mp3"), first.starts_with("01") ? "pierwsza" : "druga");
     EXPECT_EQ(dir.content_of(second), second.starts_with("01") ? "pierwsza" : "druga");
     EXPECT_EQ(app->status_text(), QStringLiteral("Status: Zakończono! Zmieniono 1 plików."));
@@ -110,4 +110,3 @@ TEST_F(ArtistModeRun, EveryRenameFailingStillCompletesInGreenWithZero) {
     EXPECT_EQ(app->status_colour(), QStringLiteral("green"));
     EXPECT_EQ(last_dialog().kind, Kind::information);
 }
-

@@ -28,9 +28,7 @@ namespace {
 const std::string kPng = std::string("\x89PNG\r\n\x1A\n", 8) + "okładka";
 
 std::string renamed(const std::string& from, const std::string& to) { return "Zmieniono: " + from + " -> " + to; }
-std::string skipped(const std::string& name) {
-    return "Pominięto plik " + name + ": brak tagów wykonawcy lub tytułu.";
-}
+std::string skipped(const std::string& name) { return "Pominięto plik " + name + ": brak tagów wykonawcy lub tytułu."; }
 std::string failed(const std::string& name, const std::string& description) {
     return "Błąd podczas przetwarzania pliku " + name + ": " + description;
 }
@@ -105,30 +103,46 @@ TEST_F(TagModeRun, LogsEachEntrysOutcomeInListingOrder) {
         {"bez tagu.mp3", silent_mp3(), {skipped("bez tagu.mp3")}, "bez tagu.mp3"},
         {"spacje.mp3", mp3_with_tags("   ", "Cisza"), {skipped("spacje.mp3")}, "spacje.mp3"},
         // An empty first value counts as it is stored, even with a value after it.
-        {"pusty wykonawca.mp3", mp3_with_frames({{"TPE1", {"", ""}}, {"TIT2", {"Cisza"}}}), {skipped("pusty wykonawca.mp3")},
+        {"pusty wykonawca.mp3",
+         mp3_with_frames({{"TPE1", {"", ""}}, {"TIT2", {"Cisza"}}}),
+         {skipped("pusty wykonawca.mp3")},
          "pusty wykonawca.mp3"},
-        {"pusty pierwszy.mp3", mp3_with_frames({{"TPE1", {"", "Bee"}}, {"TIT2", {"Cisza"}}}), {skipped("pusty pierwszy.mp3")},
+        {"pusty pierwszy.mp3",
+         mp3_with_frames({{"TPE1", {"", "Bee"}}, {"TIT2", {"Cisza"}}}),
+         {skipped("pusty pierwszy.mp3")},
          "pusty pierwszy.mp3"},
         // Failed.
         {"Album.mp3", "", {failed("Album.mp3", "nie jest zwykłym plikiem: '" + d + "Album.mp3'")}, "Album.mp3"},
-        {"tekst.mp3", "To nie jest piosenka.", {failed("tekst.mp3", "plik nie zawiera dźwięku MPEG: '" + d + "tekst.mp3'")},
+        {"tekst.mp3",
+         "To nie jest piosenka.",
+         {failed("tekst.mp3", "plik nie zawiera dźwięku MPEG: '" + d + "tekst.mp3'")},
          "tekst.mp3"},
-        {"pusta ramka.mp3", file_bytes(id3_fixture("empty_performer_frame.mp3")),
-         {failed("pusta ramka.mp3", "ramka TPE1 nie zawiera żadnej wartości")}, "pusta ramka.mp3"},
+        {"pusta ramka.mp3",
+         file_bytes(id3_fixture("empty_performer_frame.mp3")),
+         {failed("pusta ramka.mp3", "ramka TPE1 nie zawiera żadnej wartości")},
+         "pusta ramka.mp3"},
         // Renamed; only the first value of a frame counts.
-        {"dwie wartości.mp3", file_bytes(id3_fixture("v24_utf8_two_values.mp3")),
-         {renamed("dwie wartości.mp3", "GRUPA_ŻÓŁTA_TESTOWA__Wieczr.mp3")}, "GRUPA_ŻÓŁTA_TESTOWA__Wieczr.mp3"},
-        {"stary.mp3", file_bytes(id3_fixture("v22_latin1.mp3")), {renamed("stary.mp3", "TRIO:_TEST_PRÓBA__Razem.mp3")},
+        {"dwie wartości.mp3",
+         file_bytes(id3_fixture("v24_utf8_two_values.mp3")),
+         {renamed("dwie wartości.mp3", "GRUPA_ŻÓŁTA_TESTOWA__Wieczr.mp3")},
+         "GRUPA_ŻÓŁTA_TESTOWA__Wieczr.mp3"},
+        {"stary.mp3",
+         file_bytes(id3_fixture("v22_latin1.mp3")),
+         {renamed("stary.mp3", "TRIO:_TEST_PRÓBA__Razem.mp3")},
          "TRIO:_TEST_PRÓBA__Razem.mp3"},
         {".ukryty.mp3", mp3_with_tags(" Kto? ", "Gdzie?"), {renamed(".ukryty.mp3", "KTO?__Gdzie.mp3")}, "KTO?__Gdzie.mp3"},
         // A name that is not UTF-8 reaches the log and the image name as its bytes.
-        {"z\xFFy.mp3", mp3_with_tags("Zespół\tTestowy", "Trzecia\tpiosenka"),
+        {"z\xFFy.mp3",
+         mp3_with_tags("Zespół\tTestowy", "Trzecia\tpiosenka"),
          // The log shows the tab as an escape, the name on disk holds it.
          {renamed("z\xFFy.png", "ZESPÓŁ\\tTESTOWY__Trzeciapiosenka.png"),
           renamed("z\xFFy.mp3", "ZESPÓŁ\\tTESTOWY__Trzeciapiosenka.mp3")},
          "ZESPÓŁ\tTESTOWY__Trzeciapiosenka.mp3"},
         {"z\xFFy.png", kPng, {}, "ZESPÓŁ\tTESTOWY__Trzeciapiosenka.png"},
-        {"ukośnik.mp3", mp3_with_tags("AC/DC", "Tak/Nie"), {renamed("ukośnik.mp3", "AC_DC__Tak_Nie.mp3")}, "AC_DC__Tak_Nie.mp3"},
+        {"ukośnik.mp3",
+         mp3_with_tags("AC/DC", "Tak/Nie"),
+         {renamed("ukośnik.mp3", "AC_DC__Tak_Nie.mp3")},
+         "AC_DC__Tak_Nie.mp3"},
     };
     std::map<std::string, Lines> lines_of;
     Lines final_names;
@@ -200,8 +214,9 @@ TEST_F(TagModeRun, RenamesAnEntryAlreadyInItsTargetFormOntoItself) {
     dir.add_file("ZESPÓŁ_TESTOWY__Pierwsza_piosenka.png", kPng);
     run_mode("wzorzec_z_tagow");
 
-    EXPECT_EQ(entry_lines(), (Lines{renamed("ZESPÓŁ_TESTOWY__Pierwsza_piosenka.png", "ZESPÓŁ_TESTOWY__Pierwsza_piosenka.png"),
-                                    renamed("ZESPÓŁ_TESTOWY__Pierwsza_piosenka.mp3", "ZESPÓŁ_TESTOWY__Pierwsza_piosenka.mp3")}));
+    EXPECT_EQ(entry_lines(),
+              (Lines{renamed("ZESPÓŁ_TESTOWY__Pierwsza_piosenka.png", "ZESPÓŁ_TESTOWY__Pierwsza_piosenka.png"),
+                     renamed("ZESPÓŁ_TESTOWY__Pierwsza_piosenka.mp3", "ZESPÓŁ_TESTOWY__Pierwsza_piosenka.mp3")}));
     EXPECT_EQ(dir.names(), (Lines{"ZESPÓŁ_TESTOWY__Pierwsza_piosenka.mp3", "ZESPÓŁ_TESTOWY__Pierwsza_piosenka.png"}));
     expect_completed_run(1);
 }
@@ -214,8 +229,10 @@ TEST_F(TagModeRun, SecondEntryForOneNameFailsWithoutMovingAnyImage) {
         bool first_has_image;
         bool second_has_image;
     };
-    const Case cases[] = {{"no images", false, false}, {"both with images", true, true},
-                          {"only the first with an image", true, false}, {"only the second with an image", false, true}};
+    const Case cases[] = {{"no images", false, false},
+                          {"both with images", true, true},
+                          {"only the first with an image", true, false},
+                          {"only the second with an image", false, true}};
     const std::string target = "ZESPÓŁ__Jedna.mp3";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -223,7 +240,8 @@ TEST_F(TagModeRun, SecondEntryForOneNameFailsWithoutMovingAnyImage) {
         d.add_file("a.mp3", mp3_with_tags("Zespół", "Jedna"));
         d.add_file("b.mp3", mp3_with_tags("Zespół", "Jedna"));
         const Lines listing = d.listing();
-        const bool a_first = std::find(listing.begin(), listing.end(), "a.mp3") < std::find(listing.begin(), listing.end(), "b.mp3");
+        const bool a_first =
+            std::find(listing.begin(), listing.end(), "a.mp3") < std::find(listing.begin(), listing.end(), "b.mp3");
         const std::string first = a_first ? "a" : "b";
         const std::string second = a_first ? "b" : "a";
         if (c.first_has_image) d.add_file(first + ".png", kPng);
@@ -259,9 +277,9 @@ TEST_F(TagModeRun, PutsTheImageBackWhenItsMp3CannotFollow) {
     run_mode("wzorzec_z_tagow");
     rename_interposer::refused_source.clear();
 
-    EXPECT_EQ(entry_lines(),
-              (Lines{renamed("utwór.png", "ZESPÓŁ__Jedna.png"), renamed("ZESPÓŁ__Jedna.png", "utwór.png"),
-                     failed("utwór.mp3", system_failure(EIO, dir.path_of("utwór.mp3"), dir.path_of("ZESPÓŁ__Jedna.mp3")))}));
+    EXPECT_EQ(entry_lines(), (Lines{renamed("utwór.png", "ZESPÓŁ__Jedna.png"), renamed("ZESPÓŁ__Jedna.png", "utwór.png"),
+                                    failed("utwór.mp3", system_failure(EIO, dir.path_of("utwór.mp3"),
+                                                                       dir.path_of("ZESPÓŁ__Jedna.mp3")))}));
     EXPECT_EQ(dir.names(), (Lines{"utwór.mp3", "utwór.png"}));
     EXPECT_EQ(dir.content_of("utwór.png"), kPng);
     expect_completed_run(0);
@@ -278,4 +296,3 @@ TEST_F(TagModeRun, AnImageThatIsALinkOrAFolderIsCarriedAlong) {
     EXPECT_EQ(dir.names(), (Lines{"A__Jeden.mp3", "B__Dwa.mp3", "B__Dwa.png", "a.png"}));
     expect_completed_run(2);
 }
-

@@ -35,7 +35,9 @@ std::string taglib_frame(const TagLib::ID3v2::Tag& tag, const char* id) {
 
 std::string id3v1_field(const TagLib::String& text) { return text.isEmpty() ? "<none>" : text.to8Bit(true); }
 
-unsigned byte_at(std::string_view bytes, std::size_t i) { return i < bytes.size() ? static_cast<unsigned char>(bytes[i]) : 0; }
+unsigned byte_at(std::string_view bytes, std::size_t i) {
+    return i < bytes.size() ? static_cast<unsigned char>(bytes[i]) : 0;
+}
 
 bool starts_with_id3(std::string_view bytes) { return bytes.size() >= 10 && bytes.substr(0, 3) == "ID3"; }
 
@@ -96,13 +98,15 @@ bool reader_reads_id3v2(std::string_view bytes) {
 
 const std::vector<DivergenceRow>& divergences() {
     static const std::vector<DivergenceRow> table = {
-        {Divergence::empty_value, "a text frame whose first value is empty (a terminator first, or text that is not well-formed)",
+        {Divergence::empty_value,
+         "a text frame whose first value is empty (a terminator first, or text that is not well-formed)",
          "TagLib drops empty values, so it gives the next value or none; a value is what stands before its terminator, "
          "empty or not, and the reader keeps it"},
         {Divergence::v23_extended_header_size, "an ID3v2.3 tag with an extended header",
          "TagLib reads the size as v2.4's (syncsafe, counting the whole header) and lands inside the extended header, "
          "losing every frame; v2.3's size counts the bytes after the size field (6 or 10)"},
-        {Divergence::lost_short_last_frame, "a footer flag (in any version) or a v2.4 extended header, with a last frame shorter than the header's length",
+        {Divergence::lost_short_last_frame,
+         "a footer flag (in any version) or a v2.4 extended header, with a last frame shorter than the header's length",
          "TagLib takes a footer's ten bytes off the frames, though the footer lies outside the tag size, and takes "
          "the extended header's length off again after stepping over it, so it stops before a short last frame; a "
          "footer exists in v2.4 only, and the frames run to the tag size"},
@@ -124,7 +128,8 @@ const std::vector<DivergenceRow>& divergences() {
         {Divergence::tag_not_at_start, "an ID3v2 header further into a file that does not start with one",
          "TagLib looks for a tag up to the first MPEG frame; an ID3v2 tag (without a footer) opens the file, and "
          "the reader reads the file as one without"},
-        {Divergence::ape_magic_over_id3v1, "\"APETAGEX\" three bytes before the last 128, its \"TAG\" where an ID3v1 tag starts",
+        {Divergence::ape_magic_over_id3v1,
+         "\"APETAGEX\" three bytes before the last 128, its \"TAG\" where an ID3v1 tag starts",
          "TagLib takes the bytes for an APE tag's magic and reads no ID3v1 tag; an ID3v1 tag is the last 128 bytes "
          "when they start with \"TAG\", and the reader (as the program always did) reads it"},
     };
@@ -137,9 +142,11 @@ std::vector<Divergence> divergences_shown_by(std::string_view bytes, const Readi
     if ((reader.performer.empty() && taglib.performer != reader.performer) ||
         (reader.title.empty() && taglib.title != reader.title))
         show(Divergence::empty_value);
-    if (starts_with_id3(bytes) && (byte_at(bytes, 3) == 0xFF || byte_at(bytes, 4) == 0xFF)) show(Divergence::version_byte_ff);
+    if (starts_with_id3(bytes) && (byte_at(bytes, 3) == 0xFF || byte_at(bytes, 4) == 0xFF))
+        show(Divergence::version_byte_ff);
     if (starts_with_id3(bytes) && (byte_at(bytes, 3) < 2 || byte_at(bytes, 3) > 4)) show(Divergence::unknown_version);
-    if (bytes.size() >= 131 && bytes.substr(bytes.size() - 131, 8) == "APETAGEX") show(Divergence::ape_magic_over_id3v1);
+    if (bytes.size() >= 131 && bytes.substr(bytes.size() - 131, 8) == "APETAGEX")
+        show(Divergence::ape_magic_over_id3v1);
     if (!opens_tag(bytes)) {
         if (bytes.find("ID3", 1) != std::string_view::npos) show(Divergence::tag_not_at_start);
         return shown;

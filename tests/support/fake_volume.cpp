@@ -30,13 +30,20 @@ const std::vector<VolumeKind>& every_volume_kind() {
 
 const char* name_of(Call call) {
     switch (call) {
-    case Call::list: return "list";
-    case Call::status: return "status";
-    case Call::rename_no_replace: return "rename_no_replace";
-    case Call::rename: return "rename";
-    case Call::link: return "link";
-    case Call::unlink: return "unlink";
-    case Call::open: return "open";
+    case Call::list:
+        return "list";
+    case Call::status:
+        return "status";
+    case Call::rename_no_replace:
+        return "rename_no_replace";
+    case Call::rename:
+        return "rename";
+    case Call::link:
+        return "link";
+    case Call::unlink:
+        return "unlink";
+    case Call::open:
+        return "open";
     }
     return "?";
 }
@@ -183,10 +190,12 @@ void FakeVolume::describe(const Node& node_ref, const char* name, struct stat& i
     info = {};
     info.st_dev = 1;
     // FAT through FUSE numbers each spelling of one file as another inode.
-    info.st_ino = kind_.inode_per_spelling ? static_cast<ino_t>(node->id) * 1000003u + std::hash<std::string>{}(name) % 1000003u
-                                           : static_cast<ino_t>(node->id);
-    info.st_mode = node->type == EntryType::folder ? S_IFDIR | 0755 : node->type == EntryType::symlink ? S_IFLNK | 0777
-                                                                                                      : S_IFREG | 0644;
+    info.st_ino = kind_.inode_per_spelling
+                      ? static_cast<ino_t>(node->id) * 1000003u + std::hash<std::string>{}(name) % 1000003u
+                      : static_cast<ino_t>(node->id);
+    info.st_mode = node->type == EntryType::folder    ? S_IFDIR | 0755
+                   : node->type == EntryType::symlink ? S_IFLNK | 0777
+                                                      : S_IFREG | 0644;
     info.st_size = static_cast<off_t>(node->label.size());
     info.st_nlink = 1;
     info.st_ctim.tv_sec = node->changes;

@@ -31,8 +31,8 @@ struct VolumeKind {
 const std::vector<VolumeKind>& every_volume_kind();
 
 enum class Call { list, status, rename_no_replace, rename, link, unlink, open };
-inline constexpr Call kEveryCall[] = {Call::list, Call::status, Call::rename_no_replace, Call::rename,
-                                      Call::link, Call::unlink, Call::open};
+inline constexpr Call kEveryCall[] = {Call::list,   Call::status, Call::rename_no_replace, Call::rename, Call::link,
+                                      Call::unlink, Call::open};
 const char* name_of(Call call);
 
 enum class Moment { before, after };

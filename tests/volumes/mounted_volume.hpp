@@ -28,11 +28,16 @@ public:
     // The kind as test names show it.
     static const char* name_of(Kind kind) {
         switch (kind) {
-        case Kind::fat: return "Fat";
-        case Kind::exfat: return "ExFat";
-        case Kind::rename_flags_refused: return "RenameFlagsRefused";
-        case Kind::case_folding: return "CaseFolding";
-        case Kind::upper_case_only: return "UpperCaseOnly";
+        case Kind::fat:
+            return "Fat";
+        case Kind::exfat:
+            return "ExFat";
+        case Kind::rename_flags_refused:
+            return "RenameFlagsRefused";
+        case Kind::case_folding:
+            return "CaseFolding";
+        case Kind::upper_case_only:
+            return "UpperCaseOnly";
         }
         return "";
     }

@@ -61,8 +61,8 @@ inline std::string frame(int version, const std::string& id, const std::string& 
 }
 
 inline std::string tag(int version, const std::string& frames) {
-    return "ID3" + std::string{static_cast<char>(version), '\0', '\0'} + syncsafe(static_cast<uint32_t>(frames.size())) +
-           frames;
+    return "ID3" + std::string{static_cast<char>(version), '\0', '\0'} +
+           syncsafe(static_cast<uint32_t>(frames.size())) + frames;
 }
 
 // An ID3v2.4 tag of UTF-8 text frames, each given as (identifier, values).
@@ -107,7 +107,8 @@ inline std::string unsynchronised(const std::string& bytes) {
 // A v2.3 extended header: its size counts the bytes after the size field
 // (6, or 10 with a CRC); then flags, and the padding size.
 inline std::string v23_extended_header(uint32_t padding, bool with_crc) {
-    std::string bytes = big_endian(with_crc ? 10 : 6, 4) + std::string{with_crc ? '\x80' : '\0', '\0'} + big_endian(padding, 4);
+    std::string bytes =
+        big_endian(with_crc ? 10 : 6, 4) + std::string{with_crc ? '\x80' : '\0', '\0'} + big_endian(padding, 4);
     if (with_crc) bytes += big_endian(0x1234ABCDu, 4);
     return bytes;
 }

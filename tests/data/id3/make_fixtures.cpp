@@ -103,18 +103,17 @@ void write_tag_shapes(const std::string& dir, const std::string& audio) {
         write_file(dir + "/" + name, tag_bytes + after_tag + audio);
     };
     // v2.3 extended header without a CRC, with padding after the frames.
-    write("v23_extended_header.mp3",
-          tag_with(3, kExtendedHeader,
-                   v23_extended_header(64, false) + frame(3, "TPE1", latin1("Rozszerzony")) +
-                       frame(3, "TIT2", latin1("Ol\xE9 \xA9")) + padding));
+    write("v23_extended_header.mp3", tag_with(3, kExtendedHeader,
+                                              v23_extended_header(64, false) + frame(3, "TPE1", latin1("Rozszerzony")) +
+                                                  frame(3, "TIT2", latin1("Ol\xE9 \xA9")) + padding));
     // v2.3 extended header with a CRC, the whole tag unsynchronised: the
     // UTF-16 byte order marks (0xFF 0xFE) get their zero bytes.
     write("v23_extended_header_crc_unsynchronised.mp3",
           tag_with(3, kUnsynchronised | kExtendedHeader,
-                   unsynchronised(v23_extended_header(64, true) +
-                                  frame(3, "TPE1", text_body(Encoding::utf16_bom, {"\xFF\xFE" + utf16le(u"Suma kontrolna")})) +
-                                  frame(3, "TIT2", text_body(Encoding::utf16_bom, {"\xFF\xFE" + utf16le(u"ÿÿ")})) +
-                                  padding)));
+                   unsynchronised(
+                       v23_extended_header(64, true) +
+                       frame(3, "TPE1", text_body(Encoding::utf16_bom, {"\xFF\xFE" + utf16le(u"Suma kontrolna")})) +
+                       frame(3, "TIT2", text_body(Encoding::utf16_bom, {"\xFF\xFE" + utf16le(u"ÿÿ")})) + padding)));
     // A whole v2.3 tag unsynchronised, Latin-1 with 0xFF and other high bytes.
     write("v23_tag_unsynchronised.mp3",
           tag_with(3, kUnsynchronised,
@@ -125,15 +124,18 @@ void write_tag_shapes(const std::string& dir, const std::string& audio) {
     // v2.4 extended header (with a CRC); a short last frame again.
     write("v24_extended_header_short_last_frame.mp3",
           tag_with(4, kExtendedHeader,
-                   v24_extended_header(true) + frame(4, "TPE1", utf8_text({"Nagłówek"})) + frame(4, "TIT2", utf8_text({"Y"}))));
+                   v24_extended_header(true) + frame(4, "TPE1", utf8_text({"Nagłówek"})) +
+                       frame(4, "TIT2", utf8_text({"Y"}))));
     // v2.4 frames of their own unsynchronisation with data length indicators.
     {
         const std::string performer = text_body(Encoding::utf16_bom, {"\xFF\xFE" + utf16le(u"Żółty")});
         const std::string title = latin1("\xFF\xFF\xE9t\xE9");
         write("v24_frame_unsynchronised_data_length.mp3",
               tag_with(4, 0,
-                       frame(4, "TPE1", syncsafe(static_cast<uint32_t>(performer.size())) + unsynchronised(performer), '\x03') +
-                           frame(4, "TIT2", syncsafe(static_cast<uint32_t>(title.size())) + unsynchronised(title), '\x03')));
+                       frame(4, "TPE1", syncsafe(static_cast<uint32_t>(performer.size())) + unsynchronised(performer),
+                             '\x03') +
+                           frame(4, "TIT2", syncsafe(static_cast<uint32_t>(title.size())) + unsynchronised(title),
+                                 '\x03')));
     }
     // Compressed frames: v2.3 gives the inflated size as a plain number,
     // v2.4 in a data length indicator.
@@ -142,13 +144,18 @@ void write_tag_shapes(const std::string& dir, const std::string& audio) {
         const std::string title = latin1("Skompresowany");
         write("v23_compressed.mp3",
               tag_with(3, 0,
-                       frame(3, "TPE1", big_endian(static_cast<uint32_t>(performer.size()), 4) + zlib_compressed(performer), '\x80') +
-                           frame(3, "TIT2", big_endian(static_cast<uint32_t>(title.size()), 4) + zlib_compressed(title), '\x80')));
+                       frame(3, "TPE1",
+                             big_endian(static_cast<uint32_t>(performer.size()), 4) + zlib_compressed(performer), '\x80') +
+                           frame(3, "TIT2", big_endian(static_cast<uint32_t>(title.size()), 4) + zlib_compressed(title),
+                                 '\x80')));
         const std::string utf8_title = utf8_text({"Ściśnięty"});
         write("v24_compressed.mp3",
               tag_with(4, 0,
-                       frame(4, "TPE1", syncsafe(static_cast<uint32_t>(performer.size())) + zlib_compressed(performer), '\x09') +
-                           frame(4, "TIT2", syncsafe(static_cast<uint32_t>(utf8_title.size())) + zlib_compressed(utf8_title), '\x09')));
+                       frame(4, "TPE1", syncsafe(static_cast<uint32_t>(performer.size())) + zlib_compressed(performer),
+                             '\x09') +
+                           frame(4, "TIT2",
+                                 syncsafe(static_cast<uint32_t>(utf8_title.size())) + zlib_compressed(utf8_title),
+                                 '\x09')));
     }
     // Other frames first: an image (APIC), a comment, a user text and a
     // private frame; padding after the frames.
@@ -157,13 +164,16 @@ void write_tag_shapes(const std::string& dir, const std::string& audio) {
         write("v24_other_frames_first.mp3",
               tag_with(4, 0,
                        frame(4, "APIC", image) + frame(4, "COMM", std::string("\3pol\0Komentarz", 14)) +
-                           frame(4, "TXXX", utf8_text({"opis", "wartość"})) + frame(4, "PRIV", "owner\0" + std::string(40, '\x01')) +
-                           frame(4, "TPE1", utf8_text({"Po obrazku"})) + frame(4, "TIT2", utf8_text({"Na końcu"})) + padding));
+                           frame(4, "TXXX", utf8_text({"opis", "wartość"})) +
+                           frame(4, "PRIV", "owner\0" + std::string(40, '\x01')) +
+                           frame(4, "TPE1", utf8_text({"Po obrazku"})) + frame(4, "TIT2", utf8_text({"Na końcu"})) +
+                           padding));
     }
     // Two performer frames: the first counts.
     write("v24_two_performer_frames.mp3",
-          tag_with(4, 0, frame(4, "TPE1", utf8_text({"Pierwszy"})) + frame(4, "TIT2", utf8_text({"Dwa razy"})) +
-                             frame(4, "TPE1", utf8_text({"Drugi"}))));
+          tag_with(4, 0,
+                   frame(4, "TPE1", utf8_text({"Pierwszy"})) + frame(4, "TIT2", utf8_text({"Dwa razy"})) +
+                       frame(4, "TPE1", utf8_text({"Drugi"}))));
     // Junk between the tag and the first MPEG frame.
     write("v23_junk_before_audio.mp3",
           tag_with(3, 0, frame(3, "TPE1", latin1("Za szumem")) + frame(3, "TIT2", latin1("Szum"))),
@@ -172,7 +182,9 @@ void write_tag_shapes(const std::string& dir, const std::string& audio) {
     // second value after it; v2.4 UTF-8 with an empty first value.
     write("v23_utf16_both_byte_orders.mp3",
           tag_with(3, 0,
-                   frame(3, "TPE1", text_body(Encoding::utf16_bom, {"\xFF\xFE" + utf16le(u"Mały"), "\xFF\xFE" + utf16le(u"Drugi")})) +
+                   frame(3, "TPE1",
+                         text_body(Encoding::utf16_bom,
+                                   {"\xFF\xFE" + utf16le(u"Mały"), "\xFF\xFE" + utf16le(u"Drugi")})) +
                        frame(3, "TIT2", text_body(Encoding::utf16_bom, {"\xFE\xFF" + utf16be(u"Duży"), ""}))));
     write("v24_empty_first_value.mp3",
           tag_with(4, 0, frame(4, "TPE1", utf8_text({"", "Drugi"})) + frame(4, "TIT2", utf8_text({"Pusty przed", ""}))));
@@ -196,20 +208,28 @@ int main(int argc, char** argv) {
 
         // v2.2: three-character frames with three-byte sizes, Latin-1 text.
         write_file(dir + "/v22_latin1.mp3",
-                   id3_bytes::tag(2, id3_bytes::frame(2, "TP1", id3_bytes::text_body(Encoding::latin1, {"Trio: Test/Pr\xF3" "ba"})) +
+                   id3_bytes::tag(2, id3_bytes::frame(2, "TP1",
+                                                      id3_bytes::text_body(Encoding::latin1, {"Trio: Test/Pr\xF3"
+                                                                                              "ba"})) +
                                          id3_bytes::frame(2, "TT2", id3_bytes::text_body(Encoding::latin1, {"Razem"}))) +
                        audio);
         // v2.3: UTF-16 with a big-endian byte order mark, and Latin-1.
         write_file(dir + "/v23_utf16_big_endian_bom.mp3",
-                   id3_bytes::tag(3, id3_bytes::frame(3, "TPE1", id3_bytes::text_body(Encoding::utf16_bom,
-                                                                                     {"\xFE\xFF" + id3_bytes::utf16be(u"Zespół Weiß Testowy")})) +
-                                         id3_bytes::frame(3, "TIT2", id3_bytes::text_body(Encoding::latin1, {"Wiecz\xF3r"}))) +
+                   id3_bytes::tag(3,
+                                  id3_bytes::frame(3, "TPE1",
+                                                   id3_bytes::text_body(Encoding::utf16_bom,
+                                                                        {"\xFE\xFF" +
+                                                                         id3_bytes::utf16be(u"Zespół Weiß Testowy")})) +
+                                      id3_bytes::frame(3, "TIT2", id3_bytes::text_body(Encoding::latin1, {"Wiecz\xF3r"}))) +
                        audio);
         // v2.4: UTF-16BE without a byte order mark; the title holds a
         // character outside the Basic Multilingual Plane.
         write_file(dir + "/v24_utf16be.mp3",
-                   id3_bytes::tag(4, id3_bytes::frame(4, "TPE1", id3_bytes::text_body(Encoding::utf16be, {id3_bytes::utf16be(u"Żółw")})) +
-                                         id3_bytes::frame(4, "TIT2", id3_bytes::text_body(Encoding::utf16be, {id3_bytes::utf16be(u"Nuta 𝄞")}))) +
+                   id3_bytes::tag(
+                       4,
+                       id3_bytes::frame(4, "TPE1", id3_bytes::text_body(Encoding::utf16be, {id3_bytes::utf16be(u"Żółw")})) +
+                           id3_bytes::frame(4, "TIT2",
+                                            id3_bytes::text_body(Encoding::utf16be, {id3_bytes::utf16be(u"Nuta 𝄞")}))) +
                        audio);
         // v2.3: a performer frame that holds its encoding byte and nothing else.
         write_tag_shapes(dir, audio);
