@@ -29,7 +29,7 @@ void ConsoleLog::line(std::initializer_list<std::string_view> parts) {
     // Escaped before the line feed is added, so that the line feed is the
     // only one the line holds.
     buffer_.clear();
-    for (const std::string_view part : parts) append_log_escaped(buffer_, part);
+    append_log_escaped(buffer_, parts);
     buffer_.push_back('\n');
     size_t written = 0;
     while (written < buffer_.size()) {

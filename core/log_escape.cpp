@@ -191,4 +191,21 @@ void append_log_escaped(std::string& out, std::string_view text) {
     out.append(text.substr(copied));
 }
 
+// Most lines need no escape: they are joined first and scanned once, and
+// escaped part by part only where the scan finds a candidate. A part that
+// begins with a byte 0x80-0x9F goes part by part too, since joined it could
+// read as the end of a letter begun in the part before it.
+void append_log_escaped(std::string& out, std::initializer_list<std::string_view> parts) {
+    const size_t start = out.size();
+    bool may_join = true;
+    for (const std::string_view part : parts) {
+        may_join = may_join && (part.empty() || byte_at(part, 0) - 0x80 >= 0x20);
+        out.append(part);
+    }
+    const std::string_view joined = std::string_view(out).substr(start);
+    if (may_join && next_candidate(joined, 0) == joined.size()) return;
+    out.resize(start);
+    for (const std::string_view part : parts) append_log_escaped(out, part);
+}
+
 }  // namespace renamer

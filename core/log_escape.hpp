@@ -17,6 +17,7 @@
 //
 // Hex digits are upper case. Every other character, and every other byte
 // that is not valid UTF-8, stays as it is.
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -24,5 +25,7 @@ namespace renamer {
 
 // Appends `text` to `out` with the escapes above.
 void append_log_escaped(std::string& out, std::string_view text);
+// Appends the parts one after another, each escaped as above on its own.
+void append_log_escaped(std::string& out, std::initializer_list<std::string_view> parts);
 
 }  // namespace renamer

@@ -138,6 +138,36 @@ TEST(LogEscape, FindsEachEscapeAtEveryPlaceInALongText) {
     }
 }
 
+// A line's parts are escaped each on its own, whether or not a letter seems
+// to run on from one part into the next: a byte 0x80-0x9F that begins a
+// part is a lone byte there, even after a letter's lead byte.
+TEST(LogEscape, EscapesEachPartOfALineOnItsOwn) {
+    const std::string texts[] = {"Zmieniono: ",
+                                 "\xC5\x82\x82",
+                                 "\xC5",
+                                 "\x82 -> ",
+                                 "\xE2\x80",
+                                 "\xAE",
+                                 "utwór 12.mp3",
+                                 "a\nb",
+                                 "\\",
+                                 "",
+                                 "abcdefghijklmnopqrstuvwxyz0123456789\xC5"};
+    for (const std::string& a : texts) {
+        for (const std::string& b : texts) {
+            for (const std::string& c : texts) {
+                std::string joined = "kept ";
+                renamer::append_log_escaped(joined, {a, b, c});
+                EXPECT_EQ(joined, "kept " + escaped(a) + escaped(b) + escaped(c))
+                    << printable_name(a) << " | " << printable_name(b) << " | " << printable_name(c);
+            }
+        }
+    }
+    std::string joined;
+    renamer::append_log_escaped(joined, {"\xC5", "\x82"});
+    EXPECT_EQ(joined, "\xC5\\x82");
+}
+
 TEST(LogEscape, KeepsABackslashThatStartsNoEscapeWhenReadBack) {
     for (const char* line : {"\\", "a\\", "\\q", "\\x4", "\\xZZ", "\\u12", "\\u12G4"})
         EXPECT_EQ(renamer::log_unescaped(line), line) << line;
