@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -94,9 +95,12 @@ Step move_no_replace(Volume& volume, const char* from, const char* to) {
     return after_flagged_rename(volume, from, to, flagged);
 }
 
+// Asked twice for every rename: the dot names by their bytes, then the
+// separator and the NUL byte, each by one scan of the library's.
 bool is_plain_name(const std::string& name) {
-    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
-           name.find('\0') == std::string::npos;
+    const std::size_t size = name.size();
+    if (size == 0 || (name[0] == '.' && (size == 1 || (size == 2 && name[1] == '.')))) return false;
+    return std::strlen(name.c_str()) == size && std::memchr(name.data(), '/', size) == nullptr;
 }
 
 // A name in the same directory that no entry is likely to hold; a taken one

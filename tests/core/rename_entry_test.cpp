@@ -133,6 +133,20 @@ TEST_F(RenameEntry, FailsForAVanishedEntryAndForANameWithASeparator) {
     EXPECT_EQ(rename_error("zniknal", "nowy"), ENOENT);
     EXPECT_EQ(rename_error("a", "../a"), EINVAL);
     EXPECT_EQ(rename_error("a", ".."), EINVAL);
+    EXPECT_EQ(rename_error("a", "."), EINVAL);
+    EXPECT_EQ(rename_error("a", ""), EINVAL);
+    EXPECT_EQ(rename_error("a", "b/"), EINVAL);
+    EXPECT_EQ(rename_error("a", std::string("b\0c", 3)), EINVAL);
+    EXPECT_EQ(rename_error(std::string("a\0", 2), "b"), EINVAL);
+    EXPECT_EQ(dir.content_of("a"), "A");
+}
+
+TEST_F(RenameEntry, TakesNamesThatOnlyBeginWithDots) {
+    dir.add_file("a", "A");
+    for (const char* name : {".a", "..a", "...", ".a."}) {
+        EXPECT_EQ(rename_error("a", name), 0) << name;
+        EXPECT_EQ(rename_error(name, "a"), 0) << name;
+    }
     EXPECT_EQ(dir.content_of("a"), "A");
 }
 
