@@ -68,7 +68,8 @@ struct Nazwy {
 // Puts a moved image back under its old name, with a line for the way back
 // where its way there is in the log. A failure here goes unreported: the one
 // that stopped the file is the one shown.
-void put_image_back(const renamer::Directory& katalog, Nazwy& nazwy, const LogLine& log) {
+template <typename WriteLine>
+void put_image_back(const renamer::Directory& katalog, Nazwy& nazwy, const WriteLine& log) {
     try {
         renamer::rename_entry(katalog, nazwy.nowa_nazwa_png, nazwy.nazwa_pliku_png);
         // Where the way back cannot be logged the image goes forward again,
@@ -81,8 +82,9 @@ void put_image_back(const renamer::Directory& katalog, Nazwy& nazwy, const LogLi
 // The companion image first, then the MP3 entry. The image goes back when
 // the MP3 entry cannot follow it, and also when its own line cannot be
 // written: no entry stays renamed without a record of it.
+template <typename WriteLine>
 void rename_with_image(const renamer::Directory& katalog, const std::string& nazwa_pliku, const PlikZTagami& plik,
-                       Nazwy& nazwy, const LogLine& log) {
+                       Nazwy& nazwy, const WriteLine& log) {
     const std::string& nowa_nazwa_mp3 = plik.nowa_nazwa_mp3;
     const std::string& nazwa_pliku_png = nazwy.nazwa_pliku_png;
     // Fail before the image moves, so that a cover never ends up under the
@@ -105,8 +107,9 @@ void rename_with_image(const renamer::Directory& katalog, const std::string& naz
 // The work on one selected entry, whose names are `plik`'s; true when the
 // MP3 entry was renamed, its line left to the caller. Throws whatever fails,
 // for the per-file guard.
+template <typename WriteLine>
 bool rename_from_tags(const renamer::Directory& katalog, const std::string& nazwa_pliku, const PlikZTagami& plik,
-                      Nazwy& nazwy, const LogLine& log) {
+                      Nazwy& nazwy, const WriteLine& log) {
     if (!plik.ma_tagi) {
         log({kId3TagsLog.skip_prefix, nazwa_pliku, kId3TagsLog.skip_suffix});
         return false;
@@ -168,7 +171,8 @@ void FileRenamerApp::zmien_na_wzorzec_z_tagow(const QString& katalog) {
         },
         katalog_wpisow.change_times_tell_rewrites());
     std::optional<renamer::Id3Reader> czytnik_na_miejscu;
-    const LogLine log = [this](std::initializer_list<std::string_view> parts) { log_line(parts); };
+    // Called as itself, not through a LogLine: a line costs no std::function call.
+    const auto log = [this](std::initializer_list<std::string_view> parts) { log_line(parts); };
     Nazwy nazwy;
     PlikZTagami plik;
     for (const std::string* nazwa_pliku : pliki_mp3) {
