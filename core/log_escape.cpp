@@ -25,21 +25,25 @@ using Bytes16 = unsigned char __attribute__((vector_size(16)));
 
 // Which of the 16 bytes at `block` may begin an escape: 0xFF in the lanes
 // of those bytes, lanes 0-7 in `low` and 8-15 in `high`. Each byte's
-// predecessor is taken from the same block, shifted by one: the first byte's
-// is then unknown, and a byte 0x80-0x9F there is left to the scalar code,
-// which looks back across the block's start.
+// predecessor is read from the byte before it, where the text has one
+// (`after_text_start`); at the text's start it is unknown, and a byte
+// 0x80-0x9F there is left to the scalar code.
 struct Candidates {
     uint64_t low, high;
 };
 
 static_assert(std::endian::native == std::endian::little, "lanes are read as little-endian words");
 
-[[gnu::always_inline]] inline Candidates candidates_in_block(const char* block) {
+[[gnu::always_inline]] inline Candidates candidates_in_block(const char* block, bool after_text_start) {
     Bytes16 v;
     std::memcpy(&v, block, sizeof v);
-    const Bytes16 none{};
-    const Bytes16 previous =
-        __builtin_shufflevector(none, v, 0, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30);
+    Bytes16 previous;
+    if (after_text_start) {
+        std::memcpy(&previous, block - 1, sizeof previous);
+    } else {
+        const Bytes16 none{};
+        previous = __builtin_shufflevector(none, v, 0, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30);
+    }
     const Bytes16 after_letter_lead = previous - 0xC3;  // < 0x15: 0xC3-0xD7
     const Bytes16 from_0x80 = v - 0x80;                 // < 0x20: 0x80-0x9F
     const auto hit = (v < 0x20) | (v == 0x7F) | (v == '\\') | ((from_0x80 < 0x20) & (after_letter_lead >= 0x15));
@@ -75,14 +79,14 @@ size_t next_candidate(std::string_view text, size_t from) {
     const char* const data = text.data();
     const size_t size = text.size();
     for (; from + 16 <= size; from += 16) {
-        const unsigned at = first_candidate(candidates_in_block(data + from));
+        const unsigned at = first_candidate(candidates_in_block(data + from, from > 0));
         if (at < 16) return from + at;
     }
     if (from >= size) return size;
     const size_t left = size - from;
     if (size >= 16) {
         // The text's last 16 bytes, less those before `from`, looked at already.
-        Candidates lanes = candidates_in_block(data + size - 16);
+        Candidates lanes = candidates_in_block(data + size - 16, size > 16);
         const size_t seen = 16 - left;
         if (seen >= 8) {
             lanes.low = 0;
@@ -97,7 +101,7 @@ size_t next_candidate(std::string_view text, size_t from) {
     char rest[16];
     std::memset(rest, 'a', sizeof rest);
     copy_short(rest, data + from, left);
-    const unsigned at = first_candidate(candidates_in_block(rest));
+    const unsigned at = first_candidate(candidates_in_block(rest, false));
     return at < left ? from + at : size;
 }
 

@@ -127,6 +127,8 @@ TEST(LogEscape, FindsEachEscapeAtEveryPlaceInALongText) {
                                 {"\xE2\x80\xAE", "\\u202E"},
                                 {"\xD8\x9C", "\\u061C"},
                                 {"\xC5\x82", "\xC5\x82"},
+                                {"\xC5\x82\x82", "\xC5\x82\\x82"},
+                                {"\xC5\x82\xC4\x99", "\xC5\x82\xC4\x99"},
                                 {"\xE0\xA0\x80", "\xE0\xA0\x80"},
                                 {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"}};
     const std::string plain = "abcdefghijklmnopqrstuvwxyz0123456789ABCD";
