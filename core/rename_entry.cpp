@@ -2,7 +2,9 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -95,12 +97,38 @@ Step move_no_replace(Volume& volume, const char* from, const char* to) {
     return after_flagged_rename(volume, from, to, flagged);
 }
 
-// Asked twice for every rename: the dot names by their bytes, then the
-// separator and the NUL byte, each by one scan of the library's.
+using Bytes16 = unsigned char __attribute__((vector_size(16)));
+
+// Whether any of the 16 bytes at `at` is a separator or a NUL byte.
+bool block_has_separator_or_nul(const char* at) {
+    Bytes16 v;
+    std::memcpy(&v, at, sizeof v);
+    const auto hit = (v == '/') | (v == 0);
+    std::uint64_t lanes[2];
+    static_assert(sizeof hit == sizeof lanes);
+    std::memcpy(lanes, &hit, sizeof lanes);
+    return (lanes[0] | lanes[1]) != 0;
+}
+
+// Both bytes looked for in one pass, sixteen at a time (the last block
+// overlapping the one before), since every rename asks this of two names.
+bool has_separator_or_nul(std::string_view name) {
+    const char* const data = name.data();
+    const std::size_t size = name.size();
+    if (size < 16) {
+        for (const char c : name)
+            if (c == '/' || c == '\0') return true;
+        return false;
+    }
+    for (std::size_t at = 0; at + 16 <= size; at += 16)
+        if (block_has_separator_or_nul(data + at)) return true;
+    return block_has_separator_or_nul(data + size - 16);
+}
+
 bool is_plain_name(const std::string& name) {
     const std::size_t size = name.size();
     if (size == 0 || (name[0] == '.' && (size == 1 || (size == 2 && name[1] == '.')))) return false;
-    return std::strlen(name.c_str()) == size && std::memchr(name.data(), '/', size) == nullptr;
+    return !has_separator_or_nul(name);
 }
 
 // A name in the same directory that no entry is likely to hold; a taken one

@@ -141,6 +141,23 @@ TEST_F(RenameEntry, FailsForAVanishedEntryAndForANameWithASeparator) {
     EXPECT_EQ(dir.content_of("a"), "A");
 }
 
+// Names are scanned for these bytes sixteen at a time: each is found
+// wherever it falls in a long name, in the old name and in the new.
+TEST_F(RenameEntry, RefusesASeparatorOrANulByteAnywhereInALongName) {
+    dir.add_file("a", "A");
+    const std::string plain = "Wykonawca__Bardzo_dluga_piosenka_0123.mp3";
+    for (const char byte : {'/', '\0'}) {
+        for (std::size_t at = 0; at < plain.size(); ++at) {
+            std::string name = plain;
+            name[at] = byte;
+            EXPECT_EQ(rename_error("a", name), EINVAL) << at;
+            EXPECT_EQ(rename_error(name, "b"), EINVAL) << at;
+        }
+    }
+    EXPECT_EQ(rename_error("a", plain), 0);
+    EXPECT_EQ(dir.content_of(plain), "A");
+}
+
 TEST_F(RenameEntry, TakesNamesThatOnlyBeginWithDots) {
     dir.add_file("a", "A");
     for (const char* name : {".a", "..a", "...", ".a."}) {
