@@ -14,22 +14,10 @@ namespace bench {
 
 namespace {
 
-struct ModeLines {
-    std::string skip_prefix, skip_suffix, failure_prefix;
-};
+// An empty prefix starts nothing: a mode without failure lines has none.
+bool starts_with(std::string_view text, std::string_view prefix) { return !prefix.empty() && text.starts_with(prefix); }
 
-ModeLines lines_of(const RenameMode& mode) {
-    const ModeLogTexts& texts = *mode.log_texts;
-    return {std::string(texts.skip_prefix), std::string(texts.skip_suffix), std::string(texts.failure_prefix)};
-}
-
-bool starts_with(const std::string& text, const std::string& prefix) {
-    return !prefix.empty() && text.rfind(prefix, 0) == 0;
-}
-
-bool ends_with(const std::string& text, const std::string& suffix) {
-    return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
+bool ends_with(std::string_view text, std::string_view suffix) { return text.ends_with(suffix); }
 
 bool selected_by(const RenameMode& mode, const std::string& name) {
     return is_case_mode(mode) || ends_with(name, ".mp3");
@@ -92,7 +80,7 @@ Accounting account_for_run(const RenameMode& mode, const std::string& dir, const
     auto discrepancy = [&](std::string text) {
         if (result.discrepancies.size() < 20) result.discrepancies.push_back(std::move(text));
     };
-    const ModeLines texts = lines_of(mode);
+    const ModeLogTexts& texts = *mode.log_texts;
 
     std::unordered_map<std::string, unsigned> outcome_of;  // snapshot name -> the outcome its lines show
     for (const auto& [inode, name] : before) outcome_of[name] = 0;
@@ -111,10 +99,9 @@ Accounting account_for_run(const RenameMode& mode, const std::string& dir, const
         // Names with control characters are logged escaped; read them back.
         const std::string line = renamer::log_unescaped(log[i]);
         // A rename whose own line was lost is told by a line of its own.
-        static const std::string kRenamed(kRenamedLine), kRenamedUnlogged(kRenamedWithoutItsLine);
-        const std::size_t rename_prefix = starts_with(line, kRenamed)           ? kRenamed.size()
-                                          : starts_with(line, kRenamedUnlogged) ? kRenamedUnlogged.size()
-                                                                                : 0;
+        const std::size_t rename_prefix = starts_with(line, kRenamedLine)             ? kRenamedLine.size()
+                                          : starts_with(line, kRenamedWithoutItsLine) ? kRenamedWithoutItsLine.size()
+                                                                                      : 0;
         if (rename_prefix != 0) {
             const std::size_t arrow = line.find(kRenamedArrow, rename_prefix);
             if (arrow == std::string::npos) {

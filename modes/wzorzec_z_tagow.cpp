@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <chrono>
 #include <exception>
-#include <functional>
 #include <initializer_list>
 #include <optional>
 #include <stdexcept>
@@ -15,7 +14,6 @@
 #include "app/logged_rename.hpp"
 #include "core/artist_pattern.hpp"
 #include "core/directory.hpp"
-#include "core/entry_name.hpp"
 #include "core/fs_error.hpp"
 #include "core/id3_reader.hpp"
 #include "core/rename_entry.hpp"
