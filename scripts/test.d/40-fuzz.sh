@@ -10,15 +10,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
-build=build-fuzz
 runs="${RENAMER_FUZZ_RUNS:-100000}"
 seed="${RENAMER_FUZZ_SEED:-1}"
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
-  -DRENAMER_BUILD_FUZZ=ON -DRENAMER_BUILD_TESTS=OFF -DRENAMER_BUILD_BENCH=OFF >/dev/null
-cmake --build "$build" --parallel
-
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
-export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+source scripts/fuzz_common.sh
 
 passed=0
 failed=0
