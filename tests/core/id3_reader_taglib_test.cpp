@@ -53,15 +53,6 @@ namespace {
 
 using id3_bytes::Encoding;
 
-std::string zlib_compressed(const std::string& bytes) {
-    uLongf length = compressBound(static_cast<uLong>(bytes.size()));
-    std::string out(length, '\0');
-    compress(reinterpret_cast<Bytef*>(out.data()), &length, reinterpret_cast<const Bytef*>(bytes.data()),
-             static_cast<uLong>(bytes.size()));
-    out.resize(length);
-    return out;
-}
-
 // A generated file and what it holds by construction.
 struct Shape {
     std::string bytes;
@@ -180,7 +171,7 @@ private:
         } else if (version >= 3 && chance(5)) {
             const std::string size = version == 4 ? id3_bytes::syncsafe(static_cast<uint32_t>(body.size()))
                                                   : id3_bytes::big_endian(static_cast<uint32_t>(body.size()), 4);
-            body = size + zlib_compressed(body);
+            body = size + id3_bytes::zlib_compressed(body);
             format = version == 4 ? '\x09' : '\x80';
             description += ", " + id + " compressed";
         }

@@ -467,22 +467,12 @@ TEST(Id3Reader, TellsAFrameWithoutAnyValueFromAnEmptyValue) {
 
 namespace {
 
-std::string zlib_compressed(const std::string& bytes) {
-    uLongf length = compressBound(static_cast<uLong>(bytes.size()));
-    std::string out(length, '\0');
-    if (compress(reinterpret_cast<Bytef*>(out.data()), &length, reinterpret_cast<const Bytef*>(bytes.data()),
-                 static_cast<uLong>(bytes.size())) != Z_OK)
-        throw std::runtime_error("compress failed");
-    out.resize(length);
-    return out;
-}
-
 // A compressed frame of `version` whose fields are `fields`, saying they are
 // `declared_size` bytes once inflated.
 std::string compressed_frame(int version, const std::string& id, const std::string& fields, uint32_t declared_size) {
     const std::string size = version == 4 ? id3_bytes::syncsafe(declared_size) : id3_bytes::big_endian(declared_size, 4);
     // v2.4 gives the inflated size in a data length indicator.
-    return id3_bytes::frame(version, id, size + zlib_compressed(fields), version == 4 ? '\x09' : '\x80');
+    return id3_bytes::frame(version, id, size + id3_bytes::zlib_compressed(fields), version == 4 ? '\x09' : '\x80');
 }
 
 }  // namespace

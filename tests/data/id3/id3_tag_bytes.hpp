@@ -4,13 +4,26 @@
 // exactly as it is stored, so a test can make forms that a tag writer would
 // never produce (an ID3v2.2 tag, a frame with no value, a big-endian BOM).
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <vector>
+#include <zlib.h>
 
 namespace id3_bytes {
 
 // The text encodings of ID3v2 text frames, by their stored byte.
 enum class Encoding : char { latin1 = 0, utf16_bom = 1, utf16be = 2, utf8 = 3 };
+
+// `bytes` as a zlib stream, as a compressed frame holds its data.
+inline std::string zlib_compressed(const std::string& bytes) {
+    uLongf length = compressBound(static_cast<uLong>(bytes.size()));
+    std::string out(length, '\0');
+    if (compress2(reinterpret_cast<Bytef*>(out.data()), &length, reinterpret_cast<const Bytef*>(bytes.data()),
+                  static_cast<uLong>(bytes.size()), 9) != Z_OK)
+        throw std::runtime_error("compress failed");
+    out.resize(length);
+    return out;
+}
 
 inline std::string big_endian(uint32_t n, int width) {
     std::string bytes;

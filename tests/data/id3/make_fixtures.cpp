@@ -84,16 +84,6 @@ void write_id3v1_only(const std::string& path) {
 std::string latin1(const std::string& text) { return id3_bytes::text_body(Encoding::latin1, {text}); }
 std::string utf8_text(const std::vector<std::string>& values) { return id3_bytes::text_body(Encoding::utf8, values); }
 
-std::string zlib_compressed(const std::string& bytes) {
-    uLongf length = compressBound(static_cast<uLong>(bytes.size()));
-    std::string out(length, '\0');
-    if (compress2(reinterpret_cast<Bytef*>(out.data()), &length, reinterpret_cast<const Bytef*>(bytes.data()),
-                  static_cast<uLong>(bytes.size()), 9) != Z_OK)
-        throw std::runtime_error("compress failed");
-    out.resize(length);
-    return out;
-}
-
 // The tag shapes a reader must know beyond the plain ones, each laid out
 // byte by byte before the same audio.
 void write_tag_shapes(const std::string& dir, const std::string& audio) {
@@ -145,16 +135,20 @@ void write_tag_shapes(const std::string& dir, const std::string& audio) {
         write("v23_compressed.mp3",
               tag_with(3, 0,
                        frame(3, "TPE1",
-                             big_endian(static_cast<uint32_t>(performer.size()), 4) + zlib_compressed(performer), '\x80') +
-                           frame(3, "TIT2", big_endian(static_cast<uint32_t>(title.size()), 4) + zlib_compressed(title),
+                             big_endian(static_cast<uint32_t>(performer.size()), 4) + id3_bytes::zlib_compressed(performer),
+                             '\x80') +
+                           frame(3, "TIT2",
+                                 big_endian(static_cast<uint32_t>(title.size()), 4) + id3_bytes::zlib_compressed(title),
                                  '\x80')));
         const std::string utf8_title = utf8_text({"Ściśnięty"});
         write("v24_compressed.mp3",
               tag_with(4, 0,
-                       frame(4, "TPE1", syncsafe(static_cast<uint32_t>(performer.size())) + zlib_compressed(performer),
+                       frame(4, "TPE1",
+                             syncsafe(static_cast<uint32_t>(performer.size())) + id3_bytes::zlib_compressed(performer),
                              '\x09') +
                            frame(4, "TIT2",
-                                 syncsafe(static_cast<uint32_t>(utf8_title.size())) + zlib_compressed(utf8_title),
+                                 syncsafe(static_cast<uint32_t>(utf8_title.size())) +
+                                     id3_bytes::zlib_compressed(utf8_title),
                                  '\x09')));
     }
     // Other frames first: an image (APIC), a comment, a user text and a
