@@ -113,8 +113,6 @@ void KnownNames::renamed(std::string_view from, std::string_view to) {
 
 bool KnownNames::knows(std::string_view name) const { return look_up(hash_of(name)).found; }
 
-std::size_t KnownNames::probes_to_find(std::string_view name) const { return look_up(hash_of(name)).probes; }
-
 KnownNames::Lookup KnownNames::look_up(std::uint64_t hash) const {
     if (slots_.empty()) return {false, 0};
     const std::size_t mask = slots_.size() - 1;

@@ -22,10 +22,10 @@ public:
     void take_listing(const std::vector<std::string>& names);
     void renamed(std::string_view from, std::string_view to);
     bool knows(std::string_view name) const;
-    // The slots a lookup of `name` reads: how well the hash spreads the names.
-    std::size_t probes_to_find(std::string_view name) const;
 
 private:
+    // The tests measure how well the hash spreads names through it.
+    friend struct KnownNamesProbes;
     // Open addressing, linear probing. Slot values 0 and 1 stand for empty and
     // removed; hashes that fall on them are moved off.
     static constexpr std::uint64_t kEmpty = 0, kRemoved = 1;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/known_names.hpp"
+#include "known_names_probes.hpp"
 
 namespace {
 
@@ -116,7 +117,7 @@ TEST(KnownNames, NamesMadeToShareASlotInAdvanceAreSpread) {
     std::size_t probes = 0, longest = 0;
     for (const std::string& name : names) {
         ASSERT_TRUE(known.knows(name));
-        const std::size_t n = known.probes_to_find(name);
+        const std::size_t n = probes_to_find(known, name);
         probes += n;
         longest = std::max(longest, n);
     }
@@ -150,8 +151,8 @@ TEST(KnownNames, EachRecordHasAKeyOfItsOwn) {
     second.take_listing(names);
     std::vector<std::size_t> first_probes, second_probes;
     for (const std::string& name : names) {
-        first_probes.push_back(first.probes_to_find(name));
-        second_probes.push_back(second.probes_to_find(name));
+        first_probes.push_back(probes_to_find(first, name));
+        second_probes.push_back(probes_to_find(second, name));
     }
     EXPECT_NE(first_probes, second_probes);
 }
