@@ -111,15 +111,14 @@ void KnownNames::renamed(std::string_view from, std::string_view to) {
     insert(hash_of(to));
 }
 
-bool KnownNames::knows(std::string_view name) const { return look_up(hash_of(name)).found; }
+bool KnownNames::knows(std::string_view name) const { return look_up(hash_of(name)); }
 
-KnownNames::Lookup KnownNames::look_up(std::uint64_t hash) const {
-    if (slots_.empty()) return {false, 0};
+bool KnownNames::look_up(std::uint64_t hash) const {
+    if (slots_.empty()) return false;
     const std::size_t mask = slots_.size() - 1;
-    std::size_t probes = 1;
-    for (std::size_t at = hash & mask; slots_[at] != kEmpty; at = (at + 1) & mask, ++probes)
-        if (slots_[at] == hash) return {true, probes};
-    return {false, probes};
+    for (std::size_t at = hash & mask; slots_[at] != kEmpty; at = (at + 1) & mask)
+        if (slots_[at] == hash) return true;
+    return false;
 }
 
 }  // namespace renamer

@@ -32,11 +32,7 @@ private:
     std::uint64_t hash_of(std::string_view name) const;
     void insert(std::uint64_t hash);
     void grow();
-    struct Lookup {
-        bool found;
-        std::size_t probes;
-    };
-    Lookup look_up(std::uint64_t hash) const;
+    bool look_up(std::uint64_t hash) const;
 
     std::array<std::uint64_t, 3> key_;
     std::vector<std::uint64_t> slots_;
