@@ -1,10 +1,10 @@
 #include "core/undecodable_path.hpp"
 
-#include <exception>
+#include <vector>
 #include <string_view>
 #include <unicode/utf8.h>
 
-#include "core/directory.hpp"
+#include "core/descriptor_volume.hpp"
 
 namespace renamer {
 
@@ -41,12 +41,11 @@ std::string as_shown(std::string_view name, bool& undecodable) {
 bool has_undecodable_lookalike(const std::string& parent, std::string_view component) {
     bool undecodable = false;
     const std::string shown = as_shown(component, undecodable);
-    try {
-        for (const std::string& name : Directory(parent).list()) {
-            if (as_shown(name, undecodable) == shown && undecodable) return true;
-        }
-    } catch (const std::exception&) {
-        return true;
+    // A listing alone: no run's record of names to build for it.
+    std::vector<std::string> names;
+    if (DescriptorVolume(parent).list(names, nullptr) != 0) return true;
+    for (const std::string& name : names) {
+        if (as_shown(name, undecodable) == shown && undecodable) return true;
     }
     return false;
 }
