@@ -11,7 +11,7 @@ void throw_fs_error(int error_number, const std::string& path) {
 }
 
 void throw_fs_error(int error_number, const std::string& from, const std::string& to) {
-    throw FsError(error_number, system_description(error_number) + ": '" + from + "' -> '" + to + "'");
+    throw_fs_error(error_number, from, to, std::string());
 }
 
 void throw_fs_error(int error_number, const std::string& from, const std::string& to, const std::string& note) {
