@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/case_rename_facts.hpp"
 #include "core/file_descriptor.hpp"
 #include "core/file_identity.hpp"
 #include "core/known_names.hpp"
@@ -87,6 +88,8 @@ public:
     // For the rename rules (rename_entry): the operations on the directory.
     Volume& volume() const { return *volume_; }
     const RenameSteps* steps() const { return steps_; }
+    // What the run's renames have shown of the volume's way with spellings.
+    CaseRenameFacts& case_rename_facts() const { return case_facts_; }
 
 private:
     std::string path_;
@@ -95,6 +98,7 @@ private:
     // The run's record of names, not the directory's state: it is kept up to
     // date through the const reference every mode holds.
     mutable KnownNames known_;
+    mutable CaseRenameFacts case_facts_;
 };
 
 // `katalog` joined with a name; no second separator when it already ends in one.

@@ -198,11 +198,40 @@ public:
         // either: the entry goes back, and the read's error is the failure.
         int unlisted = EINVAL;
         try {
-            if (katalog_.lists_exactly(to_)) return;
+            if (katalog_.lists_exactly(to_)) {
+                katalog_.case_rename_facts().saw_folded(from_, to_);
+                return;
+            }
         } catch (const FsError& e) {
             unlisted = e.error_number();
         }
         put_back_from_unchanged_spelling(unlisted);
+    }
+
+    // Where the volume is known to fold the letters in which the names
+    // differ, but a new letter has not been seen given by a plain rename: a
+    // plain rename, then a read of the directory to see whether it gave the
+    // new spelling. Where it did not, the entry
+    // is still under a spelling of its old name, which the rename through a
+    // temporary name moves on.
+    bool plain_rename_gave_new_spelling() const {
+        CaseRenameFacts& facts = katalog_.case_rename_facts();
+        if (katalog_.volume().rename(from_.c_str(), to_.c_str()) != 0) {
+            facts.distrust_plain_rename();
+            return false;
+        }
+        bool listed = false;
+        try {
+            listed = katalog_.lists_exactly(to_);
+        } catch (const FsError& e) {
+            put_back_from_unchanged_spelling(e.error_number());
+        }
+        if (listed) {
+            facts.saw_plain_rename_give(from_, to_);
+            return true;
+        }
+        facts.distrust_plain_rename();
+        return false;
     }
 
 private:
@@ -238,9 +267,28 @@ void rename_otherwise(const Directory& katalog, const std::string& stara_nazwa, 
         // Known as another entry's name (two links of one file included), or
         // another entry by its letters and inode: a collision at once.
         if (!katalog.may_be_same_entry(nowa_nazwa, stara_nazwa)) renamer.fail(EEXIST);
+        if (katalog.case_rename_facts().plain_rename_worth_trying(stara_nazwa, nowa_nazwa) &&
+            renamer.plain_rename_gave_new_spelling())
+            return;
         renamer.rename_through_temporary_name();
         return;
     }
+}
+
+// Where the run has learnt that the volume folds every letter in which the
+// names differ, and that a plain rename gives each new letter: the new name
+// leads to the entry itself, so one plain rename does it all. A failure ends
+// the shortcut, and the full rule takes the entry from where it still is.
+bool rename_to_folded_spelling(const Directory& katalog, const std::string& stara_nazwa, const std::string& nowa_nazwa) {
+    CaseRenameFacts& facts = katalog.case_rename_facts();
+    // Known as another entry's name, it is no spelling of this one.
+    if (!facts.plain_rename_suffices(stara_nazwa, nowa_nazwa) || katalog.knows_name(nowa_nazwa)) return false;
+    if (katalog.volume().rename(stara_nazwa.c_str(), nowa_nazwa.c_str()) != 0) {
+        facts.distrust_plain_rename();
+        return false;
+    }
+    katalog.note_rename(stara_nazwa, nowa_nazwa);
+    return true;
 }
 
 }  // namespace
@@ -254,6 +302,8 @@ void rename_entry(const Directory& katalog, const std::string& stara_nazwa, cons
         if (!katalog.holds_entry(stara_nazwa)) throw_fs_error(ENOENT, katalog.path_of(stara_nazwa));
         return;
     }
+
+    if (rename_to_folded_spelling(katalog, stara_nazwa, nowa_nazwa)) return;
 
     // The common case is this one call.
     const int flagged = katalog.volume().rename_no_replace(stara_nazwa.c_str(), nowa_nazwa.c_str());

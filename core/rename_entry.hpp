@@ -13,7 +13,9 @@ namespace renamer {
 // once unless it may be the entry itself (Directory::may_be_same_entry: a
 // change of letter case on a case-insensitive volume); then the entry goes
 // there through a temporary name, and succeeds only when the directory then
-// lists the new spelling. Throws FsError on failure, leaving
+// lists the new spelling. Where the run has seen the volume fold every
+// letter in which the names differ and a plain rename give each new letter
+// (CaseRenameFacts), one plain rename does it. Throws FsError on failure, leaving
 // both entries as they were; where the entry could not be put back, the
 // failure's text ends with the name it has now ("; wpis pozostał pod nazwą:
 // '<path>'"). Names are plain names, no separator.

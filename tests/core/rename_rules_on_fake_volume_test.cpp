@@ -20,10 +20,15 @@
 
 namespace {
 
+using Renames = std::vector<std::pair<std::string, std::string>>;
+
 struct Scenario {
     const char* name;
     std::vector<std::pair<std::string, EntryType>> entries;  // each labelled by its name
     std::string from, to;
+    // Renames of other entries the run made first, from which it may have
+    // learnt how the volume takes a change of case.
+    Renames made_before = {};
 };
 
 const std::vector<Scenario>& every_scenario() {
@@ -38,6 +43,40 @@ const std::vector<Scenario>& every_scenario() {
         {"symlink_case_only", {{"link", EntryType::symlink}, {"cel", EntryType::file}}, "link", "LINK"},
         // Σ folds both σ and ς: the non-final σ at the end is another spelling.
         {"sigma_case_only", {{"οδόσ", EntryType::file}}, "οδόσ", "ΟΔΌΣ"},
+        // After one rename in the same letters: a plain rename is tried.
+        {"case_only_after_one_in_its_letters",
+         {{"Notatki.txt", EntryType::file}, {"notatki.tx1", EntryType::file}},
+         "Notatki.txt",
+         "NOTATKI.TXT",
+         {{"notatki.tx1", "NOTATKI.TX1"}}},
+        // After two: where the volume was seen to fold the letters and a
+        // plain rename to give them, that is all the rename does.
+        {"case_only_after_two_in_its_letters",
+         {{"Notatki.txt", EntryType::file}, {"notatki.tx1", EntryType::file}, {"notatki.tx2", EntryType::file}},
+         "Notatki.txt",
+         "NOTATKI.TXT",
+         {{"notatki.tx1", "NOTATKI.TX1"}, {"notatki.tx2", "NOTATKI.TX2"}}},
+        // The other way than the renames before: the letters are folded, but
+        // a plain rename was seen to give only the upper-case ones.
+        {"to_lower_after_two_to_upper",
+         {{"NOTATKI.TXT", EntryType::file}, {"notatki.tx1", EntryType::file}, {"notatki.tx2", EntryType::file}},
+         "NOTATKI.TXT",
+         "notatki.txt",
+         {{"notatki.tx1", "NOTATKI.TX1"}, {"notatki.tx2", "NOTATKI.TX2"}}},
+        // Not a change of case, though in letters the volume folds and a
+        // plain rename gives.
+        {"to_a_taken_name_after_two_in_its_letters",
+         {{"ab", EntryType::file}, {"ba", EntryType::file}, {"ab1", EntryType::file}, {"ab2", EntryType::file}},
+         "ab",
+         "BA",
+         {{"ab1", "AB1"}, {"ab2", "AB2"}}},
+        // Bytes that are not UTF-8 are no letters: these two names differ
+        // in more than case, and the new one is free (until a racer takes it).
+        {"to_another_undecodable_name_after_two_in_its_letters",
+         {{"a\xff", EntryType::file}, {"a1", EntryType::file}, {"a2", EntryType::file}},
+         "a\xff",
+         "A\xfe",
+         {{"a1", "A1"}, {"a2", "A2"}}},
     };
     return scenarios;
 }
@@ -134,6 +173,9 @@ struct Outcome {
     bool renamed = false;
     bool killed = false;
     std::string failure;
+    // The calls made before the rename at hand: the listing and the renames before it.
+    std::map<Call, int> calls_before;
+    std::size_t journal_before = 0;
 };
 
 // The names the rename told before it moved the entry through them.
@@ -153,15 +195,18 @@ Outcome run(const Row& row, FakeVolume*& fake, std::unique_ptr<renamer::Director
     fake = volume.get();
     katalog = std::make_unique<renamer::Directory>("/fake", std::move(volume), &told);
     katalog->list();
+    for (const auto& [from, to] : row.scenario->made_before) renamer::rename_entry(*katalog, from, to);
+    Outcome outcome;
+    for (const Call call : kEveryCall) outcome.calls_before[call] = fake->calls(call);
+    outcome.journal_before = fake->journal().size();
     int calls = 0;
     if (row.racer != Racer::none)
         fake->racer = [&row, &calls](FakeVolume& v, Moment moment, const CallRecord& call) {
             if (moment == Moment::before) ++calls;
             if (calls == row.racer_call && moment == row.moment) act(v, row.racer, *row.scenario, call);
         };
-    // Counted from the rename on: the listing above is the run's, not the rule's.
-    if (row.failing_nth != 0) fake->fail(row.failing, row.failing_nth + (row.failing == Call::list ? 1 : 0), row.error);
-    Outcome outcome;
+    // Counted from the rename on: the calls above are the run's, not the rule's.
+    if (row.failing_nth != 0) fake->fail(row.failing, row.failing_nth + outcome.calls_before[row.failing], row.error);
     try {
         renamer::rename_entry(*katalog, row.scenario->from, row.scenario->to);
         outcome.renamed = true;
@@ -200,7 +245,11 @@ std::string broken_promise(const Row& row, const Outcome& outcome, const FakeVol
         (void)type;
         const auto names = by_label[label];
         if (label == s.from) continue;
-        if (names.size() != 1 || names[0] != label) broken << "bystander " << label << " moved or lost; ";
+        // Renamed before, an entry stays under the name it was given.
+        std::string at = label;
+        for (const auto& [from, to] : s.made_before)
+            if (from == label) at = volume.stored_spelling(to);
+        if (names.size() != 1 || names[0] != at) broken << "bystander " << label << " moved or lost; ";
     }
     const std::vector<std::string> own = by_label[s.from];
     std::ostringstream where;
@@ -291,10 +340,10 @@ Calls calls_of_a_quiet_run(const VolumeKind& kind, const Scenario& s) {
     FakeVolume* fake = nullptr;
     std::unique_ptr<renamer::Directory> katalog;
     const ToldSteps told;
-    run(Row{kind, &s}, fake, katalog, told);
+    const Outcome outcome = run(Row{kind, &s}, fake, katalog, told);
     Calls calls;
-    for (const Call call : kEveryCall) calls.by_kind[call] = fake->calls(call) - (call == Call::list ? 1 : 0);
-    calls.total = static_cast<int>(fake->journal().size()) - 1;
+    for (const Call call : kEveryCall) calls.by_kind[call] = fake->calls(call) - outcome.calls_before.at(call);
+    calls.total = static_cast<int>(fake->journal().size() - outcome.journal_before);
     return calls;
 }
 
@@ -344,26 +393,87 @@ TEST_P(RenameRulesOnEveryVolume, NeverReplaceLoseOrMisreportWhateverRacesOrFails
 }
 
 // A name the run knows as another entry's fails at once: no step through a
-// temporary name, whatever its letters. Two spellings of one name can be two
-// entries only where the volume keeps case.
+// temporary name, whatever its letters, also where the run has seen the
+// volume fold them (its listing holding both spellings, as another system
+// may have written them). Two spellings of one name can be two entries only
+// where the volume keeps case.
 TEST_P(RenameRulesOnEveryVolume, ANameTheRunKnowsFailsAtOnceWithoutATemporaryName) {
     const bool folds = GetParam().spelling != Spelling::exact;
-    auto volume = std::make_unique<FakeVolume>(GetParam());
+    for (const Renames& made_before : {Renames{}, Renames{{"a.tx1", "A.TX1"}, {"a.tx2", "A.TX2"}}}) {
+        auto volume = std::make_unique<FakeVolume>(GetParam());
+        FakeVolume& fake = *volume;
+        const std::string taken = folds && made_before.empty() ? "B.txt" : "A.TXT";
+        fake.add_file("a.txt", "a.txt");
+        fake.add_file(taken, taken);
+        for (const auto& [from, to] : made_before) fake.add_file(from, from);
+        const renamer::Directory katalog("/fake", std::move(volume));
+        katalog.list();
+        for (const auto& [from, to] : made_before) renamer::rename_entry(katalog, from, to);
+        const std::size_t before = fake.journal().size();
+        try {
+            renamer::rename_entry(katalog, "a.txt", taken);
+            ADD_FAILURE() << "reported as renamed";
+        } catch (const renamer::FsError& e) {
+            EXPECT_EQ(e.error_number(), EEXIST);
+        }
+        for (std::size_t i = before; i < fake.journal().size(); ++i) {
+            const CallRecord& call = fake.journal()[i];
+            EXPECT_FALSE(is_temporary(call.a) || is_temporary(call.b)) << journal_of(fake);
+        }
+        EXPECT_EQ(fake.label_at("a.txt"), "a.txt") << journal_of(fake);
+        EXPECT_EQ(fake.label_at(taken), taken) << journal_of(fake);
+    }
+}
+
+// Once a plain rename has failed where the run had learnt it would do, the
+// full rule takes that entry and every later one: each through a temporary
+// name again, and each renamed.
+TEST(RenameRulesOnFatThroughFuse, AFailedPlainRenameSendsTheRestOfTheRunTheFullWay) {
+    auto volume = std::make_unique<FakeVolume>(every_volume_kind()[4]);
     FakeVolume& fake = *volume;
-    const std::string taken = folds ? "B.txt" : "A.TXT";
-    fake.add_file("a.txt", "a.txt");
-    fake.add_file(taken, taken);
+    ASSERT_STREQ(every_volume_kind()[4].name, "fat_through_fuse");
+    const std::vector<std::string> names{"a.tx1", "a.tx2", "a.tx3", "a.tx4"};
+    for (const std::string& name : names) fake.add_file(name, name);
     const renamer::Directory katalog("/fake", std::move(volume));
     katalog.list();
-    try {
-        renamer::rename_entry(katalog, "a.txt", taken);
-        ADD_FAILURE() << "reported as renamed";
-    } catch (const renamer::FsError& e) {
-        EXPECT_EQ(e.error_number(), EEXIST);
+    renamer::rename_entry(katalog, "a.tx1", "A.TX1");  // the letters: through a temporary name
+    renamer::rename_entry(katalog, "a.tx2", "A.TX2");  // a plain rename, checked
+    fake.fail(Call::rename, fake.calls(Call::rename) + 1, EIO);
+    for (const std::string& name : {names[2], names[3]}) {
+        const std::size_t before = fake.journal().size();
+        const std::string to = renamer::name_in_case(name, renamer::LetterCase::upper);
+        renamer::rename_entry(katalog, name, to);
+        bool through_temporary = false;
+        for (std::size_t i = before; i < fake.journal().size(); ++i)
+            through_temporary = through_temporary || is_temporary(fake.journal()[i].b);
+        EXPECT_TRUE(through_temporary) << name << "\n" << journal_of(fake);
+        EXPECT_EQ(fake.label_at(to), name) << journal_of(fake);
     }
-    for (const CallRecord& call : fake.journal())
-        EXPECT_FALSE(is_temporary(call.a) || is_temporary(call.b)) << journal_of(fake);
-    EXPECT_EQ(fake.names(), (std::vector<std::string>{"a.txt", taken}));
+}
+
+// A change of case refused because its new name holds another entry (one
+// made after the listing, on a volume that keeps case) teaches the run
+// nothing: the next one in the same letters is refused the same way, and
+// no entry is replaced.
+TEST_P(RenameRulesOnEveryVolume, ARefusedChangeOfCaseTeachesNothing) {
+    if (GetParam().spelling != Spelling::exact) return;  // two spellings are one entry elsewhere
+    auto volume = std::make_unique<FakeVolume>(GetParam());
+    FakeVolume& fake = *volume;
+    for (const char* name : {"abc", "bca", "cab"}) fake.add_file(name, name);
+    const renamer::Directory katalog("/fake", std::move(volume));
+    katalog.list();
+    for (const char* name : {"ABC", "BCA", "CAB"}) fake.add_file(name, kRacersLabel);
+    for (const auto& [from, to] : Renames{{"abc", "ABC"}, {"bca", "BCA"}, {"cab", "CAB"}}) {
+        try {
+            renamer::rename_entry(katalog, from, to);
+            ADD_FAILURE() << from << " reported as renamed";
+        } catch (const renamer::FsError& e) {
+            EXPECT_EQ(e.error_number(), EEXIST) << from;
+        }
+        EXPECT_EQ(fake.label_at(from), from) << journal_of(fake);
+        EXPECT_EQ(fake.label_at(to), kRacersLabel) << journal_of(fake);
+    }
+    EXPECT_TRUE(fake.losses().empty()) << journal_of(fake);
 }
 
 // A name is bytes up to its end: one holding a NUL byte would reach the
@@ -395,9 +505,10 @@ TEST_P(RenameRulesOnEveryVolume, RefusesANameHoldingANulByteAndTouchesNothing) {
 TEST_P(RenameRulesOnEveryVolume, ARenameToAFreeNameSucceeds) {
     const VolumeKind& kind = GetParam();
     for (const Scenario& s : every_scenario()) {
-        const bool taken =
-            std::string(s.name) == "to_a_taken_name" ||
-            (std::string(s.name) == "to_another_spelling_of_a_taken_name" && kind.spelling != Spelling::exact);
+        const bool taken = std::string(s.name) == "to_a_taken_name" ||
+                           ((std::string(s.name) == "to_another_spelling_of_a_taken_name" ||
+                             std::string(s.name) == "to_a_taken_name_after_two_in_its_letters") &&
+                            kind.spelling != Spelling::exact);
         const bool case_only = renamer::name_in_case(s.from, renamer::LetterCase::upper) ==
                                renamer::name_in_case(s.to, renamer::LetterCase::upper);
         const bool spelling_refused = kind.spelling == Spelling::folds_keeps_upper && case_only &&

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <thread>
 #include "../volumes/mounted_volume.hpp"
+#include "core/case_mapping.hpp"
 #include "core/directory.hpp"
 #include "fault_fixture.hpp"
 #include "one_line_at_a_time_log.hpp"
@@ -98,6 +99,50 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(MountedVolume::name_of(info.param.kind)) + "_" + name_of(info.param.mode);
     });
 
+// After the first change of case in some letters, further ones in the same
+// letters take one plain rename where the volume gives the new spelling so
+// (FAT and exFAT through FUSE); where it does not (the case-folding volume:
+// a plain rename to another spelling changes nothing), each goes through a
+// temporary name. Either way every entry ends under its new spelling.
+struct LearntLettersRun {
+    Kind kind;
+    std::size_t through_temporary_names;
+};
+
+void PrintTo(const LearntLettersRun& r, std::ostream* out) { *out << MountedVolume::name_of(r.kind); }
+
+class CaseModeInLearntLetters : public VolumeRun, public ::testing::WithParamInterface<LearntLettersRun> {};
+
+TEST_P(CaseModeInLearntLetters, TakesOnePlainRenameWhereTheVolumeGivesTheSpellingSo) {
+    mount(GetParam().kind);
+    if (IsSkipped()) return;
+    const Lines names{"notatki.tx1", "notatki.tx2", "notatki.tx3", "notatki.tx4"};
+    Lines expected;
+    for (const std::string& name : names) {
+        volume->add_file(name, name);
+        expected.push_back(renamer::name_in_case(name, renamer::LetterCase::upper));
+    }
+    run_mode(option_of(Mode::upper), volume->path());
+    std::size_t temporary = 0, renamed_lines = 0;
+    for (const std::string& line : entry_lines()) {
+        temporary += line.rfind("Zmieniam przez nazwę tymczasową: ", 0) == 0;
+        renamed_lines += line.rfind("Zmieniono: ", 0) == 0;
+    }
+    EXPECT_EQ(temporary, GetParam().through_temporary_names);
+    EXPECT_EQ(renamed_lines, names.size());
+    EXPECT_EQ(volume->names(), sorted(expected));
+    for (const std::string& name : names)
+        EXPECT_EQ(volume->content_of(renamer::name_in_case(name, renamer::LetterCase::upper)), name);
+    expect_completed_run(static_cast<int>(names.size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(, CaseModeInLearntLetters,
+                         ::testing::Values(LearntLettersRun{Kind::fat, 1}, LearntLettersRun{Kind::exfat, 1},
+                                           LearntLettersRun{Kind::case_folding, 4}),
+                         [](const ::testing::TestParamInfo<LearntLettersRun>& info) {
+                             return std::string(MountedVolume::name_of(info.param.kind));
+                         });
+
 struct Song {
     Kind kind;
     std::string performer, title, base, new_base;
@@ -108,7 +153,9 @@ void PrintTo(const Song& s, std::ostream* out) { *out << MountedVolume::name_of(
 class TagModeOnVolume : public VolumeRun, public ::testing::WithParamInterface<Song> {};
 
 // The MP3 file's new name is its own under another spelling: the check
-// before the image moves must not take it for another entry's.
+// before the image moves must not take it for another entry's. The image,
+// renamed first, showed the volume folding those letters: the MP3 file goes
+// by a plain rename, checked.
 TEST_P(TagModeOnVolume, RenamesAnMp3FileAndItsImageWhoseNamesChangeOnlyInCase) {
     const Song s = GetParam();
     mount(s.kind);
@@ -116,10 +163,9 @@ TEST_P(TagModeOnVolume, RenamesAnMp3FileAndItsImageWhoseNamesChangeOnlyInCase) {
     volume->add_file(s.base + ".mp3", mp3_with_tags(s.performer, s.title));
     volume->add_file(s.base + ".png", "PNG");
     run_mode(option_of(Mode::tags), volume->path());
-    EXPECT_EQ(with_temporary_names_as_n(entry_lines()), (Lines{through_temporary(s.base + ".png", s.new_base + ".png"),
-                                                               renamed(s.base + ".png", s.new_base + ".png"),
-                                                               through_temporary(s.base + ".mp3", s.new_base + ".mp3"),
-                                                               renamed(s.base + ".mp3", s.new_base + ".mp3")}));
+    EXPECT_EQ(with_temporary_names_as_n(entry_lines()),
+              (Lines{through_temporary(s.base + ".png", s.new_base + ".png"),
+                     renamed(s.base + ".png", s.new_base + ".png"), renamed(s.base + ".mp3", s.new_base + ".mp3")}));
     EXPECT_EQ(volume->names(), (Lines{s.new_base + ".mp3", s.new_base + ".png"}));
     EXPECT_EQ(volume->content_of(s.new_base + ".png"), "PNG");
     expect_completed_run(1);

@@ -253,7 +253,10 @@ int FakeVolume::rename(const char* from, const char* to) {
     // Whether the rules tested the new name just before, as they must.
     const bool tested = !journal_.empty() && journal_.back().call == Call::status && journal_.back().a == to &&
                         journal_.back().result == ENOENT;
-    if (!tested) ++untested_plain_renames_;
+    // Onto another spelling of the entry itself, a rename replaces nothing.
+    const auto source = find(from);
+    const bool onto_itself = source && find(to) == source;
+    if (!tested && !onto_itself) ++untested_plain_renames_;
     if (const auto injected = begin(Call::rename, from, to)) return end(*injected);
     return end(rename_step(from, to));
 }

@@ -89,7 +89,8 @@ public:
     };
     const std::vector<Loss>& losses() const { return losses_; }
     // Plain renames made without a status of the new name answering ENOENT
-    // as the call just before.
+    // as the call just before, but those onto another spelling of the entry
+    // itself.
     int untested_plain_renames() const { return untested_plain_renames_; }
 
     int list(std::vector<std::string>& names, const std::string* until) override;
