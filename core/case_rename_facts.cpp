@@ -55,10 +55,6 @@ CaseRenameFacts::Known CaseRenameFacts::what_plain_rename_gives(const std::strin
     return every_letter_given ? Known::all : Known::some_new_letter_untried;
 }
 
-bool CaseRenameFacts::plain_rename_suffices(const std::string& from, const std::string& to) const {
-    return what_plain_rename_gives(from, to) == Known::all;
-}
-
 bool CaseRenameFacts::plain_rename_worth_trying(const std::string& from, const std::string& to) const {
     return what_plain_rename_gives(from, to) == Known::some_new_letter_untried;
 }

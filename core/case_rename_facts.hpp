@@ -29,7 +29,11 @@ class CaseRenameFacts {
 public:
     // One plain rename does it all: the names differ only in letters that
     // the volume folds, and a plain rename was seen to give each new letter.
-    bool plain_rename_suffices(const std::string& from, const std::string& to) const;
+    // Inline, the test that ends it where nothing is learnt (every volume
+    // that keeps case) costs a rename next to nothing.
+    bool plain_rename_suffices(const std::string& from, const std::string& to) const {
+        return !folded_pairs_.empty() && what_plain_rename_gives(from, to) == Known::all;
+    }
     // The letters are folded, but some new letter has not been seen given by
     // a plain rename yet: worth a try, checked.
     bool plain_rename_worth_trying(const std::string& from, const std::string& to) const;
