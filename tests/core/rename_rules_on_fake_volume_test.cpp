@@ -451,6 +451,27 @@ TEST(RenameRulesOnFatThroughFuse, AFailedPlainRenameSendsTheRestOfTheRunTheFullW
     }
 }
 
+// A plain rename standing for the whole rule is recorded like any other:
+// the entry can be put back under its old name, as after a lost log line,
+// and its new name is then free again for the run.
+TEST(RenameRulesOnFatThroughFuse, ARenameByOnePlainRenameCanBePutBack) {
+    auto volume = std::make_unique<FakeVolume>(every_volume_kind()[4]);
+    FakeVolume& fake = *volume;
+    ASSERT_STREQ(every_volume_kind()[4].name, "fat_through_fuse");
+    for (const char* name : {"a.tx1", "a.tx2", "a.tx3"}) fake.add_file(name, name);
+    const renamer::Directory katalog("/fake", std::move(volume));
+    katalog.list();
+    renamer::rename_entry(katalog, "a.tx1", "A.TX1");
+    renamer::rename_entry(katalog, "a.tx2", "A.TX2");
+    const int calls = static_cast<int>(fake.journal().size());
+    renamer::rename_entry(katalog, "a.tx3", "A.TX3");
+    ASSERT_EQ(static_cast<int>(fake.journal().size()), calls + 1) << journal_of(fake);
+    EXPECT_TRUE(katalog.knows_name("A.TX3"));
+    EXPECT_FALSE(katalog.knows_name("a.tx3"));
+    renamer::rename_entry(katalog, "A.TX3", "a.tx3");
+    EXPECT_EQ(fake.label_at("a.tx3"), "a.tx3") << journal_of(fake);
+}
+
 // A change of case refused because its new name holds another entry (one
 // made after the listing, on a volume that keeps case) teaches the run
 // nothing: the next one in the same letters is refused the same way, and

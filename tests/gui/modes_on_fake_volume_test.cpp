@@ -193,8 +193,22 @@ std::string describe(const VolumeKind& kind, const Injection& injection, const R
     return out.str();
 }
 
+// The mode's layout; in the case modes with two more entries in letters of
+// the first, so that a run meets a plain rename tried and one made alone.
+Layout layout_learning_letters(Mode mode) {
+    Layout layout = layout_for(mode);
+    if (mode == Mode::lower || mode == Mode::upper) {
+        for (const char* name : {"wiersz.txt", "pierzy.txt"}) {
+            const std::string upper = renamer::name_in_case(name, renamer::LetterCase::upper);
+            const bool to_upper = mode == Mode::upper;
+            layout.targets.push_back({to_upper ? name : upper, name, to_upper ? upper : name});
+        }
+    }
+    return layout;
+}
+
 TEST_P(ModeOnFakeVolume, TheLogTellsWhereEveryEntryIsWhateverCallFailsOrWhereverTheProgramIsKilled) {
-    const Layout layout = layout_for(GetParam());
+    const Layout layout = layout_learning_letters(GetParam());
     const std::string katalog = dir.path();
     for (const VolumeKind& kind : every_volume_kind()) {
         std::map<Call, int> quiet_calls;
