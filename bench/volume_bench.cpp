@@ -344,6 +344,8 @@ public:
         return seconds;
     }
 
+    std::size_t temporary_lines() const { return temporary_lines_; }
+
 private:
     static double timed(EventCounters* counters, std::optional<EventCounts>& counts, const std::function<void()>& run) {
         if (counters) counters->start();
@@ -399,10 +401,6 @@ private:
         stop_if_asked();
     }
 
-public:
-    std::size_t temporary_lines_ = 0;  // over all mode runs
-
-private:
     DataSet set_;
     std::string dir_;
     WindowHarness& window_;
@@ -410,6 +408,7 @@ private:
     std::vector<std::string> after_, before_, lines_;
     std::map<std::string, std::string> planned_;  // old name -> new name
     std::unique_ptr<FloorRun> floor_;
+    std::size_t temporary_lines_ = 0;  // over all mode runs
 };
 
 // ---- Options, table and targets ---------------------------------------------
@@ -621,7 +620,7 @@ Row measure(const Volume& volume, const RenameMode& mode, std::size_t n, const O
     row.ratio = median(ratios);
     row.ratio_min = *std::min_element(ratios.begin(), ratios.end());
     row.ratio_max = *std::max_element(ratios.begin(), ratios.end());
-    row.temporary_lines = work.temporary_lines_ / static_cast<std::size_t>(options.reps + 1);
+    row.temporary_lines = work.temporary_lines() / static_cast<std::size_t>(options.reps + 1);
     return row;
 }
 
