@@ -67,11 +67,17 @@ namespace fs = std::filesystem;
 // through a temporary name: "<prefix><old> -> <temporary> -> <new>".
 constexpr std::string_view kTemporaryNamePrefix = "Zmieniam przez nazwę tymczasową: ";
 
-// Set by SIGINT and SIGTERM: the run stops at the next check and the volumes
-// are unmounted on the way out.
+// Set by SIGINT and SIGTERM: the run stops at the next check (after each
+// entry made, after each run) and the volumes are unmounted on the way out.
+// A second signal ends the program at once, leaving them mounted.
 volatile std::sig_atomic_t g_stop = 0;
 
-void on_stop_signal(int) { g_stop = 1; }
+void on_stop_signal(int number) {
+    g_stop = 1;
+    std::signal(number, SIG_DFL);
+    constexpr char kNote[] = "volume_bench: stopping after this step; a second signal ends it now, mounted\n";
+    [[maybe_unused]] const ssize_t ignored = write(STDERR_FILENO, kNote, sizeof kNote - 1);
+}
 
 void stop_if_asked() {
     if (g_stop) throw std::runtime_error("stopped by a signal");
@@ -319,7 +325,15 @@ public:
           dir_(volume.point() + "/" + mode.english_name + "-" + std::to_string(n)), window_(window), log_(log),
           after_(names_after(set_)), before_(names_before(set_)) {
         require(mkdir(dir_.c_str(), 0755) == 0, "cannot create " + dir_ + ": " + std::strerror(errno));
-        create_entries(dir_, set_);
+        // One by one, so that a signal can stop a slow volume between two.
+        for (const PlannedEntry& entry : set_.entries) {
+            require(entry.kind == Kind::empty_file, "the case modes' data holds empty files only");
+            const std::string path = dir_ + "/" + entry.name;
+            const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+            require(fd >= 0, "cannot create " + path + ": " + std::strerror(errno));
+            close(fd);
+            stop_if_asked();
+        }
         require(sorted_names(dir_) == before_, "the volume holds other names than were created in " + dir_);
         floor_ = std::make_unique<FloorRun>(dir_, set_, RenameCall::plain);
         for (const PlannedEntry& entry : set_.entries) {
