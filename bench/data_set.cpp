@@ -58,6 +58,12 @@ CaseForms case_forms(std::size_t i) {
             "ZAŻÓŁĆ GĘŚLĄ JAŹŃ " + n + " ŁÓDKA ĆMA.TXT"};
 }
 
+CaseForms ascii_case_forms(std::size_t i) {
+    const std::string n = numbered("%zu", i);
+    return {"Zazolc Gesla Jazn " + n + " Lodka Cma.txt", "zazolc gesla jazn " + n + " lodka cma.txt",
+            "ZAZOLC GESLA JAZN " + n + " LODKA CMA.TXT"};
+}
+
 }  // namespace
 
 std::size_t DataSet::renames() const {
@@ -94,12 +100,13 @@ DataSet performer_names(std::size_t n) {
 }
 
 // The lower- and upper-case data differ only in the target form and its skip line.
-static DataSet case_names(std::size_t n, const RenameMode& mode, std::string CaseForms::*target) {
+static DataSet case_names(std::size_t n, const RenameMode& mode, std::string CaseForms::*target,
+                          CaseForms (*forms_of)(std::size_t) = case_forms) {
     const ModeLogTexts& texts = *mode.log_texts;
     DataSet set{&mode, {}};
     set.entries.reserve(n);
     for (std::size_t i = 0; i < n; ++i) {
-        CaseForms forms = case_forms(i);
+        CaseForms forms = forms_of(i);
         std::string& in_target_case = forms.*target;
         if (i % 10 == 3) {
             std::string line = std::string(texts.skip_prefix) + in_target_case + std::string(texts.skip_suffix);
@@ -114,6 +121,14 @@ static DataSet case_names(std::size_t n, const RenameMode& mode, std::string Cas
 DataSet lower_case_names(std::size_t n) { return case_names(n, mode_named("lower_case"), &CaseForms::lower); }
 
 DataSet upper_case_names(std::size_t n) { return case_names(n, mode_named("upper_case"), &CaseForms::upper); }
+
+DataSet ascii_lower_case_names(std::size_t n) {
+    return case_names(n, mode_named("lower_case"), &CaseForms::lower, ascii_case_forms);
+}
+
+DataSet ascii_upper_case_names(std::size_t n) {
+    return case_names(n, mode_named("upper_case"), &CaseForms::upper, ascii_case_forms);
+}
 
 DataSet tagged_mp3_files(std::size_t n) {
     DataSet set{&mode_named("id3_tags"), {}};

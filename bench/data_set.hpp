@@ -41,6 +41,10 @@ DataSet performer_names(std::size_t n);
 // target case.
 DataSet lower_case_names(std::size_t n);
 DataSet upper_case_names(std::size_t n);
+// The same in ASCII, for volumes whose driver stores no other names (fusefat
+// refuses every name with a byte above 0x7f).
+DataSet ascii_lower_case_names(std::size_t n);
+DataSet ascii_upper_case_names(std::size_t n);
 // Mode 2: `n` small real MP3 files, each with its own ID3v2 tag, half of them
 // with a companion PNG image.
 DataSet tagged_mp3_files(std::size_t n);

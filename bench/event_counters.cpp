@@ -23,21 +23,15 @@ struct NamedCall {
 // The calls the modes and floors are made of, and those that would betray
 // extra work: each counted on its own, the rest as "other".
 constexpr NamedCall kCalls[] = {
-    {"openat", SYS_openat},
-    {"read", SYS_read},
-    {"pread64", SYS_pread64},
-    {"close", SYS_close},
-    {"fstat", SYS_fstat},
-    {"newfstatat", SYS_newfstatat},
-    {"statx", SYS_statx},
-    {"lseek", SYS_lseek},
-    {"renameat2", SYS_renameat2},
-    {"write", SYS_write},
-    {"getdents64", SYS_getdents64},
-    {"futex", SYS_futex},
-    {"mmap", SYS_mmap},
-    {"munmap", SYS_munmap},
-    {"brk", SYS_brk},
+    {"openat", SYS_openat},     {"read", SYS_read},
+    {"pread64", SYS_pread64},   {"close", SYS_close},
+    {"fstat", SYS_fstat},       {"newfstatat", SYS_newfstatat},
+    {"statx", SYS_statx},       {"lseek", SYS_lseek},
+    {"renameat", SYS_renameat}, {"linkat", SYS_linkat},
+    {"unlinkat", SYS_unlinkat}, {"renameat2", SYS_renameat2},
+    {"write", SYS_write},       {"getdents64", SYS_getdents64},
+    {"futex", SYS_futex},       {"mmap", SYS_mmap},
+    {"munmap", SYS_munmap},     {"brk", SYS_brk},
 };
 
 const char* const kTracefs[] = {"/sys/kernel/tracing", "/sys/kernel/debug/tracing"};

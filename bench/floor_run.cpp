@@ -21,10 +21,6 @@ constexpr size_t kListingBytes = 256 * 1024;
     throw std::runtime_error("floor: cannot " + what + " " + name + ": " + std::strerror(errno));
 }
 
-void rename_no_replace(int dir_fd, const char* from, const char* to) {
-    if (renameat2(dir_fd, from, dir_fd, to, RENAME_NOREPLACE) != 0) fail("rename", from);
-}
-
 void write_line(int fd, const std::string& line) {
     if (write(fd, line.data(), line.size()) != static_cast<ssize_t>(line.size()))
         throw std::runtime_error("floor: cannot write the log");
@@ -43,7 +39,7 @@ bool is_dot_entry(const char* n) { return n[0] == '.' && (n[1] == '\0' || (n[1] 
 
 }  // namespace
 
-FloorRun::FloorRun(const std::string& dir, const DataSet& set) : dir_(dir) {
+FloorRun::FloorRun(const std::string& dir, const DataSet& set, RenameCall call) : dir_(dir), call_(call) {
     for (const PlannedEntry& entry : set.entries) {
         Step step;
         step.read_head = entry.kind == Kind::mp3_file;
@@ -58,13 +54,19 @@ FloorRun::FloorRun(const std::string& dir, const DataSet& set) : dir_(dir) {
     }
 }
 
+void FloorRun::rename_one(int dir_fd, const char* from, const char* to) const {
+    const int result = call_ == RenameCall::plain ? renameat(dir_fd, from, dir_fd, to)
+                                                  : renameat2(dir_fd, from, dir_fd, to, RENAME_NOREPLACE);
+    if (result != 0) fail("rename", from);
+}
+
 void FloorRun::take_step(int dir_fd, const char* name, const Step& step, int log_fd) const {
     if (step.read_head) read_head(dir_fd, name);
     if (!step.image_new_name.empty()) {
-        rename_no_replace(dir_fd, step.image_name.c_str(), step.image_new_name.c_str());
+        rename_one(dir_fd, step.image_name.c_str(), step.image_new_name.c_str());
         write_line(log_fd, step.image_line);
     }
-    if (!step.new_name.empty()) rename_no_replace(dir_fd, name, step.new_name.c_str());
+    if (!step.new_name.empty()) rename_one(dir_fd, name, step.new_name.c_str());
     if (!step.line.empty()) write_line(log_fd, step.line);
 }
 

@@ -3,9 +3,9 @@
 // can avoid, done the cheapest way the system offers. The directory is opened
 // once and everything is named relative to it: the listing read with
 // getdents64, then per entry only its precomputed outcome, the renames
-// (renameat2 with RENAME_NOREPLACE) and the log lines, each written with one
-// write(2); for MP3 files first one openat, one read of the first 64 KiB and
-// a close.
+// (renameat2 with RENAME_NOREPLACE, or plain renameat on volumes that refuse
+// the flag) and the log lines, each written with one write(2); for MP3 files
+// first one openat, one read of the first 64 KiB and a close.
 #include <functional>
 #include <string>
 #include <string_view>
@@ -15,9 +15,13 @@
 
 namespace bench {
 
+// FAT and exFAT through FUSE refuse RENAME_NOREPLACE: there the cheapest
+// rename is a plain one.
+enum class RenameCall { no_replace, plain };
+
 class FloorRun {
 public:
-    FloorRun(const std::string& dir, const DataSet& set);
+    FloorRun(const std::string& dir, const DataSet& set, RenameCall call = RenameCall::no_replace);
     // Throws when a rename or a write fails: the floor's data is always clean.
     void run(int log_fd) const;
 
@@ -28,6 +32,7 @@ private:
         std::string image_name, image_new_name, image_line;
     };
     void take_step(int dir_fd, const char* name, const Step& step, int log_fd) const;
+    void rename_one(int dir_fd, const char* from, const char* to) const;
 
     // Looked up by the listing's own bytes, without a string made per entry.
     struct NameHash {
@@ -35,6 +40,7 @@ private:
         size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
     };
     std::string dir_;
+    RenameCall call_;
     std::unordered_map<std::string, Step, NameHash, std::equal_to<>> steps_;
 };
 
