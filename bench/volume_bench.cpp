@@ -3,8 +3,8 @@
 // drivers refuse RENAME_NOREPLACE and hard links, and a name that differs
 // only in letter case is the same entry as the old one.
 //
-//   volume_bench [--volumes=exfat] [--modes=3,4] [--sizes=2000,8000] [--reps=5]
-//                [--verbose]
+//   volume_bench [--volumes=exfat,fat] [--modes=3,4] [--sizes=2000,8000]
+//                [--fat-sizes=100,200] [--reps=5] [--verbose]
 //
 // As root only, with exfatprogs, exfat-fuse, dosfstools, fusefat and util-linux
 // installed; otherwise it says why it is skipped and exits 0. Each volume is
@@ -18,8 +18,8 @@
 //
 // fusefat stores ASCII names only, so FAT gets the same data with the Polish
 // letters' base letters; and its time per rename grows with the folder, and
-// faster still per entry added, which is why FAT is not among the default
-// volumes.
+// faster still per entry added (hours to make 2,000 entries), which is why
+// FAT has sizes of its own.
 #include <QApplication>
 #include <algorithm>
 #include <cerrno>
@@ -428,15 +428,22 @@ private:
 // ---- Options, table and targets ---------------------------------------------
 
 struct Options {
-    std::vector<VolumeKind> volumes{VolumeKind::exfat};
+    std::vector<VolumeKind> volumes{VolumeKind::exfat, VolumeKind::fat};
     std::vector<const RenameMode*> modes = modes_numbered("3,4");
     std::vector<std::size_t> sizes{2000, 8000};
+    // fusefat's own time per entry grows with the folder, so that it takes
+    // hours to make a folder of 2,000: FAT is measured at what it can hold.
+    std::vector<std::size_t> fat_sizes{100, 200};
+    const std::vector<std::size_t>& sizes_on(VolumeKind kind) const {
+        return kind == VolumeKind::fat ? fat_sizes : sizes;
+    }
     int reps = 5;
     bool verbose = false;
 };
 
 [[noreturn]] void usage() {
-    std::cerr << "usage: volume_bench [--volumes=exfat,fat] [--modes=3,4] [--sizes=2000,8000] [--reps=N (at least 1)]"
+    std::cerr << "usage: volume_bench [--volumes=exfat,fat] [--modes=3,4] [--sizes=2000,8000] [--fat-sizes=100,200]"
+                 " [--reps=N (at least 1)]"
                  " [--verbose (every pair)]\n";
     std::exit(2);
 }
@@ -469,6 +476,9 @@ Options parse_options(int argc, char** argv) {
         } else if (const char* v = value("--sizes")) {
             options.sizes = parse_list(v);
             std::sort(options.sizes.begin(), options.sizes.end());
+        } else if (const char* v = value("--fat-sizes")) {
+            options.fat_sizes = parse_list(v);
+            std::sort(options.fat_sizes.begin(), options.fat_sizes.end());
         } else if (const char* v = value("--reps")) {
             options.reps = std::max(1, std::atoi(v));
         } else if (arg == "--verbose") {
@@ -477,7 +487,7 @@ Options parse_options(int argc, char** argv) {
             usage();
         }
     }
-    if (options.volumes.empty() || options.modes.empty() || options.sizes.empty()) usage();
+    if (options.volumes.empty() || options.modes.empty() || options.sizes.empty() || options.fat_sizes.empty()) usage();
     return options;
 }
 
@@ -661,7 +671,7 @@ int main(int argc, char** argv) {
             Volume volume(kind);
             std::cout << name_of(kind) << " volume mounted at " << volume.point() << "\n" << std::flush;
             for (const RenameMode* mode : options.modes) {
-                for (const std::size_t n : options.sizes) {
+                for (const std::size_t n : options.sizes_on(kind)) {
                     rows.push_back(measure(volume, *mode, n, options, window, log, counts_wanted));
                     counts_wanted = rows.back().counted.mode.has_value();
                     const Row& row = rows.back();
