@@ -17,18 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/id3_reader.hpp"
-
 namespace renamer {
-
-// The bytes of the two values and of the strings that hold them, for the
-// bound on what waits.
-inline std::size_t held_bytes(const Id3Tags& tags) {
-    const auto bytes_of = [](const Id3Tags::FirstValue* frame) {
-        return frame != nullptr && *frame ? static_cast<std::size_t>((*frame)->length()) * sizeof(char16_t) : 0;
-    };
-    return 2 * sizeof(icu::UnicodeString) + bytes_of(tags.performer()) + bytes_of(tags.title());
-}
 
 // What is read for one file is a `Tags`, for which `held_bytes(const Tags&)`
 // tells roughly how many bytes of storage it holds beyond its own size.
@@ -103,9 +92,6 @@ private:
     bool reader_done_ = false;   // every name has its result
     std::thread thread_;         // not joinable: reading when asked for
 };
-
-// The reader's own tags, read ahead as they are.
-using TagReadAhead = ReadAhead<Id3Tags>;
 
 template <typename Tags>
 ReadAhead<Tags>::ReadAhead(const std::vector<const std::string*>& names, Reader read, bool ahead)

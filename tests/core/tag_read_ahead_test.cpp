@@ -17,11 +17,24 @@
 #include "core/tag_read_ahead.hpp"
 #include "name_values.hpp"
 
+namespace renamer {
+
+// Found by the read-ahead for the reader's own tags, as the modes' is for theirs.
+inline std::size_t held_bytes(const Id3Tags& tags) {
+    const auto bytes_of = [](const Id3Tags::FirstValue* frame) {
+        return frame != nullptr && *frame ? static_cast<std::size_t>((*frame)->length()) * sizeof(char16_t) : 0;
+    };
+    return 2 * sizeof(icu::UnicodeString) + bytes_of(tags.performer()) + bytes_of(tags.title());
+}
+
+}  // namespace renamer
+
 namespace {
 
 using renamer::Id3Error;
 using renamer::Id3Tags;
-using renamer::TagReadAhead;
+// The reader's own tags, read ahead as they are.
+using TagReadAhead = renamer::ReadAhead<Id3Tags>;
 
 std::vector<std::string> numbered_names(size_t count) {
     std::vector<std::string> names;
