@@ -34,6 +34,8 @@ const PathCase kPathCases[] = {
     // Any entry that reads as the text may be what the chooser showed.
     {"undecodable_file_beside_the_folder", {"c" + kReplacement}, {"c\xFE"}, "c" + kReplacement, true},
     {"other_undecodable_name_in_the_parent", {"d" + kReplacement, "e\xFF"}, {}, "d" + kReplacement, false},
+    // A parent that cannot be listed (here: gone) cannot tell.
+    {"unlistable_parent_cannot_tell", {}, {}, "gone/f" + kReplacement, true},
 };
 
 }  // namespace
