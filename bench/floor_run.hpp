@@ -12,12 +12,9 @@
 #include <unordered_map>
 
 #include "data_set.hpp"
+#include "scratch_dir.hpp"
 
 namespace bench {
-
-// FAT and exFAT through FUSE refuse RENAME_NOREPLACE: there the cheapest
-// rename is a plain one.
-enum class RenameCall { no_replace, plain };
 
 class FloorRun {
 public:

@@ -31,11 +31,12 @@ void write_file(const std::string& path, const std::string& content) {
 // Just the signature: the mode never reads an image.
 const std::string kPngSignature("\x89PNG\r\n\x1a\n", 8);
 
-void rename_back(const std::string& dir, const std::string& from, const std::string& to) {
+void rename_back(const std::string& dir, const std::string& from, const std::string& to, RenameCall call) {
     const std::string a = dir + "/" + from;
     const std::string b = dir + "/" + to;
-    require(renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_NOREPLACE) == 0,
-            "cannot restore " + a + ": " + std::strerror(errno));
+    const int result = call == RenameCall::plain ? rename(a.c_str(), b.c_str())
+                                                 : renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_NOREPLACE);
+    require(result == 0, "cannot restore " + a + ": " + std::strerror(errno));
 }
 
 }  // namespace
@@ -113,11 +114,11 @@ std::vector<std::string> names_after(const DataSet& set) {
     return names;
 }
 
-void restore(const std::string& dir, const DataSet& set) {
+void restore(const std::string& dir, const DataSet& set, RenameCall call) {
     for (const PlannedEntry& entry : set.entries) {
-        if (!entry.new_name.empty() && entry.new_name != entry.name) rename_back(dir, entry.new_name, entry.name);
+        if (!entry.new_name.empty() && entry.new_name != entry.name) rename_back(dir, entry.new_name, entry.name, call);
         if (!entry.image_new_name.empty() && entry.image_new_name != entry.image_name)
-            rename_back(dir, entry.image_new_name, entry.image_name);
+            rename_back(dir, entry.image_new_name, entry.image_name, call);
     }
 }
 

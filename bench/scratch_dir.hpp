@@ -8,6 +8,10 @@
 
 namespace bench {
 
+// FAT and exFAT through FUSE refuse RENAME_NOREPLACE: there the cheapest
+// rename is a plain one.
+enum class RenameCall { no_replace, plain };
+
 // /dev/shm where it exists, else the temporary directory.
 std::string tmpfs_root();
 
@@ -32,7 +36,7 @@ std::vector<std::string> sorted_names(const std::string& dir);
 std::vector<std::string> names_before(const DataSet& set);
 std::vector<std::string> names_after(const DataSet& set);
 // Renames every renamed entry back to its first name.
-void restore(const std::string& dir, const DataSet& set);
+void restore(const std::string& dir, const DataSet& set, RenameCall call = RenameCall::no_replace);
 
 // A log file on tmpfs, opened for appending as the program's standard output
 // would be.

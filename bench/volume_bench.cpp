@@ -33,7 +33,6 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
-#include <map>
 #include <memory>
 #include <optional>
 #include <spawn.h>
@@ -52,6 +51,7 @@
 #include "event_counters.hpp"
 #include "floor_run.hpp"
 #include "report_format.hpp"
+#include "run_check.hpp"
 #include "scratch_dir.hpp"
 #include "window_harness.hpp"
 
@@ -62,10 +62,6 @@ using namespace bench;
 namespace {
 
 namespace fs = std::filesystem;
-
-// Written by core/temporary_name_line.cpp before a case-only rename that goes
-// through a temporary name: "<prefix><old> -> <temporary> -> <new>".
-constexpr std::string_view kTemporaryNamePrefix = "Zmieniam przez nazwę tymczasową: ";
 
 // Set by SIGINT and SIGTERM: the run stops at the next check (after each
 // entry made, after each run) and the volumes are unmounted on the way out.
@@ -155,30 +151,10 @@ std::vector<std::string> tools_for(VolumeKind kind) {
     return {"mkfs.vfat", "fusefat", "umount"};
 }
 
-constexpr const char* kImageBytes = "256M";
 constexpr off_t kImageSize = 256LL * 1024 * 1024;
 
 // Each step of a volume is its own owner, so that whatever step fails, the
 // steps before it are undone in reverse order.
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = tmpfs_root() + "/renamer-volume-XXXXXX";
-        require(mkdtemp(pattern.data()) != nullptr, "mkdtemp failed under " + tmpfs_root());
-        path_ = pattern;
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
-
 class LoopDevice {
 public:
     LoopDevice(const std::string& image, const std::string& output) : output_(output) {
@@ -244,7 +220,7 @@ private:
 
 class Volume {
 public:
-    explicit Volume(VolumeKind kind) : kind_(kind) {
+    explicit Volume(VolumeKind kind) : kind_(kind), dir_("volume") {
         const std::string image = dir_.path() + "/volume.img";
         const std::string point = dir_.path() + "/mnt";
         const std::string output = dir_.path() + "/tool-output.txt";
@@ -268,7 +244,7 @@ public:
 
 private:
     VolumeKind kind_;
-    TempDir dir_;
+    ScratchDir dir_;
     std::optional<LoopDevice> loop_;
     std::optional<Mount> mount_;  // after the loop device: unmounted first
     std::string point_;
@@ -298,17 +274,6 @@ private:
 
 // ---- One mode at one size on one volume ------------------------------------
 
-std::vector<std::string> sorted(std::vector<std::string> lines) {
-    std::sort(lines.begin(), lines.end());
-    return lines;
-}
-
-void rename_plain(const std::string& dir, const std::string& from, const std::string& to) {
-    const std::string a = dir + "/" + from;
-    const std::string b = dir + "/" + to;
-    require(rename(a.c_str(), b.c_str()) == 0, "cannot restore " + a + ": " + std::strerror(errno));
-}
-
 DataSet data_on(VolumeKind kind, const RenameMode& mode, std::size_t n) {
     if (kind == VolumeKind::exfat) return data_for(mode, n);
     return &mode == &mode_named("lower_case") ? ascii_lower_case_names(n) : ascii_upper_case_names(n);
@@ -322,8 +287,7 @@ class VolumeWorkload {
 public:
     VolumeWorkload(const Volume& volume, const RenameMode& mode, std::size_t n, WindowHarness& window, LogFile& log)
         : set_(data_on(volume.kind(), mode, n)),
-          dir_(volume.point() + "/" + mode.english_name + "-" + std::to_string(n)), window_(window), log_(log),
-          after_(names_after(set_)), before_(names_before(set_)) {
+          dir_(volume.point() + "/" + mode.english_name + "-" + std::to_string(n)), window_(window), log_(log) {
         require(mkdir(dir_.c_str(), 0755) == 0, "cannot create " + dir_ + ": " + std::strerror(errno));
         // One by one, so that a signal can stop a slow volume between two.
         for (const PlannedEntry& entry : set_.entries) {
@@ -334,26 +298,21 @@ public:
             close(fd);
             stop_if_asked();
         }
-        require(sorted_names(dir_) == before_, "the volume holds other names than were created in " + dir_);
+        require(sorted_names(dir_) == names_before(set_), "the volume holds other names than were created in " + dir_);
         floor_ = std::make_unique<FloorRun>(dir_, set_, RenameCall::plain);
-        for (const PlannedEntry& entry : set_.entries) {
-            if (!entry.line.empty()) lines_.push_back(entry.line);
-            if (!entry.new_name.empty()) planned_[entry.name] = entry.new_name;
-        }
-        std::sort(lines_.begin(), lines_.end());
+        check_ = std::make_unique<RunCheck>(dir_, set_);
     }
 
     double run_mode(EventCounters* counters, Counted& counted) {
         const double seconds = timed(counters, counted.mode, [&] { window_.run(*set_.mode, dir_); });
-        check_mode();
+        temporary_lines_ += check_->after_mode(log_, window_.dialogs, true);
         reset();
         return seconds;
     }
 
     double run_floor(EventCounters* counters, Counted& counted) {
         const double seconds = timed(counters, counted.floor, [&] { floor_->run(log_.fd()); });
-        require(sorted(log_.lines()) == lines_, "the floor's log lines differ from the plan in " + dir_);
-        require(sorted_names(dir_) == after_, "the floor left other names than planned in " + dir_);
+        check_->after_floor(log_);
         reset();
         return seconds;
     }
@@ -370,46 +329,10 @@ private:
         return seconds;
     }
 
-    // A temporary-name line is accepted only for a planned rename, with its
-    // own old and new names on either side of the temporary one.
-    bool is_temporary_line_of_plan(const std::string& line) const {
-        if (line.rfind(kTemporaryNamePrefix, 0) != 0) return false;
-        const std::string rest = line.substr(kTemporaryNamePrefix.size());
-        for (std::size_t arrow = rest.find(" -> "); arrow != std::string::npos; arrow = rest.find(" -> ", arrow + 1)) {
-            const auto found = planned_.find(rest.substr(0, arrow));
-            if (found == planned_.end()) continue;
-            const std::string tail = " -> " + found->second;
-            const std::size_t temporary_at = arrow + 4;
-            if (rest.size() > temporary_at + tail.size() &&
-                rest.compare(rest.size() - tail.size(), tail.size(), tail) == 0)
-                return true;
-        }
-        return false;
-    }
-
-    void check_mode() {
-        std::vector<std::string> lines = log_.lines();
-        require(lines.size() >= 2 && lines[0] == opening_line(*set_.mode, dir_) && lines[1].empty(),
-                "the mode's log does not begin with its opening line in " + dir_);
-        std::vector<std::string> rest;
-        for (auto line = lines.begin() + 2; line != lines.end(); ++line) {
-            if (is_temporary_line_of_plan(*line)) {
-                ++temporary_lines_;
-            } else {
-                rest.push_back(std::move(*line));
-            }
-        }
-        require(sorted(std::move(rest)) == lines_, "the mode's log lines differ from the plan in " + dir_);
-        require(window_.dialogs.last_text == completion_text(set_.counted()),
-                "the mode ended with: " + window_.dialogs.last_text.toStdString());
-        require(sorted_names(dir_) == after_, "the mode left other names than planned in " + dir_);
-    }
-
+    // These volumes refuse RENAME_NOREPLACE.
     void reset() {
-        for (const PlannedEntry& entry : set_.entries) {
-            if (!entry.new_name.empty()) rename_plain(dir_, entry.new_name, entry.name);
-        }
-        require(sorted_names(dir_) == before_, "the entries were not put back in " + dir_);
+        restore(dir_, set_, RenameCall::plain);
+        require(sorted_names(dir_) == names_before(set_), "the entries were not put back in " + dir_);
         log_.clear();
         window_.dialogs.last_text.clear();
         stop_if_asked();
@@ -419,9 +342,8 @@ private:
     std::string dir_;
     WindowHarness& window_;
     LogFile& log_;
-    std::vector<std::string> after_, before_, lines_;
-    std::map<std::string, std::string> planned_;  // old name -> new name
     std::unique_ptr<FloorRun> floor_;
+    std::unique_ptr<RunCheck> check_;  // holds references to dir_ and set_
     std::size_t temporary_lines_ = 0;  // over all mode runs
 };
 

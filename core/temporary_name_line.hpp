@@ -4,11 +4,15 @@
 // before the rename ends (a kill included), the log says under which of the
 // three names the entry is.
 #include <string>
+#include <string_view>
 
 #include "core/console_log.hpp"
 #include "core/rename_steps.hpp"
 
 namespace renamer {
+
+// The line's opening; the three names follow, joined by " -> ".
+inline constexpr std::string_view kThroughTemporaryNameLine = "Zmieniam przez nazwę tymczasową: ";
 
 class TemporaryNameLine final : public RenameSteps {
 public:
