@@ -211,9 +211,8 @@ public:
     // Where the volume is known to fold the letters in which the names
     // differ, but a new letter has not been seen given by a plain rename: a
     // plain rename, then a read of the directory to see whether it gave the
-    // new spelling. Where it did not, the entry
-    // is still under a spelling of its old name, which the rename through a
-    // temporary name moves on.
+    // new spelling. Where it did not, the entry is still under a spelling of
+    // its old name, which the rename through a temporary name moves on.
     bool plain_rename_gave_new_spelling() const {
         CaseRenameFacts& facts = katalog_.case_rename_facts();
         if (katalog_.volume().rename(from_.c_str(), to_.c_str()) != 0) {
