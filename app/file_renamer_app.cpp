@@ -20,7 +20,7 @@
 #include "app/path_label.hpp"
 #include "app/rename_modes.hpp"
 #include "app/status_label.hpp"
-#include "core/undecodable_path.hpp"
+#include "core/fs/undecodable_path.hpp"
 
 namespace {
 

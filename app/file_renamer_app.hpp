@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "app/held_signals.hpp"
-#include "core/console_log.hpp"
-#include "core/directory.hpp"
+#include "core/log/console_log.hpp"
+#include "core/fs/directory.hpp"
 
 class CloseAfterRun;
 class Dialogs;

@@ -2,7 +2,7 @@
 
 #include <exception>
 
-#include "core/rename_entry.hpp"
+#include "core/fs/rename_entry.hpp"
 
 namespace {
 

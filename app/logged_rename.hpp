@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "app/log_texts.hpp"
-#include "core/directory.hpp"
+#include "core/fs/directory.hpp"
 
 // One log line, given as its parts.
 using LogLine = std::function<void(std::initializer_list<std::string_view>)>;

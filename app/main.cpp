@@ -8,8 +8,8 @@
 #include "app/dialogs.hpp"
 #include "app/file_renamer_app.hpp"
 #include "app/polish_translations.hpp"
-#include "core/console_log.hpp"
-#include "core/standard_descriptors.hpp"
+#include "core/log/console_log.hpp"
+#include "core/log/standard_descriptors.hpp"
 
 int main(int argc, char* argv[]) {
     renamer::reserve_standard_descriptors();

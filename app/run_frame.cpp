@@ -9,7 +9,7 @@
 
 #include "app/dialogs.hpp"
 #include "app/file_renamer_app.hpp"
-#include "core/directory.hpp"
+#include "core/fs/directory.hpp"
 
 void FileRenamerApp::begin_run(const QString& katalog, std::string_view opening_line, const QString& in_progress_text) {
     held_signals_.emplace();

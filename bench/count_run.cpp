@@ -30,9 +30,9 @@
 #include <valgrind/callgrind.h>
 #include <vector>
 
-#include "core/artist_pattern.hpp"
-#include "core/case_mapping.hpp"
-#include "core/entry_name.hpp"
+#include "core/names/artist_pattern.hpp"
+#include "core/names/case_mapping.hpp"
+#include "core/names/entry_name.hpp"
 #include "command_line.hpp"
 #include "data_set.hpp"
 #include "event_counters.hpp"

@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <unistd.h>
 
-#include "core/file_descriptor.hpp"
+#include "core/fs/file_descriptor.hpp"
 
 namespace bench {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
-#include "core/temporary_name_line.hpp"
+#include "core/fs/temporary_name_line.hpp"
 
 namespace bench {
 

@@ -11,7 +11,7 @@
 #include "app/dialogs.hpp"
 #include "app/file_renamer_app.hpp"
 #include "app/rename_modes.hpp"
-#include "core/console_log.hpp"
+#include "core/log/console_log.hpp"
 
 namespace bench {
 

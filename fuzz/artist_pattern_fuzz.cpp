@@ -4,10 +4,10 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/artist_pattern.hpp"
-#include "core/artist_pattern_match.hpp"
-#include "core/entry_name.hpp"
-#include "core/unicode_text.hpp"
+#include "core/names/artist_pattern.hpp"
+#include "core/names/artist_pattern_match.hpp"
+#include "core/names/entry_name.hpp"
+#include "core/names/unicode_text.hpp"
 #include "artist_pattern_reference.hpp"
 #include "fuzz_checks.hpp"
 #include "name_values.hpp"

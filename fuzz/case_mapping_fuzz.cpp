@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/case_mapping.hpp"
-#include "core/entry_name.hpp"
+#include "core/names/case_mapping.hpp"
+#include "core/names/entry_name.hpp"
 #include "case_mapping_oracle.hpp"
 #include "fuzz_checks.hpp"
 #include "name_values.hpp"

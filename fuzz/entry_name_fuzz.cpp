@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/entry_name.hpp"
+#include "core/names/entry_name.hpp"
 #include "fuzz_checks.hpp"
 #include "name_values.hpp"
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <unistd.h>
 
-#include "core/fs_error.hpp"
-#include "core/id3_reader.hpp"
+#include "core/fs/fs_error.hpp"
+#include "core/id3/id3_reader.hpp"
 #include "fuzz_checks.hpp"
 #include "taglib_reference.hpp"
 

@@ -5,7 +5,7 @@
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
-#include "core/log_escape.hpp"
+#include "core/log/log_escape.hpp"
 #include "fuzz_checks.hpp"
 #include "log_unescape.hpp"
 

@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <string>
 
-#include "core/case_mapping.hpp"
-#include "core/entry_name.hpp"
-#include "core/tag_name_rules.hpp"
-#include "core/unicode_text.hpp"
+#include "core/names/case_mapping.hpp"
+#include "core/names/entry_name.hpp"
+#include "core/names/tag_name_rules.hpp"
+#include "core/names/unicode_text.hpp"
 #include "case_mapping_oracle.hpp"
 #include "fuzz_checks.hpp"
 #include "name_values.hpp"

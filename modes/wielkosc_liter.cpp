@@ -6,9 +6,9 @@
 #include "app/file_renamer_app.hpp"
 #include "app/log_texts.hpp"
 #include "app/logged_rename.hpp"
-#include "core/case_mapping.hpp"
-#include "core/rename_entry.hpp"
-#include "core/temporary_name_line.hpp"
+#include "core/names/case_mapping.hpp"
+#include "core/fs/rename_entry.hpp"
+#include "core/fs/temporary_name_line.hpp"
 
 struct FileRenamerApp::CaseModeTexts {
     const ModeLogTexts& log;

@@ -5,10 +5,10 @@
 #include "app/file_renamer_app.hpp"
 #include "app/log_texts.hpp"
 #include "app/logged_rename.hpp"
-#include "core/artist_pattern.hpp"
-#include "core/entry_name.hpp"
-#include "core/rename_entry.hpp"
-#include "core/temporary_name_line.hpp"
+#include "core/names/artist_pattern.hpp"
+#include "core/names/entry_name.hpp"
+#include "core/fs/rename_entry.hpp"
+#include "core/fs/temporary_name_line.hpp"
 
 void FileRenamerApp::zmien_na_wzorzec_wykonawcy(const QString& katalog) {
     begin_run(katalog, kPerformerPatternLog.opening_line, QStringLiteral("Status: Trwa zmiana nazw..."));

@@ -12,14 +12,14 @@
 #include "app/file_renamer_app.hpp"
 #include "app/log_texts.hpp"
 #include "app/logged_rename.hpp"
-#include "core/artist_pattern.hpp"
-#include "core/directory.hpp"
-#include "core/fs_error.hpp"
-#include "core/id3_reader.hpp"
-#include "core/rename_entry.hpp"
-#include "core/temporary_name_line.hpp"
-#include "core/tag_read_ahead.hpp"
-#include "core/tag_name_rules.hpp"
+#include "core/names/artist_pattern.hpp"
+#include "core/fs/directory.hpp"
+#include "core/fs/fs_error.hpp"
+#include "core/id3/id3_reader.hpp"
+#include "core/fs/rename_entry.hpp"
+#include "core/fs/temporary_name_line.hpp"
+#include "core/id3/tag_read_ahead.hpp"
+#include "core/names/tag_name_rules.hpp"
 
 namespace {
 

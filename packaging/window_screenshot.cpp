@@ -12,7 +12,7 @@
 
 #include "app/dialogs.hpp"
 #include "app/file_renamer_app.hpp"
-#include "core/console_log.hpp"
+#include "core/log/console_log.hpp"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <thread>
 #include <sstream>
 
-#include "core/case_mapping.hpp"
+#include "core/names/case_mapping.hpp"
 #include "fake_volume.hpp"
 #include "fault_fixture.hpp"
 

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <unicode/utf8.h>
 
-#include "core/log_escape.hpp"
+#include "core/log/log_escape.hpp"
 #include "log_unescape.hpp"
 #include "run_fixture.hpp"
 #include "mp3_files.hpp"

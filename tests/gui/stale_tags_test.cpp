@@ -11,7 +11,7 @@
 #include <unistd.h>
 
 #include "../volumes/mounted_volume.hpp"
-#include "core/directory.hpp"
+#include "core/fs/directory.hpp"
 #include "fault_fixture.hpp"
 #include "one_line_at_a_time_log.hpp"
 

@@ -11,7 +11,7 @@
 #include <sys/mount.h>
 #include <unistd.h>
 
-#include "core/case_mapping.hpp"
+#include "core/names/case_mapping.hpp"
 #include "fault_fixture.hpp"
 
 namespace {

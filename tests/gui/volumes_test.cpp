@@ -13,8 +13,8 @@
 #include <fstream>
 #include <thread>
 #include "../volumes/mounted_volume.hpp"
-#include "core/case_mapping.hpp"
-#include "core/directory.hpp"
+#include "core/names/case_mapping.hpp"
+#include "core/fs/directory.hpp"
 #include "fault_fixture.hpp"
 #include "one_line_at_a_time_log.hpp"
 

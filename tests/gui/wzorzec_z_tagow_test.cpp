@@ -14,7 +14,7 @@
 #include <unistd.h>
 
 #include "../data/id3/id3_tag_bytes.hpp"
-#include "core/directory.hpp"
+#include "core/fs/directory.hpp"
 #include "mp3_files.hpp"
 #include "rename_interposer.hpp"
 #include "run_fixture.hpp"

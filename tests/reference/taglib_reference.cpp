@@ -7,7 +7,7 @@
 #include <taglib/mpegfile.h>
 #include <taglib/textidentificationframe.h>
 
-#include "core/fs_error.hpp"
+#include "core/fs/fs_error.hpp"
 
 namespace taglib_reference {
 

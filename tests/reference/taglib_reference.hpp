@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/id3_reader.hpp"
+#include "core/id3/id3_reader.hpp"
 
 namespace taglib_reference {
 

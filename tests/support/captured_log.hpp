@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "core/console_log.hpp"
+#include "core/log/console_log.hpp"
 
 class CapturedLog {
 public:

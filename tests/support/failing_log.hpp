@@ -9,7 +9,7 @@
 #include <string_view>
 #include <utility>
 
-#include "core/console_log.hpp"
+#include "core/log/console_log.hpp"
 
 class FailingLog : public renamer::ConsoleLog {
 public:

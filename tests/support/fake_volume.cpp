@@ -5,7 +5,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include "core/case_mapping.hpp"
+#include "core/names/case_mapping.hpp"
 
 const std::vector<VolumeKind>& every_volume_kind() {
     static const std::vector<VolumeKind> kinds = {

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "core/volume.hpp"
+#include "core/fs/volume.hpp"
 
 enum class Spelling { exact, folds_keeps_given, folds_keeps_upper, folds_keeps_old };
 

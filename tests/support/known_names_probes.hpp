@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "core/known_names.hpp"
+#include "core/fs/known_names.hpp"
 
 namespace renamer {
 

@@ -6,7 +6,7 @@
 
 namespace renamer {
 
-// The text a log line was escaped from (see core/log_escape.hpp). A
+// The text a log line was escaped from (see core/log/log_escape.hpp). A
 // backslash that starts no escape of that list is kept as it stands.
 std::string log_unescaped(std::string_view line);
 

@@ -5,8 +5,8 @@
 #include <string_view>
 #include <unicode/unistr.h>
 
-#include "core/entry_name.hpp"
-#include "core/tag_name_rules.hpp"
+#include "core/names/entry_name.hpp"
+#include "core/names/tag_name_rules.hpp"
 
 namespace renamer {
 

@@ -1,0 +1,313 @@
+#include "core/fs/rename_entry.hpp"
+
+#include <atomic>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "core/fs/fs_error.hpp"
+
+namespace renamer {
+
+namespace {
+
+enum class Moved { renamed, exists, failed };
+
+// The outcome of one step; `error` is the system's for `failed`.
+struct Step {
+    Moved moved;
+    int error = 0;
+    bool both_names = false;  // failed with the new link left: the entry has both names
+};
+
+bool flag_unsupported(int error) { return error == EINVAL || error == ENOSYS || error == ENOTSUP; }
+
+bool volume_lacks_hard_links(int error) {
+    return error == EPERM || error == ENOTSUP || error == EOPNOTSUPP || error == ENOSYS || error == EMLINK;
+}
+
+// Whether `name` still leads to the entry `before` describes: 0, ESRCH
+// where it leads elsewhere or nowhere, else the status call's error. The
+// same name both times: some volumes number two links of one file differently.
+int still_the_entry(Volume& volume, const char* name, const struct stat& before) {
+    struct stat now;
+    const int error = volume.status(name, now, Links::not_followed);
+    if (error == ENOENT) return ESRCH;
+    if (error != 0) return error;
+    return now.st_dev == before.st_dev && now.st_ino == before.st_ino ? 0 : ESRCH;
+}
+
+// Without the flag, a second name that the system refuses to give where it is
+// taken, then the old name removed. The link is of a symbolic link itself,
+// not its target. The old name goes only while it still leads to the entry:
+// where another process has put its own entry there meanwhile, or removed
+// the name, the entry is under the new name all the same and the old is left.
+// Where that cannot be told, or the old name cannot go, the new link goes.
+Step link_then_unlink(Volume& volume, const char* from, const char* to, const struct stat& entry, bool& no_hard_links) {
+    if (const int error = volume.link(from, to)) {
+        if (error == EEXIST) return {Moved::exists};
+        no_hard_links = volume_lacks_hard_links(error);
+        return {Moved::failed, error};
+    }
+    int error = still_the_entry(volume, from, entry);
+    if (error == 0) error = volume.unlink(from);
+    // Gone by the time of its removal, the old name was removed by another.
+    if (error == ENOENT) error = ESRCH;
+    if (error != 0 && error != ESRCH) {
+        const bool taken_back = volume.unlink(to) == 0;
+        return {Moved::failed, error, !taken_back};
+    }
+    return {Moved::renamed};
+}
+
+// Where nothing refuses atomically (directories, volumes without hard links):
+// a test just before a plain rename. A creator in between can still lose its
+// entry; docs/reliability.md says so.
+Step test_then_rename(Volume& volume, const char* from, const char* to) {
+    struct stat info;
+    const int absent = volume.status(to, info, Links::not_followed);
+    if (absent == 0) return {Moved::exists};
+    if (absent != ENOENT) return {Moved::failed, absent};
+    if (const int error = volume.rename(from, to)) return {Moved::failed, error};
+    return {Moved::renamed};
+}
+
+// The rest of a rename that never replaces an entry, once the rename with
+// the no-replace flag has answered `flagged` (not 0).
+Step after_flagged_rename(Volume& volume, const char* from, const char* to, int flagged) {
+    if (flagged == EEXIST) return {Moved::exists};
+    if (!flag_unsupported(flagged)) return {Moved::failed, flagged};
+    struct stat info;
+    if (const int error = volume.status(from, info, Links::not_followed)) return {Moved::failed, error};
+    if (!S_ISDIR(info.st_mode)) {
+        bool no_hard_links = false;
+        const Step linked = link_then_unlink(volume, from, to, info, no_hard_links);
+        if (!no_hard_links) return linked;
+    }
+    return test_then_rename(volume, from, to);
+}
+
+// One rename that never replaces an entry, by the best means the volume has.
+Step move_no_replace(Volume& volume, const char* from, const char* to) {
+    const int flagged = volume.rename_no_replace(from, to);
+    if (flagged == 0) return {Moved::renamed};
+    return after_flagged_rename(volume, from, to, flagged);
+}
+
+using Bytes16 = unsigned char __attribute__((vector_size(16)));
+
+// Whether any of the 16 bytes at `at` is a separator or a NUL byte.
+bool block_has_separator_or_nul(const char* at) {
+    Bytes16 v;
+    std::memcpy(&v, at, sizeof v);
+    const auto hit = (v == '/') | (v == 0);
+    std::uint64_t lanes[2];
+    static_assert(sizeof hit == sizeof lanes);
+    std::memcpy(lanes, &hit, sizeof lanes);
+    return (lanes[0] | lanes[1]) != 0;
+}
+
+// Both bytes looked for in one pass, sixteen at a time (the last block
+// overlapping the one before), since every rename asks this of two names.
+bool has_separator_or_nul(std::string_view name) {
+    const char* const data = name.data();
+    const std::size_t size = name.size();
+    if (size < 16) {
+        for (const char c : name)
+            if (c == '/' || c == '\0') return true;
+        return false;
+    }
+    for (std::size_t at = 0; at + 16 <= size; at += 16)
+        if (block_has_separator_or_nul(data + at)) return true;
+    return block_has_separator_or_nul(data + size - 16);
+}
+
+bool is_plain_name(const std::string& name) {
+    const std::size_t size = name.size();
+    if (size == 0 || (name[0] == '.' && (size == 1 || (size == 2 && name[1] == '.')))) return false;
+    return !has_separator_or_nul(name);
+}
+
+// A name in the same directory that no entry is likely to hold; a taken one
+// is refused by the step itself and the next one is tried.
+std::string temporary_name() {
+    static std::atomic<unsigned> counter{0};
+    return ".kolvendar-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
+}
+
+class Renamer {
+public:
+    Renamer(const Directory& katalog, const std::string& from, const std::string& to, const RenameSteps* steps)
+        : katalog_(katalog), from_(from), to_(to), steps_(steps) {}
+
+    // The entry is where it was.
+    [[noreturn]] void fail(int error) const { throw_fs_error(error, katalog_.path_of(from_), katalog_.path_of(to_)); }
+    // The entry is now under `where`, not where it was.
+    [[noreturn]] void fail_left_at(int error, const std::string& where) const { fail_noting(error, left_at(where)); }
+    // The failure's text with where the entry is now.
+    [[noreturn]] void fail_noting(int error, const std::string& note) const {
+        throw_fs_error(error, katalog_.path_of(from_), katalog_.path_of(to_), note);
+    }
+    std::string left_at(const std::string& name) const {
+        return "; wpis pozostał pod nazwą: '" + katalog_.path_of(name) + "'";
+    }
+    // A new link that could not be taken back: the entry has that name too.
+    std::string also_at(const std::string& name) const {
+        return "; wpis ma też nazwę: '" + katalog_.path_of(name) + "'";
+    }
+
+    Step move(const std::string& a, const std::string& b) const {
+        return move_no_replace(katalog_.volume(), a.c_str(), b.c_str());
+    }
+
+    // The direct rename failed; where its new link could not be taken back,
+    // the failure says so.
+    [[noreturn]] void fail_after_direct(const Step& direct) const {
+        if (direct.both_names) fail_noting(direct.error, also_at(to_));
+        fail(direct.error);
+    }
+
+    // The new name is taken by what may be the entry itself: through a
+    // temporary name, each step refusing to replace, the first undone when
+    // the second cannot be made. The volume must then list the new spelling.
+    void rename_through_temporary_name() const {
+        std::string temporary;
+        for (int attempt = 0;; ++attempt) {
+            temporary = temporary_name();
+            if (steps_ != nullptr) steps_->through_temporary_name(from_, temporary, to_);
+            const Step away = move(from_, temporary);
+            if (away.moved == Moved::renamed) break;
+            if (away.moved == Moved::failed) {
+                if (away.both_names) fail_noting(away.error, also_at(temporary));
+                fail(away.error);
+            }
+            if (attempt == 8) fail(EEXIST);
+        }
+        const Step there = move(temporary, to_);
+        if (there.moved != Moved::renamed) {
+            const int error = there.moved == Moved::exists ? EEXIST : there.error;
+            // Its new link left as well, the entry is not moved back.
+            if (there.both_names) fail_noting(error, left_at(temporary) + also_at(to_));
+            if (move(temporary, from_).moved != Moved::renamed) fail_left_at(error, temporary);
+            fail(error);
+        }
+        // Where the directory cannot be read, the spelling is not known
+        // either: the entry goes back, and the read's error is the failure.
+        int unlisted = EINVAL;
+        try {
+            if (katalog_.lists_exactly(to_)) {
+                katalog_.case_rename_facts().saw_folded(from_, to_);
+                return;
+            }
+        } catch (const FsError& e) {
+            unlisted = e.error_number();
+        }
+        put_back_from_unchanged_spelling(unlisted);
+    }
+
+    // Where the volume is known to fold the letters in which the names
+    // differ, but a new letter has not been seen given by a plain rename: a
+    // plain rename, then a read of the directory to see whether it gave the
+    // new spelling. Where it did not, the entry is still under a spelling of
+    // its old name, which the rename through a temporary name moves on.
+    bool plain_rename_gave_new_spelling() const {
+        CaseRenameFacts& facts = katalog_.case_rename_facts();
+        if (katalog_.volume().rename(from_.c_str(), to_.c_str()) != 0) {
+            facts.distrust_plain_rename();
+            return false;
+        }
+        bool listed = false;
+        try {
+            listed = katalog_.lists_exactly(to_);
+        } catch (const FsError& e) {
+            put_back_from_unchanged_spelling(e.error_number());
+        }
+        if (listed) {
+            facts.saw_plain_rename_give(from_, to_);
+            return true;
+        }
+        facts.distrust_plain_rename();
+        return false;
+    }
+
+private:
+    // The volume kept another spelling than the new name (or it cannot be
+    // read which): back to the old one, through a temporary name of its own.
+    [[noreturn]] void put_back_from_unchanged_spelling(int error) const {
+        const std::string temporary = temporary_name();
+        if (steps_ != nullptr) steps_->through_temporary_name(to_, temporary, from_);
+        const Step away = move(to_, temporary);
+        if (away.moved != Moved::renamed) fail_left_at(error, to_);
+        if (move(temporary, from_).moved != Moved::renamed) fail_left_at(error, temporary);
+        fail(error);
+    }
+
+    const Directory& katalog_;
+    const std::string& from_;
+    const std::string& to_;
+    const RenameSteps* steps_;
+};
+
+// The rename whose flagged rename answered `flagged` (not 0): the volume
+// refuses the flag, or the new name is taken, maybe by the entry itself.
+void rename_otherwise(const Directory& katalog, const std::string& stara_nazwa, const std::string& nowa_nazwa,
+                      int flagged) {
+    const Renamer renamer(katalog, stara_nazwa, nowa_nazwa, katalog.steps());
+    const Step direct = after_flagged_rename(katalog.volume(), stara_nazwa.c_str(), nowa_nazwa.c_str(), flagged);
+    switch (direct.moved) {
+    case Moved::renamed:
+        return;
+    case Moved::failed:
+        renamer.fail_after_direct(direct);
+    case Moved::exists:
+        // Known as another entry's name (two links of one file included), or
+        // another entry by its letters and inode: a collision at once.
+        if (!katalog.may_be_same_entry(nowa_nazwa, stara_nazwa)) renamer.fail(EEXIST);
+        if (katalog.case_rename_facts().plain_rename_worth_trying(stara_nazwa, nowa_nazwa) &&
+            renamer.plain_rename_gave_new_spelling())
+            return;
+        renamer.rename_through_temporary_name();
+        return;
+    }
+}
+
+// Where the run has learnt that the volume folds every letter in which the
+// names differ, and that a plain rename gives each new letter: the new name
+// leads to the entry itself, so one plain rename does it all. A failure ends
+// the shortcut, and the full rule takes the entry from where it still is.
+bool rename_to_folded_spelling(const Directory& katalog, const std::string& stara_nazwa, const std::string& nowa_nazwa) {
+    CaseRenameFacts& facts = katalog.case_rename_facts();
+    // Known as another entry's name, it is no spelling of this one.
+    if (!facts.plain_rename_suffices(stara_nazwa, nowa_nazwa) || katalog.knows_name(nowa_nazwa)) return false;
+    if (katalog.volume().rename(stara_nazwa.c_str(), nowa_nazwa.c_str()) != 0) {
+        facts.distrust_plain_rename();
+        return false;
+    }
+    katalog.note_rename(stara_nazwa, nowa_nazwa);
+    return true;
+}
+
+}  // namespace
+
+void rename_entry(const Directory& katalog, const std::string& stara_nazwa, const std::string& nowa_nazwa) {
+    // A name with a separator would move the entry out of the directory.
+    if (!is_plain_name(stara_nazwa) || !is_plain_name(nowa_nazwa))
+        throw_fs_error(EINVAL, katalog.path_of(stara_nazwa), katalog.path_of(nowa_nazwa));
+
+    if (stara_nazwa == nowa_nazwa) {
+        if (!katalog.holds_entry(stara_nazwa)) throw_fs_error(ENOENT, katalog.path_of(stara_nazwa));
+        return;
+    }
+
+    if (rename_to_folded_spelling(katalog, stara_nazwa, nowa_nazwa)) return;
+
+    // The common case is this one call.
+    const int flagged = katalog.volume().rename_no_replace(stara_nazwa.c_str(), nowa_nazwa.c_str());
+    if (flagged != 0) rename_otherwise(katalog, stara_nazwa, nowa_nazwa, flagged);
+    katalog.note_rename(stara_nazwa, nowa_nazwa);
+}
+
+}  // namespace renamer
