@@ -30,7 +30,7 @@
 #include <valgrind/callgrind.h>
 #include <vector>
 
-#include "core/names/artist_pattern.hpp"
+#include "core/names/performer_pattern.hpp"
 #include "core/names/case_mapping.hpp"
 #include "core/names/entry_name.hpp"
 #include "command_line.hpp"
@@ -96,7 +96,7 @@ std::vector<std::string> rule_names(const RenameMode& mode, std::size_t n) {
 
 void run_rule(const RenameMode& mode, const std::vector<std::string>& names) {
     if (is_performer_mode(mode)) {
-        renamer::ArtistPattern pattern;
+        renamer::PerformerPattern pattern;
         std::string encoded;  // its storage kept from name to name, as the mode keeps it
         for (const std::string& name : names) {
             if (const auto new_name = pattern.new_name(renamer::decode_name(name)))

@@ -74,12 +74,12 @@ void check_companion_image_name(std::string_view name) {
 // performers, against the parts built apart, the performer's upper case
 // taken from ICU itself. One name string serves every input, as one serves
 // every file of a run.
-void check_new_mp3_name(const icu::UnicodeString& wykonawca, const icu::UnicodeString& tytul) {
+void check_new_mp3_name(const icu::UnicodeString& tpe1, const icu::UnicodeString& tit2) {
     static std::string name;
     static icu::UnicodeString room;
-    const icu::UnicodeString performer = renamer::strip_white_space(wykonawca);
-    const icu::UnicodeString title = renamer::strip_white_space(tytul);
-    const bool made = renamer::new_mp3_name(wykonawca, tytul, name, room);
+    const icu::UnicodeString performer = renamer::strip_white_space(tpe1);
+    const icu::UnicodeString title = renamer::strip_white_space(tit2);
+    const bool made = renamer::new_mp3_name(tpe1, tit2, name, room);
     fuzz::require(made == (!performer.isEmpty() && !title.isEmpty()),
                   "a name is made exactly where both values hold more than white space");
     if (!made) return;

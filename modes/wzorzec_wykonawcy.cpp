@@ -5,7 +5,7 @@
 #include "app/file_renamer_app.hpp"
 #include "app/log_texts.hpp"
 #include "app/logged_rename.hpp"
-#include "core/names/artist_pattern.hpp"
+#include "core/names/performer_pattern.hpp"
 #include "core/names/entry_name.hpp"
 #include "core/fs/rename_entry.hpp"
 #include "core/fs/temporary_name_line.hpp"
@@ -18,7 +18,7 @@ void FileRenamerApp::zmien_na_wzorzec_wykonawcy(const QString& katalog) {
     const std::vector<std::string> snapshot = take_snapshot(otwarty_katalog);
 
     const auto log = [this](std::initializer_list<std::string_view> parts) { log_line(parts); };
-    renamer::ArtistPattern wzorzec;
+    renamer::PerformerPattern wzorzec;
     std::string nowa_nazwa;  // its storage kept from file to file
     for (const std::string& nazwa_pliku : snapshot) {
         keep_window_alive();

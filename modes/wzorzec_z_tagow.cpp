@@ -12,7 +12,7 @@
 #include "app/file_renamer_app.hpp"
 #include "app/log_texts.hpp"
 #include "app/logged_rename.hpp"
-#include "core/names/artist_pattern.hpp"
+#include "core/names/performer_pattern.hpp"
 #include "core/fs/directory.hpp"
 #include "core/fs/fs_error.hpp"
 #include "core/id3/id3_reader.hpp"

@@ -82,14 +82,14 @@ FileDescriptor Directory::open_for_reading(const std::string& name, struct stat&
 
 bool Directory::change_times_tell_rewrites() const { return volume_->change_times_tell_rewrites(); }
 
-std::string join_path(std::string_view katalog, std::string_view name) {
+std::string join_path(std::string_view directory, std::string_view name) {
     std::string path;
-    join_path_into(path, katalog, name);
+    join_path_into(path, directory, name);
     return path;
 }
 
-void join_path_into(std::string& path, std::string_view katalog, std::string_view name) {
-    path.assign(katalog);
+void join_path_into(std::string& path, std::string_view directory, std::string_view name) {
+    path.assign(directory);
     if (path.empty() || path.back() != '/') path.push_back('/');
     path.append(name);
 }

@@ -101,9 +101,9 @@ private:
     mutable CaseRenameFacts case_facts_;
 };
 
-// `katalog` joined with a name; no second separator when it already ends in one.
-std::string join_path(std::string_view katalog, std::string_view name);
+// `directory` joined with a name; no second separator when it already ends in one.
+std::string join_path(std::string_view directory, std::string_view name);
 // The same, built in `path`, whose storage is kept from call to call.
-void join_path_into(std::string& path, std::string_view katalog, std::string_view name);
+void join_path_into(std::string& path, std::string_view directory, std::string_view name);
 
 }  // namespace renamer

@@ -49,7 +49,7 @@ struct Id3Reader::State {
             parse_id3v1_tag(file.bytes(size - static_cast<off_t>(kId3v1Length), kId3v1Length));
         if (!fields) return Id3Tags(identity);
         std::optional<Id3Tags::FirstValue> performer, title;
-        if (fields->artist) performer = fields->artist;
+        if (fields->performer) performer = fields->performer;
         if (fields->title) title = fields->title;
         return Id3Tags(std::move(performer), std::move(title), identity);
     }
@@ -58,13 +58,13 @@ struct Id3Reader::State {
 Id3Reader::Id3Reader() : state_(std::make_unique<State>()) {}
 Id3Reader::~Id3Reader() = default;
 
-Id3Tags Id3Reader::read(const Directory& katalog, const std::string& name) {
+Id3Tags Id3Reader::read(const Directory& directory, const std::string& name) {
     State& s = *state_;
     // Built in a kept buffer: every failure text names the file's path.
-    join_path_into(s.path, katalog.path(), name);
+    join_path_into(s.path, directory.path(), name);
     const std::string_view path = s.path;
     struct stat info;
-    const FileDescriptor opened = katalog.open_for_reading(name, info);
+    const FileDescriptor opened = directory.open_for_reading(name, info);
     // A FIFO or device is refused before it is opened for reading: a read
     // could wait for a writer, and an open act on the device.
     if (!opened.is_open()) throw Id3Error("nie jest zwykłym plikiem" + quoted(path));

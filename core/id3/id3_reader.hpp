@@ -55,7 +55,7 @@ public:
     Id3Reader(const Id3Reader&) = delete;
     Id3Reader& operator=(const Id3Reader&) = delete;
 
-    // The tags of the entry `name` of `katalog`, opened through the directory
+    // The tags of the entry `name` of `directory`, opened through the directory
     // only once it is known to be a regular file, and closed again.
     // The ID3v2 tag at the start of the file is read (TP1 and TT2 of v2.2
     // stand for TPE1 and TIT2; the first of two frames with one identifier
@@ -68,7 +68,7 @@ public:
     // stretch after the tag, or has a performer or title frame of more than
     // 64 KiB, stored or inflated; FsError when the file cannot be opened or
     // read.
-    Id3Tags read(const Directory& katalog, const std::string& name);
+    Id3Tags read(const Directory& directory, const std::string& name);
 
 private:
     struct State;

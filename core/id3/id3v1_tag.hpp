@@ -14,7 +14,7 @@ struct Id3v1Fields {
     // Each field up to its first zero byte, white space (space, tab, line
     // feed, form feed, carriage return) taken off both ends; none when that
     // leaves nothing.
-    std::optional<icu::UnicodeString> artist;
+    std::optional<icu::UnicodeString> performer;
     std::optional<icu::UnicodeString> title;
 };
 

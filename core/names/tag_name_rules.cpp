@@ -64,16 +64,16 @@ bool write_latin_performer_part(const char16_t* units, int32_t start, int32_t en
 
 }  // namespace
 
-icu::UnicodeString performer_part(const icu::UnicodeString& wykonawca) {
+icu::UnicodeString performer_part(const icu::UnicodeString& tpe1) {
     icu::UnicodeString part;
-    const char16_t* units = wykonawca.getBuffer();
-    if (units != nullptr) write_performer_part(units, 0, wykonawca.length(), part);
+    const char16_t* units = tpe1.getBuffer();
+    if (units != nullptr) write_performer_part(units, 0, tpe1.length(), part);
     return part;
 }
 
-icu::UnicodeString title_part(const icu::UnicodeString& tytul) {
-    const int32_t length = tytul.length();
-    const char16_t* units = tytul.getBuffer();
+icu::UnicodeString title_part(const icu::UnicodeString& tit2) {
+    const int32_t length = tit2.length();
+    const char16_t* units = tit2.getBuffer();
     icu::UnicodeString part;
     char16_t* out = part.getBuffer(length);
     if (units == nullptr || out == nullptr) return part;
@@ -85,24 +85,24 @@ icu::UnicodeString title_part(const icu::UnicodeString& tytul) {
     return part;
 }
 
-bool new_mp3_name(const icu::UnicodeString& wykonawca, const icu::UnicodeString& tytul, std::string& name,
+bool new_mp3_name(const icu::UnicodeString& tpe1, const icu::UnicodeString& tit2, std::string& name,
                   icu::UnicodeString& performer) {
-    int32_t performer_start = 0, performer_end = wykonawca.length();
-    trim_white_space(wykonawca, performer_start, performer_end);
-    int32_t title_start = 0, title_end = tytul.length();
-    trim_white_space(tytul, title_start, title_end);
+    int32_t performer_start = 0, performer_end = tpe1.length();
+    trim_white_space(tpe1, performer_start, performer_end);
+    int32_t title_start = 0, title_end = tit2.length();
+    trim_white_space(tit2, title_start, title_end);
     if (performer_start == performer_end || title_start == title_end) return false;
     // Room for the longest name these values can give, taken at once.
     name.reserve(static_cast<std::size_t>(performer_end - performer_start) * 3 + 2 +
                  static_cast<std::size_t>(title_end - title_start) + 4);
     // Encoding goes unit by unit, so the parts are encoded one after the
     // other: the title's units are ASCII already.
-    if (!write_latin_performer_part(wykonawca.getBuffer(), performer_start, performer_end, name)) {
-        write_performer_part(wykonawca.getBuffer(), performer_start, performer_end, performer);
+    if (!write_latin_performer_part(tpe1.getBuffer(), performer_start, performer_end, name)) {
+        write_performer_part(tpe1.getBuffer(), performer_start, performer_end, performer);
         encode_name(performer, name);
     }
     name.append("__");
-    const char16_t* title = tytul.getBuffer();
+    const char16_t* title = tit2.getBuffer();
     for (int32_t i = title_start; i < title_end; ++i) {
         if (const char16_t c = title_unit(title[i])) name.push_back(static_cast<char>(c));
     }
@@ -110,11 +110,11 @@ bool new_mp3_name(const icu::UnicodeString& wykonawca, const icu::UnicodeString&
     return true;
 }
 
-void companion_image_name(std::string_view nazwa_pliku, std::string& name) {
-    const size_t last_dot = nazwa_pliku.rfind('.');
+void companion_image_name(std::string_view file_name, std::string& name) {
+    const size_t last_dot = file_name.rfind('.');
     const bool has_extension = last_dot != std::string_view::npos &&
-                               nazwa_pliku.substr(0, last_dot).find_first_not_of('.') != std::string_view::npos;
-    name.assign(has_extension ? nazwa_pliku.substr(0, last_dot) : nazwa_pliku).append(".png");
+                               file_name.substr(0, last_dot).find_first_not_of('.') != std::string_view::npos;
+    name.assign(has_extension ? file_name.substr(0, last_dot) : file_name).append(".png");
 }
 
 }  // namespace renamer

@@ -101,13 +101,13 @@ TEST_P(ConcurrentChange, EntryGoneBeforeItsTurnFailsAloneOrEndsTheRunAsTheModeDo
     const std::string rename_failure =
         system_text(ENOENT) + ": '" + dir.path_of(gone.name) + "' -> '" + dir.path_of(gone.new_name) + "'";
     switch (c.mode) {
-    case Mode::artist:
+    case Mode::performer_pattern:
         EXPECT_EQ(entry_lines, (std::vector<std::string>{success, "Błąd podczas zmiany nazwy pliku " + gone.name +
                                                                       ": " + rename_failure}))
             << join_lines(record.lines);
         expect_completed_run(1);
         break;
-    case Mode::tags: {
+    case Mode::id3_tags: {
         // The entry's tags may have been read ahead of its turn: then its
         // rename finds it missing, else the tag reader does.
         const std::string failure = "Błąd podczas przetwarzania pliku " + gone.name + ": ";
@@ -118,8 +118,8 @@ TEST_P(ConcurrentChange, EntryGoneBeforeItsTurnFailsAloneOrEndsTheRunAsTheModeDo
         expect_completed_run(1);
         break;
     }
-    case Mode::lower:
-    case Mode::upper:
+    case Mode::lower_case:
+    case Mode::upper_case:
         EXPECT_EQ(entry_lines, std::vector<std::string>{success}) << join_lines(record.lines);
         expect_failed_run(rename_failure);
         break;

@@ -86,7 +86,7 @@ struct Told {
 
 // The run's texts, the log's lines and the box's, replayed over the entries'
 // old names.
-std::map<std::string, Told> replay(const Layout& layout, const std::string& katalog, const Result& result) {
+std::map<std::string, Told> replay(const Layout& layout, const std::string& directory, const Result& result) {
     std::map<std::string, Told> told;  // by label
     for (const Entry& e : layout.targets) told[e.content] = {e.name, {}};
     told[layout.bystander.content] = {layout.bystander.name, {}};
@@ -105,7 +105,7 @@ std::map<std::string, Told> replay(const Layout& layout, const std::string& kata
     std::vector<std::string> texts = result.lines;
     if (!result.completed) texts.push_back(result.box_text.toStdString());
     const std::string renamed = "Zmieniono: ", through = "Zmieniam przez nazwę tymczasową: ";
-    const std::string dir = katalog + "/";
+    const std::string dir = directory + "/";
     // The name quoted as a path of the directory just after `marker`.
     const auto quoted_after = [&dir](const std::string& text, const std::string& marker) -> std::optional<std::string> {
         const std::size_t at = text.find(marker + "'" + dir);
@@ -140,10 +140,10 @@ std::map<std::string, Told> replay(const Layout& layout, const std::string& kata
 // What broke in one run; empty when the log tells the truth. After a kill
 // the entry at hand may be under its new name without its line (the kill
 // cut the rename short); no entry may be under a temporary name untold.
-std::string untold(const Layout& layout, const std::string& katalog, const FakeVolume& fake, const Result& result,
+std::string untold(const Layout& layout, const std::string& directory, const FakeVolume& fake, const Result& result,
                    bool killed) {
     std::ostringstream broken;
-    const auto told = replay(layout, katalog, result);
+    const auto told = replay(layout, directory, result);
     int renamed_lines = 0;
     for (const std::string& line : result.lines) renamed_lines += line.rfind("Zmieniono: ", 0) == 0;
     std::map<std::string, std::string> new_name_of;
@@ -197,10 +197,10 @@ std::string describe(const VolumeKind& kind, const Injection& injection, const R
 // the first, so that a run meets a plain rename tried and one made alone.
 Layout layout_learning_letters(Mode mode) {
     Layout layout = layout_for(mode);
-    if (mode == Mode::lower || mode == Mode::upper) {
+    if (mode == Mode::lower_case || mode == Mode::upper_case) {
         for (const char* name : {"wiersz.txt", "pierzy.txt"}) {
             const std::string upper = renamer::name_in_case(name, renamer::LetterCase::upper);
-            const bool to_upper = mode == Mode::upper;
+            const bool to_upper = mode == Mode::upper_case;
             layout.targets.push_back({to_upper ? name : upper, name, to_upper ? upper : name});
         }
     }
@@ -209,7 +209,7 @@ Layout layout_learning_letters(Mode mode) {
 
 TEST_P(ModeOnFakeVolume, TheLogTellsWhereEveryEntryIsWhateverCallFailsOrWhereverTheProgramIsKilled) {
     const Layout layout = layout_learning_letters(GetParam());
-    const std::string katalog = dir.path();
+    const std::string directory = dir.path();
     for (const VolumeKind& kind : every_volume_kind()) {
         std::map<Call, int> quiet_calls;
         int quiet_total = 0;
@@ -217,9 +217,9 @@ TEST_P(ModeOnFakeVolume, TheLogTellsWhereEveryEntryIsWhateverCallFailsOrWherever
             auto fake = volume_with_layout(kind, layout);
             const Result result = run_on(*fake);
             // Only a volume that stores upper case refuses a mode its names.
-            const bool refuses_the_case = kind.spelling == Spelling::folds_keeps_upper && GetParam() == Mode::lower;
+            const bool refuses_the_case = kind.spelling == Spelling::folds_keeps_upper && GetParam() == Mode::lower_case;
             EXPECT_EQ(result.completed, !refuses_the_case) << describe(kind, {}, result);
-            EXPECT_EQ(untold(layout, katalog, *fake, result, false), "") << describe(kind, {}, result);
+            EXPECT_EQ(untold(layout, directory, *fake, result, false), "") << describe(kind, {}, result);
             for (const Call call : kEveryCall) quiet_calls[call] = fake->calls(call);
             quiet_total = static_cast<int>(fake->journal().size());
         }
@@ -229,7 +229,7 @@ TEST_P(ModeOnFakeVolume, TheLogTellsWhereEveryEntryIsWhateverCallFailsOrWherever
                     auto fake = volume_with_layout(kind, layout);
                     fake->fail(call, nth, error);
                     const Result result = run_on(*fake);
-                    EXPECT_EQ(untold(layout, katalog, *fake, result, false), "")
+                    EXPECT_EQ(untold(layout, directory, *fake, result, false), "")
                         << describe(kind, {call, nth, error}, result);
                 }
         // The tag reader's thread is not killed: its calls are not counted.
@@ -248,7 +248,7 @@ TEST_P(ModeOnFakeVolume, TheLogTellsWhereEveryEntryIsWhateverCallFailsOrWherever
                 Injection killed;
                 killed.kill_at = kill_at;
                 killed.moment = moment;
-                EXPECT_EQ(untold(layout, katalog, *fake, result, true), "") << describe(kind, killed, result);
+                EXPECT_EQ(untold(layout, directory, *fake, result, true), "") << describe(kind, killed, result);
             }
     }
 }
@@ -260,7 +260,7 @@ TEST_F(FakeVolumeRun, TagModeOpensEachFileOnceAlsoThroughASymbolicLink) {
     fake.add_file("dane.bin", mp3_with_tags("Zespół", "Jeden"));
     fake.add("piosenka.mp3", EntryType::symlink, "link", "dane.bin");
     fake.add_file("druga.mp3", mp3_with_tags("Drugi", "Raz"));
-    const Result result = run_on(fake, Mode::tags);
+    const Result result = run_on(fake, Mode::id3_tags);
     EXPECT_TRUE(result.completed) << join_lines(result.lines);
     EXPECT_EQ(sorted(fake.names()), sorted({"dane.bin", "DRUGI__Raz.mp3", "ZESPÓŁ__Jeden.mp3"}));
     EXPECT_EQ(fake.calls(Call::open), 2) << "a file read twice";

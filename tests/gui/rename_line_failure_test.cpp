@@ -159,7 +159,7 @@ TEST_P(ImageRenameLineFailure, LeavesTheImageWhereItsLastLineSays) {
     log_to(std::make_unique<FailingLog>(log.fd(), std::string(kRenamedLine), 1, EIO, passed));
     if (c.failing == ImageStep::image_way_back_line) rename_interposer::refused_source = dir.path_of("utwór.mp3");
 
-    run_mode(option_of(Mode::tags));
+    run_mode(option_of(Mode::id3_tags));
 
     EXPECT_EQ(dir.names(), c.names_after);
     EXPECT_EQ(dir.content_of(c.names_after[0].ends_with(".png") ? c.names_after[0] : c.names_after[1]), "obraz");

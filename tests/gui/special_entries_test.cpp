@@ -97,15 +97,15 @@ TEST_P(SpecialEntriesByName, AreRenamedAndKeepTheirKind) {
 }
 
 INSTANTIATE_TEST_SUITE_P(, SpecialEntriesByName,
-                         ::testing::Values(NameModeCase{Mode::artist,
+                         ::testing::Values(NameModeCase{Mode::performer_pattern,
                                                         {{Kind::folder, "[Zespół] Katalog.mp3", "ZESPÓŁ__Katalog.mp3"},
                                                          {Kind::dangling_link, "[Zespół] Link.mp3", "ZESPÓŁ__Link.mp3"},
                                                          {Kind::fifo, "[Zespół] Kolejka.mp3", "ZESPÓŁ__Kolejka.mp3"}}},
-                                           NameModeCase{Mode::lower,
+                                           NameModeCase{Mode::lower_case,
                                                         {{Kind::folder, "Katalog", "katalog"},
                                                          {Kind::dangling_link, "Link", "link"},
                                                          {Kind::fifo, "Kolejka.MP3", "kolejka.mp3"}}},
-                                           NameModeCase{Mode::upper,
+                                           NameModeCase{Mode::upper_case,
                                                         {{Kind::folder, "Katalog", "KATALOG"},
                                                          {Kind::dangling_link, "Link", "LINK"},
                                                          {Kind::fifo, "Kolejka.mp3", "KOLEJKA.MP3"}}}),
@@ -140,7 +140,7 @@ TEST_F(SpecialEntriesInTagMode, EachIsRefusedAndTheRunGoesOn) {
     dir.add_file("utwór.mp3", mp3_with_tags("Zespół", "Raz"));
 
     const long long read_before = bytes_read_so_far();
-    run_mode(option_of(Mode::tags));
+    run_mode(option_of(Mode::id3_tags));
     const long long read_during_run = bytes_read_so_far() - read_before;
 
     EXPECT_EQ(dir.names(), (std::vector<std::string>{"ZESPÓŁ__Raz.mp3", "big.mp3", "katalog.mp3", "link.mp3", "x.mp3"}));

@@ -110,7 +110,7 @@ TEST_P(TagsReadAheadOnVolume, AFileRewrittenInPlaceBeforeItsTurnIsNamedFromItsNe
         while (stepped.take_line(line)) {
         }
     });
-    run_mode(option_of(Mode::tags), volume->path());
+    run_mode(option_of(Mode::id3_tags), volume->path());
     stepped.close_writer();
     writer.join();
 

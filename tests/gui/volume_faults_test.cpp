@@ -95,26 +95,27 @@ TEST_P(ReadOnlyVolume, NothingIsRenamedAndEachFailureIsReportedAsTheModeDoes) {
     EXPECT_EQ(dir.content_of("[Zespół] Utwór.png"), "okładka");
     const std::string erofs = system_text(EROFS) + ": ";
     switch (GetParam()) {
-    case Mode::artist:
+    case Mode::performer_pattern:
         EXPECT_EQ(entry_lines(), std::vector<std::string>{"Błąd podczas zmiany nazwy pliku [Zespół] Utwór.mp3: " + erofs +
                                                           two_paths(volume.path_of("[Zespół] Utwór.mp3"),
                                                                     volume.path_of("ZESPÓŁ__Utwór.mp3"))});
         expect_completed_run(0);
         break;
-    case Mode::tags:
+    case Mode::id3_tags:
         // The image goes first, and is refused first.
         EXPECT_EQ(entry_lines(), std::vector<std::string>{"Błąd podczas przetwarzania pliku [Zespół] Utwór.mp3: " + erofs +
                                                           two_paths(volume.path_of("[Zespół] Utwór.png"),
                                                                     volume.path_of("ZESPÓŁ_TESTOWY__Zielona_ka.png"))});
         expect_completed_run(0);
         break;
-    case Mode::lower:
-    case Mode::upper: {
+    case Mode::lower_case:
+    case Mode::upper_case: {
         // Every entry would change, so the first one visited ends the run.
         EXPECT_EQ(entry_lines(), std::vector<std::string>{});
         const std::string first = volume.listing().front();
-        const std::string new_name = renamer::name_in_case(first, GetParam() == Mode::lower ? renamer::LetterCase::lower
-                                                                                            : renamer::LetterCase::upper);
+        const std::string new_name =
+            renamer::name_in_case(first, GetParam() == Mode::lower_case ? renamer::LetterCase::lower
+                                                                        : renamer::LetterCase::upper);
         const std::string failure = erofs + two_paths(volume.path_of(first), volume.path_of(new_name));
         expect_failed_run(failure);
         EXPECT_EQ(last_dialog().text,
@@ -143,8 +144,8 @@ TEST_F(NameTooLong, CaseModesEndTheRunAtThatEntry) {
         std::string name;
         renamer::LetterCase mapping;
     };
-    const Case cases[] = {{Mode::upper, kGrowsInUpperCase + ".txt", renamer::LetterCase::upper},
-                          {Mode::lower, kGrowsInLowerCase + ".TXT", renamer::LetterCase::lower}};
+    const Case cases[] = {{Mode::upper_case, kGrowsInUpperCase + ".txt", renamer::LetterCase::upper},
+                          {Mode::lower_case, kGrowsInLowerCase + ".TXT", renamer::LetterCase::lower}};
     for (const Case& c : cases) {
         SCOPED_TRACE(name_of(c.mode));
         TempDir here;
@@ -162,11 +163,11 @@ TEST_F(NameTooLong, CaseModesEndTheRunAtThatEntry) {
     }
 }
 
-TEST_F(NameTooLong, ArtistModeFailsThatEntryAndGoesOn) {
+TEST_F(NameTooLong, PerformerModeFailsThatEntryAndGoesOn) {
     const std::string long_performer = "[" + kGrowsInUpperCase + "] tytuł.mp3";
     dir.add_file(long_performer, "a");
     dir.add_file("[Zespół] Utwór.mp3", "b");
-    run_mode(option_of(Mode::artist));
+    run_mode(option_of(Mode::performer_pattern));
 
     EXPECT_EQ(dir.names(), (std::vector<std::string>{"ZESPÓŁ__Utwór.mp3", long_performer}));
     const std::vector<std::string> lines = entry_lines();
@@ -182,7 +183,7 @@ TEST_F(NameTooLong, ArtistModeFailsThatEntryAndGoesOn) {
 TEST_F(NameTooLong, TagModeFailsThatEntryAndGoesOn) {
     dir.add_file("długi.mp3", mp3_with_tags(kGrowsInUpperCase, "Tytuł"));
     dir.add_file("krótki.mp3", mp3_with_tags("Zespół", "Raz"));
-    run_mode(option_of(Mode::tags));
+    run_mode(option_of(Mode::id3_tags));
 
     EXPECT_EQ(dir.names(), (std::vector<std::string>{"ZESPÓŁ__Raz.mp3", "długi.mp3"}));
     const std::vector<std::string> lines = entry_lines();

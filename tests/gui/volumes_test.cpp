@@ -90,11 +90,11 @@ TEST_P(CaseModeOnVolume, RenamesEveryEntryToItsOtherSpelling) {
 // case-folding volume takes a plain rename to another spelling as done.
 INSTANTIATE_TEST_SUITE_P(
     , CaseModeOnVolume,
-    ::testing::Values(CaseRun{Kind::fat, Mode::lower, {{"Notatki.TXT", "notatki.txt"}, {"RAPORT", "raport"}}},
-                      CaseRun{Kind::fat, Mode::upper, {{"notatki.txt", "NOTATKI.TXT"}, {"Raport", "RAPORT"}}},
-                      CaseRun{Kind::exfat, Mode::lower, {{"Żółw.TXT", "żółw.txt"}, {"GĘŚ", "gęś"}}},
-                      CaseRun{Kind::exfat, Mode::upper, {{"łódź.txt", "ŁÓDŹ.TXT"}, {"Zażółć", "ZAŻÓŁĆ"}}},
-                      CaseRun{Kind::case_folding, Mode::lower, {{"Notatki.TXT", "notatki.txt"}, {"RAPORT", "raport"}}}),
+    ::testing::Values(CaseRun{Kind::fat, Mode::lower_case, {{"Notatki.TXT", "notatki.txt"}, {"RAPORT", "raport"}}},
+                      CaseRun{Kind::fat, Mode::upper_case, {{"notatki.txt", "NOTATKI.TXT"}, {"Raport", "RAPORT"}}},
+                      CaseRun{Kind::exfat, Mode::lower_case, {{"Żółw.TXT", "żółw.txt"}, {"GĘŚ", "gęś"}}},
+                      CaseRun{Kind::exfat, Mode::upper_case, {{"łódź.txt", "ŁÓDŹ.TXT"}, {"Zażółć", "ZAŻÓŁĆ"}}},
+                      CaseRun{Kind::case_folding, Mode::lower_case, {{"Notatki.TXT", "notatki.txt"}, {"RAPORT", "raport"}}}),
     [](const ::testing::TestParamInfo<CaseRun>& info) {
         return std::string(MountedVolume::name_of(info.param.kind)) + "_" + name_of(info.param.mode);
     });
@@ -122,7 +122,7 @@ TEST_P(CaseModeInLearntLetters, TakesOnePlainRenameWhereTheVolumeGivesTheSpellin
         volume->add_file(name, name);
         expected.push_back(renamer::name_in_case(name, renamer::LetterCase::upper));
     }
-    run_mode(option_of(Mode::upper), volume->path());
+    run_mode(option_of(Mode::upper_case), volume->path());
     std::size_t temporary = 0, renamed_lines = 0;
     for (const std::string& line : entry_lines()) {
         temporary += line.rfind("Zmieniam przez nazwę tymczasową: ", 0) == 0;
@@ -162,7 +162,7 @@ TEST_P(TagModeOnVolume, RenamesAnMp3FileAndItsImageWhoseNamesChangeOnlyInCase) {
     if (IsSkipped()) return;
     volume->add_file(s.base + ".mp3", mp3_with_tags(s.performer, s.title));
     volume->add_file(s.base + ".png", "PNG");
-    run_mode(option_of(Mode::tags), volume->path());
+    run_mode(option_of(Mode::id3_tags), volume->path());
     EXPECT_EQ(with_temporary_names_as_n(entry_lines()),
               (Lines{through_temporary(s.base + ".png", s.new_base + ".png"),
                      renamed(s.base + ".png", s.new_base + ".png"), renamed(s.base + ".mp3", s.new_base + ".mp3")}));
@@ -185,7 +185,7 @@ TEST_F(VolumeRun, TagModeOnFatRefusesANewNameHeldByAnotherFileInAnotherSpelling)
     volume->add_file("piosenka.mp3", mp3_with_tags("Abba", "Song"));
     volume->add_file("piosenka.png", "PNG");
     volume->add_file("abba__song.MP3", "inny");
-    run_mode(option_of(Mode::tags), volume->path());
+    run_mode(option_of(Mode::id3_tags), volume->path());
     EXPECT_EQ(entry_lines(),
               (Lines{"Błąd podczas przetwarzania pliku piosenka.mp3: " + system_text(EEXIST) + ": '" +
                      volume->path_of("piosenka.mp3") + "' -> '" + volume->path_of("ABBA__Song.mp3") + "'"}));
@@ -197,7 +197,7 @@ TEST_F(VolumeRun, TagModeOnFatRefusesANewNameHeldByAnotherFileInAnotherSpelling)
 // The volume's racer creates a file under each RACER__ name just before the
 // run gives it: no racer file is replaced, each such rename fails, and the
 // others succeed.
-TEST_F(VolumeRun, ArtistModeWithoutRenameFlagsNeverReplacesARacersFile) {
+TEST_F(VolumeRun, PerformerModeWithoutRenameFlagsNeverReplacesARacersFile) {
     mount(Kind::rename_flags_refused, "RACER");
     if (IsSkipped()) return;
     Lines expected_lines, expected_names;
@@ -212,7 +212,7 @@ TEST_F(VolumeRun, ArtistModeWithoutRenameFlagsNeverReplacesARacersFile) {
         expected_names.insert(expected_names.end(),
                               {"RACER__" + n + ".mp3", "[Racer] " + n + ".mp3", "SPOKOJNY__" + n + ".mp3"});
     }
-    run_mode(option_of(Mode::artist), volume->path());
+    run_mode(option_of(Mode::performer_pattern), volume->path());
     EXPECT_EQ(sorted(with_temporary_names_as_n(entry_lines())), sorted(expected_lines));
     EXPECT_EQ(volume->names(), sorted(expected_names));
     for (int i = 0; i < 20; ++i) {
@@ -232,7 +232,7 @@ TEST_F(FaultRun, LowerCaseFailsOnTwoHardLinksOfOneFile) {
     const std::string shm = pattern;
     { std::ofstream(shm + "/Raport.TXT") << "X"; }
     ASSERT_EQ(link((shm + "/Raport.TXT").c_str(), (shm + "/raport.txt").c_str()), 0);
-    run_mode(option_of(Mode::lower), shm);
+    run_mode(option_of(Mode::lower_case), shm);
     const Lines left = sorted(renamer::Directory(shm).list());
     std::filesystem::remove_all(shm);
     EXPECT_EQ(left, (Lines{"Raport.TXT", "raport.txt"}));
@@ -273,7 +273,7 @@ TEST_F(FaultRun, LowerCaseFailsOnAHardLinkMadeDuringTheRun) {
         }
         while (stepped.take_line(line)) lines.push_back(line);
     });
-    run_mode(option_of(Mode::lower), shm);
+    run_mode(option_of(Mode::lower_case), shm);
     stepped.close_writer();
     racer.join();
     const Lines left = sorted(renamer::Directory(shm).list());
@@ -289,11 +289,11 @@ TEST_F(FaultRun, LowerCaseFailsOnAHardLinkMadeDuringTheRun) {
     expect_failed_run(system_text(EEXIST) + ": '" + shm + "/" + old_names[other] + "' -> '" + shm + "/" + linked + "'");
 }
 
-// Another process creates the new names during an artist-mode run on the
+// Another process creates the new names during a performer-pattern run on the
 // volume without rename flags, one name each time the run writes a line.
 // Whatever the interleaving, every name the process got holds its file, and
 // the log says the entry's rename failed; every other entry was renamed.
-TEST_F(VolumeRun, ArtistModeWithoutRenameFlagsKeepsTheFilesOfAProcessRacingTheLog) {
+TEST_F(VolumeRun, PerformerModeWithoutRenameFlagsKeepsTheFilesOfAProcessRacingTheLog) {
     mount(Kind::rename_flags_refused);
     if (IsSkipped()) return;
     constexpr int kEntries = 30;
@@ -321,7 +321,7 @@ TEST_F(VolumeRun, ArtistModeWithoutRenameFlagsKeepsTheFilesOfAProcessRacingTheLo
             ++next;
         }
     });
-    run_mode(option_of(Mode::artist), volume->path());
+    run_mode(option_of(Mode::performer_pattern), volume->path());
     stepped.close_writer();
     racer.join();
 

@@ -8,9 +8,9 @@
 using Kind = ShownDialog::Kind;
 using Lines = std::vector<std::string>;
 
-class ArtistModeRun : public RunFixture {};
+class PerformerModeRun : public RunFixture {};
 
-TEST_F(ArtistModeRun, RenamesOneFileAndReportsTheCount) {
+TEST_F(PerformerModeRun, RenamesOneFileAndReportsTheCount) {
     dir.add_file("087 [Zespół Testowy] Pierwsza piosenka.mp3", "audio");
     run_mode("wzorzec_wykonawcy");
 
@@ -25,7 +25,7 @@ TEST_F(ArtistModeRun, RenamesOneFileAndReportsTheCount) {
                                           QStringLiteral("Zakończono zmianę nazw. Zmieniono 1 plików.")}));
 }
 
-TEST_F(ArtistModeRun, PassesOverSkipsRenamesAndFailsEachEntryOnItsOwn) {
+TEST_F(PerformerModeRun, PassesOverSkipsRenamesAndFailsEachEntryOnItsOwn) {
     dir.add_file("[Zespół] Piosenka.mp3", "1");
     dir.add_file("[Zespół] Okładka.png");
     dir.add_file("[Zespół] Głośno.MP3");
@@ -56,7 +56,7 @@ TEST_F(ArtistModeRun, PassesOverSkipsRenamesAndFailsEachEntryOnItsOwn) {
     EXPECT_EQ(app->status_colour(), QStringLiteral("green"));
 }
 
-TEST_F(ArtistModeRun, OfTwoEntriesWithOneNewNameTheSecondFailsAndKeepsItsName) {
+TEST_F(PerformerModeRun, OfTwoEntriesWithOneNewNameTheSecondFailsAndKeepsItsName) {
     dir.add_file("01 [Zespół Testowy] Piosenka.mp3", "pierwsza");
     dir.add_file("02 [Zespół Testowy] Piosenka.mp3", "druga");
     const Lines order = dir.listing();
@@ -73,7 +73,7 @@ TEST_F(ArtistModeRun, OfTwoEntriesWithOneNewNameTheSecondFailsAndKeepsItsName) {
     EXPECT_EQ(app->status_text(), QStringLiteral("Status: Zakończono! Zmieniono 1 plików."));
 }
 
-TEST_F(ArtistModeRun, ARunWithoutMp3EntriesLogsOnlyItsOpeningAndReportsZero) {
+TEST_F(PerformerModeRun, ARunWithoutMp3EntriesLogsOnlyItsOpeningAndReportsZero) {
     dir.add_file("okładka.png");
     dir.add_file(".ukryty");
     run_mode("wzorzec_wykonawcy");
@@ -82,14 +82,14 @@ TEST_F(ArtistModeRun, ARunWithoutMp3EntriesLogsOnlyItsOpeningAndReportsZero) {
                                           QStringLiteral("Zakończono zmianę nazw. Zmieniono 0 plików.")}));
 }
 
-TEST_F(ArtistModeRun, KeepsInvalidUtf8BytesInTheNewNameAndTheLog) {
+TEST_F(PerformerModeRun, KeepsInvalidUtf8BytesInTheNewNameAndTheLog) {
     dir.add_file("[Zesp\xF3\xB3] Pie\xB6\xF1.mp3", "x");
     run_mode("wzorzec_wykonawcy");
     EXPECT_EQ(entry_lines(), Lines{"Zmieniono: [Zesp\xF3\xB3] Pie\xB6\xF1.mp3 -> ZESP\xF3\xB3__Pie\xB6\xF1.mp3"});
     EXPECT_EQ(dir.names(), Lines{"ZESP\xF3\xB3__Pie\xB6\xF1.mp3"});
 }
 
-TEST_F(ArtistModeRun, EveryRenameFailingStillCompletesInGreenWithZero) {
+TEST_F(PerformerModeRun, EveryRenameFailingStillCompletesInGreenWithZero) {
     dir.add_file("[A] x.mp3");
     dir.add_folder("A__x.mp3");
     dir.add_file("[B] y.mp3");

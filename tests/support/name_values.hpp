@@ -16,9 +16,9 @@ inline std::string encode_name(const icu::UnicodeString& text) {
     return bytes;
 }
 
-inline std::string companion_image_name(std::string_view nazwa_pliku) {
+inline std::string companion_image_name(std::string_view file_name) {
     std::string name;
-    companion_image_name(nazwa_pliku, name);
+    companion_image_name(file_name, name);
     return name;
 }
 

@@ -52,12 +52,12 @@ TEST(DirectoryListing, FailsWithTheOpensErrorWhenTheDirectoryIsMadeSince) {
     const TempDir dir;
     dir.add_file("plik");
     const std::string later = dir.path_of("plik/utworzony-potem");
-    const renamer::Directory katalog(later);  // a file in the way: ENOTDIR
+    const renamer::Directory directory(later);  // a file in the way: ENOTDIR
     fs::remove(dir.path_of("plik"));
     fs::create_directories(later);
     errno = ENOENT;
     try {
-        katalog.list();
+        directory.list();
         FAIL() << "listed a directory that was missing at the open";
     } catch (const renamer::FsError& e) {
         EXPECT_EQ(e.error_number(), ENOTDIR);
@@ -107,9 +107,9 @@ TEST(DirectoryOpenForReading, ReturnsAtOnceForAFifo) {
         const int fd = open(dir.path_of("rura").c_str(), O_WRONLY | O_CLOEXEC);
         if (fd >= 0) close(fd);
     });
-    const renamer::Directory katalog(dir.path());
+    const renamer::Directory directory(dir.path());
     struct stat info;
-    const renamer::FileDescriptor opened = katalog.open_for_reading("rura", info);
+    const renamer::FileDescriptor opened = directory.open_for_reading("rura", info);
     EXPECT_FALSE(opened.is_open()) << "a FIFO is no regular file, so it is not opened";
     EXPECT_TRUE(S_ISFIFO(info.st_mode));
     done = true;

@@ -24,9 +24,9 @@ protected:
         if (!volume) GTEST_SKIP() << MountedVolume::name_of(kind) << " volume not made here: " << why_not;
     }
     // The failure's error number, or 0 when the rename succeeded.
-    int rename_error(const renamer::Directory& katalog, const std::string& from, const std::string& to) const {
+    int rename_error(const renamer::Directory& directory, const std::string& from, const std::string& to) const {
         try {
-            renamer::rename_entry(katalog, from, to);
+            renamer::rename_entry(directory, from, to);
             return 0;
         } catch (const renamer::FsError& e) {
             return e.error_number();
@@ -55,13 +55,13 @@ TEST_P(CaseOnlyRename, ChangesTheSpellingTheVolumeListsAndKeepsTheContent) {
     mount(c.kind);
     if (IsSkipped()) return;
     volume->add_file(c.from, "treść");
-    const renamer::Directory katalog(volume->path());
-    katalog.list();
-    ASSERT_EQ(rename_error(katalog, c.from, c.to), 0);
+    const renamer::Directory directory(volume->path());
+    directory.list();
+    ASSERT_EQ(rename_error(directory, c.from, c.to), 0);
     EXPECT_EQ(volume->names(), std::vector<std::string>{c.to}) << "no temporary name may stay";
     EXPECT_EQ(volume->content_of(c.to), "treść");
-    EXPECT_TRUE(katalog.knows_name(c.to));
-    EXPECT_FALSE(katalog.knows_name(c.from));
+    EXPECT_TRUE(directory.knows_name(c.to));
+    EXPECT_FALSE(directory.knows_name(c.from));
 }
 
 INSTANTIATE_TEST_SUITE_P(, CaseOnlyRename,
@@ -85,12 +85,12 @@ TEST_P(EveryVolume, RefusesANameTakenByAnotherEntryUnderAnySpelling) {
     if (IsSkipped()) return;
     volume->add_file("a.txt", "A");
     volume->add_file("B.TXT", "B");
-    const renamer::Directory katalog(volume->path());
-    katalog.list();
+    const renamer::Directory directory(volume->path());
+    directory.list();
     const bool ignores_case = GetParam() != Kind::rename_flags_refused;
     for (const std::string& taken : {std::string("B.TXT"), std::string(ignores_case ? "b.txt" : "B.TXT")}) {
         try {
-            renamer::rename_entry(katalog, "a.txt", taken);
+            renamer::rename_entry(directory, "a.txt", taken);
             ADD_FAILURE() << taken << " reported as renamed";
         } catch (const renamer::FsError& e) {
             EXPECT_EQ(std::string(e.what()), std::strerror(EEXIST) + std::string(": '") + volume->path_of("a.txt") +
@@ -109,10 +109,10 @@ TEST_P(EveryVolume, RenamesFilesAndFoldersWithoutTheNoReplaceFlag) {
     if (IsSkipped()) return;
     volume->add_file("plik.txt", "P");
     ASSERT_EQ(mkdir(volume->path_of("Folder").c_str(), 0755), 0);
-    const renamer::Directory katalog(volume->path());
-    katalog.list();
-    EXPECT_EQ(rename_error(katalog, "plik.txt", "nowy.txt"), 0);
-    EXPECT_EQ(rename_error(katalog, "Folder", "Katalog2"), 0);
+    const renamer::Directory directory(volume->path());
+    directory.list();
+    EXPECT_EQ(rename_error(directory, "plik.txt", "nowy.txt"), 0);
+    EXPECT_EQ(rename_error(directory, "Folder", "Katalog2"), 0);
     EXPECT_EQ(volume->names(), (std::vector<std::string>{"Katalog2", "nowy.txt"}));
     EXPECT_EQ(volume->content_of("nowy.txt"), "P");
     struct stat info;
@@ -130,12 +130,12 @@ TEST_F(RenameFlagsRefused, FailsWhereTheVolumeKeepsAnotherSpellingAndPutsTheEntr
     mount(Kind::upper_case_only);
     if (IsSkipped()) return;
     volume->add_file("NOTATKI.TXT", "N");
-    const renamer::Directory katalog(volume->path());
-    katalog.list();
-    EXPECT_EQ(rename_error(katalog, "NOTATKI.TXT", "notatki.txt"), EINVAL);
+    const renamer::Directory directory(volume->path());
+    directory.list();
+    EXPECT_EQ(rename_error(directory, "NOTATKI.TXT", "notatki.txt"), EINVAL);
     EXPECT_EQ(volume->names(), std::vector<std::string>{"NOTATKI.TXT"});
     EXPECT_EQ(volume->content_of("NOTATKI.TXT"), "N");
-    EXPECT_TRUE(katalog.knows_name("NOTATKI.TXT"));
+    EXPECT_TRUE(directory.knows_name("NOTATKI.TXT"));
 }
 
 // The new link is made of the symbolic link itself, not of its target.
@@ -144,8 +144,8 @@ TEST_F(RenameFlagsRefused, RenamesASymbolicLinkItself) {
     if (IsSkipped()) return;
     volume->add_file("cel", "T");
     ASSERT_EQ(symlink("cel", volume->path_of("link").c_str()), 0);
-    const renamer::Directory katalog(volume->path());
-    ASSERT_EQ(rename_error(katalog, "link", "nowy_link"), 0);
+    const renamer::Directory directory(volume->path());
+    ASSERT_EQ(rename_error(directory, "link", "nowy_link"), 0);
     struct stat info;
     ASSERT_EQ(lstat(volume->path_of("nowy_link").c_str(), &info), 0);
     EXPECT_TRUE(S_ISLNK(info.st_mode));
@@ -163,11 +163,11 @@ TEST_F(RenameFlagsRefused, NeverReplacesAFileCreatedJustBeforeTheRename) {
     volume->add_file("zrodlo1", "1");
     volume->add_file("zrodlo2", "2");
     volume->add_file("Cel3", "3");
-    const renamer::Directory katalog(volume->path());
-    katalog.list();
-    EXPECT_EQ(rename_error(katalog, "zrodlo1", "CEL1"), EEXIST);
-    EXPECT_EQ(rename_error(katalog, "zrodlo2", "CEL1"), EEXIST);
-    EXPECT_EQ(rename_error(katalog, "Cel3", "CEL3"), EEXIST);
+    const renamer::Directory directory(volume->path());
+    directory.list();
+    EXPECT_EQ(rename_error(directory, "zrodlo1", "CEL1"), EEXIST);
+    EXPECT_EQ(rename_error(directory, "zrodlo2", "CEL1"), EEXIST);
+    EXPECT_EQ(rename_error(directory, "Cel3", "CEL3"), EEXIST);
     EXPECT_EQ(volume->names(), (std::vector<std::string>{"CEL1", "CEL3", "Cel3", "zrodlo1", "zrodlo2"}));
     EXPECT_EQ(volume->content_of("CEL1"), "racer");
     EXPECT_EQ(volume->content_of("CEL3"), "racer");

@@ -82,10 +82,10 @@ TEST_F(RenameEntry, RefusesTheNameOfAnotherLinkOfTheSameFile) {
         bool listed_first;  // the other link is in the run's listing
     };
     for (const Case c : {Case{"link in the listing", true}, Case{"link made after the listing", false}}) {
-        const renamer::Directory katalog(dir.path());
-        if (c.listed_first) katalog.list();
+        const renamer::Directory directory(dir.path());
+        if (c.listed_first) directory.list();
         try {
-            renamer::rename_entry(katalog, "Raport.TXT", "raport.txt");
+            renamer::rename_entry(directory, "Raport.TXT", "raport.txt");
             ADD_FAILURE() << c.what << ": reported as renamed";
         } catch (const renamer::FsError& e) {
             EXPECT_EQ(e.error_number(), EEXIST) << c.what;
@@ -104,15 +104,15 @@ TEST_F(RenameEntry, RefusesTheNameOfAnotherLinkOfTheSameFile) {
 TEST_F(RenameEntry, KnowsTheNamesTheRunGaveAndFreed) {
     dir.add_file("a", "A");
     dir.add_file("b", "B");
-    const renamer::Directory katalog(dir.path());
-    katalog.list();
-    renamer::rename_entry(katalog, "a", "c");
-    EXPECT_TRUE(katalog.knows_name("c"));
-    EXPECT_FALSE(katalog.knows_name("a"));
-    EXPECT_TRUE(katalog.holds_other_entry("c", "b"));
-    EXPECT_FALSE(katalog.holds_other_entry("c", "c"));
-    EXPECT_THROW(renamer::rename_entry(katalog, "b", "c"), renamer::FsError);
-    renamer::rename_entry(katalog, "b", "a");
+    const renamer::Directory directory(dir.path());
+    directory.list();
+    renamer::rename_entry(directory, "a", "c");
+    EXPECT_TRUE(directory.knows_name("c"));
+    EXPECT_FALSE(directory.knows_name("a"));
+    EXPECT_TRUE(directory.holds_other_entry("c", "b"));
+    EXPECT_FALSE(directory.holds_other_entry("c", "c"));
+    EXPECT_THROW(renamer::rename_entry(directory, "b", "c"), renamer::FsError);
+    renamer::rename_entry(directory, "b", "a");
     EXPECT_EQ(dir.content_of("a"), "B");
     EXPECT_EQ(dir.content_of("c"), "A");
 }

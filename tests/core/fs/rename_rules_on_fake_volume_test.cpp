@@ -188,14 +188,14 @@ public:
     mutable std::vector<std::string> names;
 };
 
-Outcome run(const Row& row, FakeVolume*& fake, std::unique_ptr<renamer::Directory>& katalog, const ToldSteps& told) {
+Outcome run(const Row& row, FakeVolume*& fake, std::unique_ptr<renamer::Directory>& directory, const ToldSteps& told) {
     auto volume = std::make_unique<FakeVolume>(row.kind);
     for (const auto& [name, type] : row.scenario->entries)
         volume->add(name, type, name, type == EntryType::symlink ? "cel" : "");
     fake = volume.get();
-    katalog = std::make_unique<renamer::Directory>("/fake", std::move(volume), &told);
-    katalog->list();
-    for (const auto& [from, to] : row.scenario->made_before) renamer::rename_entry(*katalog, from, to);
+    directory = std::make_unique<renamer::Directory>("/fake", std::move(volume), &told);
+    directory->list();
+    for (const auto& [from, to] : row.scenario->made_before) renamer::rename_entry(*directory, from, to);
     Outcome outcome;
     for (const Call call : kEveryCall) outcome.calls_before[call] = fake->calls(call);
     outcome.journal_before = fake->journal().size();
@@ -208,7 +208,7 @@ Outcome run(const Row& row, FakeVolume*& fake, std::unique_ptr<renamer::Director
     // Counted from the rename on: the calls above are the run's, not the rule's.
     if (row.failing_nth != 0) fake->fail(row.failing, row.failing_nth + outcome.calls_before[row.failing], row.error);
     try {
-        renamer::rename_entry(*katalog, row.scenario->from, row.scenario->to);
+        renamer::rename_entry(*directory, row.scenario->from, row.scenario->to);
         outcome.renamed = true;
     } catch (const renamer::FsError& e) {
         outcome.failure = e.what();
@@ -229,7 +229,7 @@ std::optional<std::string> noted(const std::string& failure, const std::string& 
 
 // What must hold after every row; empty when it does, else what broke.
 std::string broken_promise(const Row& row, const Outcome& outcome, const FakeVolume& volume,
-                           const renamer::Directory& katalog, const ToldSteps& told) {
+                           const renamer::Directory& directory, const ToldSteps& told) {
     const Scenario& s = *row.scenario;
     std::ostringstream broken;
     // Lost entries are allowed only in the windows the README names: an
@@ -283,7 +283,7 @@ std::string broken_promise(const Row& row, const Outcome& outcome, const FakeVol
         const bool case_only = volume.same_by_its_rule(s.from, s.to);
         const bool at_new_name = own.size() == 1 && (case_only ? own[0] == s.to : volume.same_by_its_rule(own[0], s.to));
         if (!at_new_name) broken << "reported renamed, but the entry is at " << where.str() << "; ";
-        if (!katalog.knows_name(s.to)) broken << "the new name is not known; ";
+        if (!directory.knows_name(s.to)) broken << "the new name is not known; ";
     } else {
         // A volume that stores its own spelling holds the old name in it.
         const bool where_it_was =
@@ -338,9 +338,9 @@ struct Calls {
 
 Calls calls_of_a_quiet_run(const VolumeKind& kind, const Scenario& s) {
     FakeVolume* fake = nullptr;
-    std::unique_ptr<renamer::Directory> katalog;
+    std::unique_ptr<renamer::Directory> directory;
     const ToldSteps told;
-    const Outcome outcome = run(Row{kind, &s}, fake, katalog, told);
+    const Outcome outcome = run(Row{kind, &s}, fake, directory, told);
     Calls calls;
     for (const Call call : kEveryCall) calls.by_kind[call] = fake->calls(call) - outcome.calls_before.at(call);
     calls.total = static_cast<int>(fake->journal().size() - outcome.journal_before);
@@ -381,10 +381,10 @@ TEST_P(RenameRulesOnEveryVolume, NeverReplaceLoseOrMisreportWhateverRacesOrFails
     for (const Scenario& s : every_scenario()) {
         for (const Row& row : every_row(GetParam(), s)) {
             FakeVolume* fake = nullptr;
-            std::unique_ptr<renamer::Directory> katalog;
+            std::unique_ptr<renamer::Directory> directory;
             const ToldSteps told;
-            const Outcome outcome = run(row, fake, katalog, told);
-            const std::string broken = broken_promise(row, outcome, *fake, *katalog, told);
+            const Outcome outcome = run(row, fake, directory, told);
+            const std::string broken = broken_promise(row, outcome, *fake, *directory, told);
             EXPECT_EQ(broken, "") << row.describe() << "\n" << journal_of(*fake);
             ++rows;
         }
@@ -406,12 +406,12 @@ TEST_P(RenameRulesOnEveryVolume, ANameTheRunKnowsFailsAtOnceWithoutATemporaryNam
         fake.add_file("a.txt", "a.txt");
         fake.add_file(taken, taken);
         for (const auto& [from, to] : made_before) fake.add_file(from, from);
-        const renamer::Directory katalog("/fake", std::move(volume));
-        katalog.list();
-        for (const auto& [from, to] : made_before) renamer::rename_entry(katalog, from, to);
+        const renamer::Directory directory("/fake", std::move(volume));
+        directory.list();
+        for (const auto& [from, to] : made_before) renamer::rename_entry(directory, from, to);
         const std::size_t before = fake.journal().size();
         try {
-            renamer::rename_entry(katalog, "a.txt", taken);
+            renamer::rename_entry(directory, "a.txt", taken);
             ADD_FAILURE() << "reported as renamed";
         } catch (const renamer::FsError& e) {
             EXPECT_EQ(e.error_number(), EEXIST);
@@ -434,15 +434,15 @@ TEST(RenameRulesOnFatThroughFuse, AFailedPlainRenameSendsTheRestOfTheRunTheFullW
     ASSERT_STREQ(every_volume_kind()[4].name, "fat_through_fuse");
     const std::vector<std::string> names{"a.tx1", "a.tx2", "a.tx3", "a.tx4"};
     for (const std::string& name : names) fake.add_file(name, name);
-    const renamer::Directory katalog("/fake", std::move(volume));
-    katalog.list();
-    renamer::rename_entry(katalog, "a.tx1", "A.TX1");  // the letters: through a temporary name
-    renamer::rename_entry(katalog, "a.tx2", "A.TX2");  // a plain rename, checked
+    const renamer::Directory directory("/fake", std::move(volume));
+    directory.list();
+    renamer::rename_entry(directory, "a.tx1", "A.TX1");  // the letters: through a temporary name
+    renamer::rename_entry(directory, "a.tx2", "A.TX2");  // a plain rename, checked
     fake.fail(Call::rename, fake.calls(Call::rename) + 1, EIO);
     for (const std::string& name : {names[2], names[3]}) {
         const std::size_t before = fake.journal().size();
         const std::string to = renamer::name_in_case(name, renamer::LetterCase::upper);
-        renamer::rename_entry(katalog, name, to);
+        renamer::rename_entry(directory, name, to);
         bool through_temporary = false;
         for (std::size_t i = before; i < fake.journal().size(); ++i)
             through_temporary = through_temporary || is_temporary(fake.journal()[i].b);
@@ -459,16 +459,16 @@ TEST(RenameRulesOnFatThroughFuse, ARenameByOnePlainRenameCanBePutBack) {
     FakeVolume& fake = *volume;
     ASSERT_STREQ(every_volume_kind()[4].name, "fat_through_fuse");
     for (const char* name : {"a.tx1", "a.tx2", "a.tx3"}) fake.add_file(name, name);
-    const renamer::Directory katalog("/fake", std::move(volume));
-    katalog.list();
-    renamer::rename_entry(katalog, "a.tx1", "A.TX1");
-    renamer::rename_entry(katalog, "a.tx2", "A.TX2");
+    const renamer::Directory directory("/fake", std::move(volume));
+    directory.list();
+    renamer::rename_entry(directory, "a.tx1", "A.TX1");
+    renamer::rename_entry(directory, "a.tx2", "A.TX2");
     const int calls = static_cast<int>(fake.journal().size());
-    renamer::rename_entry(katalog, "a.tx3", "A.TX3");
+    renamer::rename_entry(directory, "a.tx3", "A.TX3");
     ASSERT_EQ(static_cast<int>(fake.journal().size()), calls + 1) << journal_of(fake);
-    EXPECT_TRUE(katalog.knows_name("A.TX3"));
-    EXPECT_FALSE(katalog.knows_name("a.tx3"));
-    renamer::rename_entry(katalog, "A.TX3", "a.tx3");
+    EXPECT_TRUE(directory.knows_name("A.TX3"));
+    EXPECT_FALSE(directory.knows_name("a.tx3"));
+    renamer::rename_entry(directory, "A.TX3", "a.tx3");
     EXPECT_EQ(fake.label_at("a.tx3"), "a.tx3") << journal_of(fake);
 }
 
@@ -481,12 +481,12 @@ TEST_P(RenameRulesOnEveryVolume, ARefusedChangeOfCaseTeachesNothing) {
     auto volume = std::make_unique<FakeVolume>(GetParam());
     FakeVolume& fake = *volume;
     for (const char* name : {"abc", "bca", "cab"}) fake.add_file(name, name);
-    const renamer::Directory katalog("/fake", std::move(volume));
-    katalog.list();
+    const renamer::Directory directory("/fake", std::move(volume));
+    directory.list();
     for (const char* name : {"ABC", "BCA", "CAB"}) fake.add_file(name, kRacersLabel);
     for (const auto& [from, to] : Renames{{"abc", "ABC"}, {"bca", "BCA"}, {"cab", "CAB"}}) {
         try {
-            renamer::rename_entry(katalog, from, to);
+            renamer::rename_entry(directory, from, to);
             ADD_FAILURE() << from << " reported as renamed";
         } catch (const renamer::FsError& e) {
             EXPECT_EQ(e.error_number(), EEXIST) << from;
@@ -504,12 +504,12 @@ TEST_P(RenameRulesOnEveryVolume, RefusesANameHoldingANulByteAndTouchesNothing) {
     FakeVolume& fake = *volume;
     fake.add_file("a", "a");
     fake.add_file("b", "b");
-    const renamer::Directory katalog("/fake", std::move(volume));
-    katalog.list();
+    const renamer::Directory directory("/fake", std::move(volume));
+    directory.list();
     for (const auto& [from, to] :
          {std::pair{std::string("a\0x", 3), std::string("c")}, std::pair{std::string("a"), std::string("b\0c", 3)}}) {
         try {
-            renamer::rename_entry(katalog, from, to);
+            renamer::rename_entry(directory, from, to);
             ADD_FAILURE() << "reported as renamed";
         } catch (const renamer::FsError& e) {
             EXPECT_EQ(e.error_number(), EINVAL);
@@ -535,9 +535,9 @@ TEST_P(RenameRulesOnEveryVolume, ARenameToAFreeNameSucceeds) {
         const bool spelling_refused = kind.spelling == Spelling::folds_keeps_upper && case_only &&
                                       renamer::name_in_case(s.to, renamer::LetterCase::upper) != s.to;
         FakeVolume* fake = nullptr;
-        std::unique_ptr<renamer::Directory> katalog;
+        std::unique_ptr<renamer::Directory> directory;
         const ToldSteps told;
-        const Outcome outcome = run(Row{kind, &s}, fake, katalog, told);
+        const Outcome outcome = run(Row{kind, &s}, fake, directory, told);
         EXPECT_EQ(outcome.renamed, !taken && !spelling_refused) << s.name << ": " << outcome.failure << "\n"
                                                                 << journal_of(*fake);
     }
@@ -553,9 +553,9 @@ TEST_P(RenameRulesOnEveryVolume, AnUnreadableDirectoryAfterTheSecondStepPutsTheE
     row.failing_nth = 1;
     row.error = EIO;
     FakeVolume* fake = nullptr;
-    std::unique_ptr<renamer::Directory> katalog;
+    std::unique_ptr<renamer::Directory> directory;
     const ToldSteps told;
-    const Outcome outcome = run(row, fake, katalog, told);
+    const Outcome outcome = run(row, fake, directory, told);
     EXPECT_EQ(outcome.failure.rfind(std::strerror(EIO), 0), 0u) << outcome.failure;
     EXPECT_EQ(fake->names_by_label()[s.from], std::vector<std::string>{fake->stored_spelling(s.from)});
 }
@@ -567,12 +567,12 @@ TEST(RenameRulesOnFatThroughFuse, APutBackThatCannotStartSaysTheEntryIsUnderTheN
     FakeVolume& fake = *volume;
     ASSERT_STREQ(every_volume_kind()[4].name, "fat_through_fuse");
     fake.add_file("Notatki.txt", "N");
-    const renamer::Directory katalog("/fake", std::move(volume));
-    katalog.list();
+    const renamer::Directory directory("/fake", std::move(volume));
+    directory.list();
     fake.fail(Call::list, 2, EIO);    // the spelling check's read
     fake.fail(Call::rename, 3, EIO);  // away, there, and the put-back's first move
     try {
-        renamer::rename_entry(katalog, "Notatki.txt", "NOTATKI.TXT");
+        renamer::rename_entry(directory, "Notatki.txt", "NOTATKI.TXT");
         ADD_FAILURE() << "reported as renamed";
     } catch (const renamer::FsError& e) {
         EXPECT_EQ(std::string(e.what()), "Input/output error: '/fake/Notatki.txt' -> '/fake/NOTATKI.TXT'; "

@@ -220,9 +220,9 @@ private:
     Shape id3v1_only() {
         Shape shape;
         shape.description = "ID3v1 alone";
-        const bool artist = chance(2), title = chance(2);
-        shape.bytes = silent_mp3() + id3_bytes::id3v1_tag(artist ? "Wykonawca \xB3" : "", title ? " Tytu\xB3  " : "");
-        shape.holds = {artist ? "Wykonawca ³" : "<none>", title ? "Tytu³" : "<none>"};
+        const bool performer = chance(2), title = chance(2);
+        shape.bytes = silent_mp3() + id3_bytes::id3v1_tag(performer ? "Wykonawca \xB3" : "", title ? " Tytu\xB3  " : "");
+        shape.holds = {performer ? "Wykonawca ³" : "<none>", title ? "Tytu³" : "<none>"};
         return shape;
     }
 

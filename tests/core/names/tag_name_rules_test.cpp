@@ -113,7 +113,7 @@ TEST(TagNameRules, NewMp3NameIsThePartsJoined) {
 
 TEST(TagNameRules, PerformerKeepsEverythingButSpacesAndSlashes) {
     struct Case {
-        const char* wykonawca;
+        const char* tpe1;
         const char* part;
     };
     const Case cases[] = {
@@ -127,15 +127,15 @@ TEST(TagNameRules, PerformerKeepsEverythingButSpacesAndSlashes) {
         {"1.2:3?!", "1.2:3?!"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.wykonawca);
-        EXPECT_EQ(utf8(performer_part(text(c.wykonawca))), c.part);
+        SCOPED_TRACE(c.tpe1);
+        EXPECT_EQ(utf8(performer_part(text(c.tpe1))), c.part);
     }
 }
 
 TEST(TagNameRules, TitleKeepsOnlyAsciiWordCharacters) {
     struct Case {
         const char* what;
-        const char* tytul;
+        const char* tit2;
         const char* part;
     };
     const Case cases[] = {
@@ -152,7 +152,7 @@ TEST(TagNameRules, TitleKeepsOnlyAsciiWordCharacters) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(utf8(title_part(text(c.tytul))), c.part);
+        EXPECT_EQ(utf8(title_part(text(c.tit2))), c.part);
     }
 }
 
@@ -166,8 +166,8 @@ TEST(TagNameRules, ASlashNeverReachesTheName) {
 
 TEST(TagNameRules, CompanionImageReplacesTheFinalExtension) {
     struct Case {
-        const char* nazwa_pliku;
-        const char* nazwa_pliku_png;
+        const char* file_name;
+        const char* png_name;
     };
     const Case cases[] = {
         {"utwór 01.mp3", "utwór 01.png"},
@@ -180,7 +180,7 @@ TEST(TagNameRules, CompanionImageReplacesTheFinalExtension) {
         {"z\xFFy.mp3", "z\xFFy.png"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.nazwa_pliku);
-        EXPECT_EQ(companion_image_name(c.nazwa_pliku), c.nazwa_pliku_png);
+        SCOPED_TRACE(c.file_name);
+        EXPECT_EQ(companion_image_name(c.file_name), c.png_name);
     }
 }

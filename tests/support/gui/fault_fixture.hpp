@@ -16,13 +16,13 @@
 #include "run_fixture.hpp"
 
 // The modes by their places in the window's table of modes.
-enum class Mode { artist, tags, lower, upper };
+enum class Mode { performer_pattern, id3_tags, lower_case, upper_case };
 
 constexpr const RenameMode& mode_row(Mode mode) { return kRenameModes[static_cast<std::size_t>(mode)]; }
-static_assert(std::string_view(mode_row(Mode::artist).english_name) == "performer_pattern" &&
-                  std::string_view(mode_row(Mode::tags).english_name) == "id3_tags" &&
-                  std::string_view(mode_row(Mode::lower).english_name) == "lower_case" &&
-                  std::string_view(mode_row(Mode::upper).english_name) == "upper_case",
+static_assert(std::string_view(mode_row(Mode::performer_pattern).english_name) == "performer_pattern" &&
+                  std::string_view(mode_row(Mode::id3_tags).english_name) == "id3_tags" &&
+                  std::string_view(mode_row(Mode::lower_case).english_name) == "lower_case" &&
+                  std::string_view(mode_row(Mode::upper_case).english_name) == "upper_case",
               "the modes' places in the table");
 inline const char* option_of(Mode mode) { return mode_row(mode).option_value; }
 inline std::string name_of(Mode mode) { return mode_row(mode).english_name; }
@@ -30,13 +30,13 @@ inline std::string name_of(Mode mode) { return mode_row(mode).english_name; }
 // Test parameters print as their names, in gtest's output and in ctest's.
 inline void PrintTo(Mode mode, std::ostream* out) { *out << name_of(mode); }
 
-inline const std::vector<Mode> kEveryMode = {Mode::artist, Mode::tags, Mode::lower, Mode::upper};
+inline const std::vector<Mode> kEveryMode = {Mode::performer_pattern, Mode::id3_tags, Mode::lower_case, Mode::upper_case};
 
-inline bool is_case_mode(Mode mode) { return mode == Mode::lower || mode == Mode::upper; }
+inline bool is_case_mode(Mode mode) { return mode == Mode::lower_case || mode == Mode::upper_case; }
 
 // The first line of each mode's log, as the user reads it.
-inline std::string opening_line_of(Mode mode, const std::string& katalog) {
-    return std::string(mode_row(mode).log_texts->opening_line) + katalog;
+inline std::string opening_line_of(Mode mode, const std::string& directory) {
+    return std::string(mode_row(mode).log_texts->opening_line) + directory;
 }
 
 inline std::string system_text(int error_number) { return std::generic_category().message(error_number); }
@@ -67,18 +67,18 @@ struct Layout {
 
 inline Layout layout_for(Mode mode) {
     switch (mode) {
-    case Mode::artist:
+    case Mode::performer_pattern:
         return {{{"[A] pierwszy.mp3", "jeden", "A__pierwszy.mp3"}, {"[B] drugi.mp3", "dwa", "B__drugi.mp3"}},
                 {"notatki.txt", "notatki", "notatki.txt"}};
-    case Mode::tags:
+    case Mode::id3_tags:
         return {{{"pierwszy.mp3", mp3_with_tags("Pierwszy Zespół", "Raz"), "PIERWSZY_ZESPÓŁ__Raz.mp3"},
                  {"drugi.mp3", mp3_with_tags("Drugi", "Dwa"), "DRUGI__Dwa.mp3"}},
                 {"notatki.txt", "notatki", "notatki.txt"}};
-    case Mode::lower:
+    case Mode::lower_case:
         return {{{"PIERWSZY.TXT", "jeden", "pierwszy.txt"}, {"DRUGI.TXT", "dwa", "drugi.txt"}},
                 {"1234", "liczby", "1234"},
                 true};
-    case Mode::upper:
+    case Mode::upper_case:
         return {{{"pierwszy.txt", "jeden", "PIERWSZY.TXT"}, {"drugi.txt", "dwa", "DRUGI.TXT"}},
                 {"1234", "liczby", "1234"},
                 true};

@@ -6,7 +6,7 @@
 #include <ostream>
 #include <string>
 
-#include "core/names/artist_pattern.hpp"
+#include "core/names/performer_pattern.hpp"
 #include "printable_name.hpp"
 #include "core/names/entry_name.hpp"
 #include "name_values.hpp"
@@ -14,7 +14,7 @@
 namespace {
 
 std::optional<std::string> new_name(const std::string& name) {
-    renamer::ArtistPattern pattern;
+    renamer::PerformerPattern pattern;
     const auto result = pattern.new_name(renamer::decode_name(name));
     if (!result) return std::nullopt;
     return renamer::encode_name(*result);
@@ -28,9 +28,9 @@ struct NameCase {
 // Readable test names and failure messages instead of the struct's bytes.
 void PrintTo(const NameCase& row, std::ostream* out) { *out << printable_name(row.name); }
 
-class ArtistPatternRule : public ::testing::TestWithParam<NameCase> {};
+class PerformerPatternRule : public ::testing::TestWithParam<NameCase> {};
 
-TEST_P(ArtistPatternRule, BuildsTheNewNameOrSkips) {
+TEST_P(PerformerPatternRule, BuildsTheNewNameOrSkips) {
     EXPECT_EQ(new_name(GetParam().name), GetParam().expected) << GetParam().name;
 }
 
@@ -62,7 +62,7 @@ const NameCase kWorkedExamples[] = {
     {"ZESPÓŁ_TESTOWY__Pierwsza_piosenka.mp3", std::nullopt},
     {"JEDEN__[Dwa]_Siódma_piosenka.mp3", "DWA___Siódma_piosenka.mp3"},
 };
-INSTANTIATE_TEST_SUITE_P(WorkedExamples, ArtistPatternRule, ::testing::ValuesIn(kWorkedExamples));
+INSTANTIATE_TEST_SUITE_P(WorkedExamples, PerformerPatternRule, ::testing::ValuesIn(kWorkedExamples));
 
 // White space is Unicode White_Space plus U+001C..U+001F; only U+0020 turns
 // into "_"; the any-character class stops at the line feed alone.
@@ -86,14 +86,14 @@ const NameCase kCharacterClasses[] = {
     {"[Ze\u0301spół] Z\u0307ebra.mp3", "ZE\u0301SPÓŁ__Z\u0307ebra.mp3"},
     {"[Zespół] Piosenka.mp3 ", "ZESPÓŁ__Piosenka.mp3"},  // the pattern is not anchored at the end
 };
-INSTANTIATE_TEST_SUITE_P(CharacterClasses, ArtistPatternRule, ::testing::ValuesIn(kCharacterClasses));
+INSTANTIATE_TEST_SUITE_P(CharacterClasses, PerformerPatternRule, ::testing::ValuesIn(kCharacterClasses));
 
-TEST(ArtistPatternRule, KeepsInvalidUtf8BytesOfTheName) {
+TEST(PerformerPatternRule, KeepsInvalidUtf8BytesOfTheName) {
     EXPECT_EQ(new_name("[Zesp\xF3\xB3] Pie\xB6\xF1 \xFF.mp3"), "ZESP\xF3\xB3__Pie\xB6\xF1_\xFF.mp3");
 }
 
-TEST(ArtistPatternRule, OneInstanceServesManyNames) {
-    renamer::ArtistPattern pattern;
+TEST(PerformerPatternRule, OneInstanceServesManyNames) {
+    renamer::PerformerPattern pattern;
     EXPECT_FALSE(pattern.new_name(renamer::decode_name("no brackets.mp3")));
     EXPECT_EQ(renamer::encode_name(*pattern.new_name(renamer::decode_name("[a] 1 b.mp3"))), "A__b.mp3");
     EXPECT_EQ(renamer::encode_name(*pattern.new_name(renamer::decode_name("[c] d.mp3"))), "C__d.mp3");

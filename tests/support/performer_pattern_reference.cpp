@@ -1,4 +1,4 @@
-#include "artist_pattern_reference.hpp"
+#include "performer_pattern_reference.hpp"
 
 #include <stdexcept>
 #include <string>

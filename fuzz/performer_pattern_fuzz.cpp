@@ -4,17 +4,17 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/names/artist_pattern.hpp"
-#include "core/names/artist_pattern_match.hpp"
+#include "core/names/performer_pattern.hpp"
+#include "core/names/performer_pattern_match.hpp"
 #include "core/names/entry_name.hpp"
 #include "core/names/unicode_text.hpp"
-#include "artist_pattern_reference.hpp"
+#include "performer_pattern_reference.hpp"
 #include "fuzz_checks.hpp"
 #include "name_values.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // One instance for every input, as one instance serves a whole run.
-    static renamer::ArtistPattern pattern;
+    static renamer::PerformerPattern pattern;
     const std::string_view name = fuzz::bytes_of(data, size);
     const icu::UnicodeString decoded = renamer::decode_name(name);
     fuzz::require(renamer::encode_name(decoded) == name, "encode(decode(name)) == name");

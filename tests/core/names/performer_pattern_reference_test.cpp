@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "core/names/artist_pattern_match.hpp"
+#include "core/names/performer_pattern_match.hpp"
 #include "core/names/entry_name.hpp"
 #include "core/names/unicode_text.hpp"
-#include "artist_pattern_reference.hpp"
+#include "performer_pattern_reference.hpp"
 #include "printable_name.hpp"
 
 namespace {
@@ -70,7 +70,7 @@ TEST_F(MatcherAgreesWithRegex, OnRandomTitlesAfterABracketedPerformer) {
 }
 
 TEST_F(MatcherAgreesWithRegex, OnTheFuzzCorpus) {
-    const std::filesystem::path corpus = std::filesystem::path(TEST_DATA_DIR) / "../../fuzz/corpus/artist_pattern";
+    const std::filesystem::path corpus = std::filesystem::path(TEST_DATA_DIR) / "../../fuzz/corpus/performer_pattern";
     int inputs = 0;
     for (const auto& entry : std::filesystem::directory_iterator(corpus)) {
         std::ifstream in(entry.path(), std::ios::binary);

@@ -1,4 +1,4 @@
-#include "core/names/artist_pattern_match.hpp"
+#include "core/names/performer_pattern_match.hpp"
 
 #include <unicode/uchar.h>
 

@@ -11,10 +11,10 @@ namespace renamer {
 bool has_mp3_suffix(std::string_view name);
 
 // One instance serves a whole run.
-class ArtistPattern {
+class PerformerPattern {
 public:
     // The new name, or nothing when the name holds no "[performer]" before ".mp3".
-    std::optional<icu::UnicodeString> new_name(const icu::UnicodeString& nazwa_pliku);
+    std::optional<icu::UnicodeString> new_name(const icu::UnicodeString& file_name);
 };
 
 }  // namespace renamer

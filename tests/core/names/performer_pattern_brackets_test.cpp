@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "core/names/artist_pattern.hpp"
+#include "core/names/performer_pattern.hpp"
 #include "core/names/entry_name.hpp"
 #include "name_values.hpp"
 
@@ -19,7 +19,7 @@ struct BracketCase {
 class PerformerBracket : public ::testing::TestWithParam<BracketCase> {};
 
 TEST_P(PerformerBracket, ClosesAtTheFirstBracketThatLetsTheRestMatch) {
-    renamer::ArtistPattern pattern;
+    renamer::PerformerPattern pattern;
     const auto result = pattern.new_name(renamer::decode_name(GetParam().name));
     const std::optional<std::string> got = result ? std::optional(renamer::encode_name(*result)) : std::nullopt;
     EXPECT_EQ(got, GetParam().expected) << GetParam().name;

@@ -1,9 +1,9 @@
-#include "core/names/artist_pattern.hpp"
+#include "core/names/performer_pattern.hpp"
 
 #include <unicode/ustring.h>
 #include <unicode/utf16.h>
 
-#include "core/names/artist_pattern_match.hpp"
+#include "core/names/performer_pattern_match.hpp"
 #include "core/names/unicode_text.hpp"
 
 namespace renamer {
@@ -83,28 +83,28 @@ constexpr int32_t kMostUnitsPerUpperCaseUnit = 3;
 
 bool has_mp3_suffix(std::string_view name) { return name.ends_with(".mp3"); }
 
-std::optional<icu::UnicodeString> ArtistPattern::new_name(const icu::UnicodeString& nazwa_pliku) {
-    const std::optional<PatternGroups> groups = find_performer_pattern(nazwa_pliku);
+std::optional<icu::UnicodeString> PerformerPattern::new_name(const icu::UnicodeString& file_name) {
+    const std::optional<PatternGroups> groups = find_performer_pattern(file_name);
     if (!groups) return std::nullopt;
-    int32_t wykonawca_start = groups->performer_start, wykonawca_end = groups->performer_end;
-    int32_t tytul_start = groups->title_start, tytul_end = groups->title_end;
-    trim_white_space(nazwa_pliku, wykonawca_start, wykonawca_end);
-    trim_white_space(nazwa_pliku, tytul_start, tytul_end);
+    int32_t performer_start = groups->performer_start, performer_end = groups->performer_end;
+    int32_t title_start = groups->title_start, title_end = groups->title_end;
+    trim_white_space(file_name, performer_start, performer_end);
+    trim_white_space(file_name, title_start, title_end);
 
-    const char16_t* units = nazwa_pliku.getBuffer();
-    const int32_t wykonawca_length = wykonawca_end - wykonawca_start;
-    const int32_t tytul_length = tytul_end - tytul_start;
-    icu::UnicodeString nowa_nazwa;
+    const char16_t* units = file_name.getBuffer();
+    const int32_t performer_length = performer_end - performer_start;
+    const int32_t title_length = title_end - title_start;
+    icu::UnicodeString new_name;
     {
-        NameWriter out(nowa_nazwa, wykonawca_length * kMostUnitsPerUpperCaseUnit + tytul_length + 6);
-        if (!out.ok() || !out.append_performer(units + wykonawca_start, wykonawca_length)) return std::nullopt;
+        NameWriter out(new_name, performer_length * kMostUnitsPerUpperCaseUnit + title_length + 6);
+        if (!out.ok() || !out.append_performer(units + performer_start, performer_length)) return std::nullopt;
         out.append(u"__", 2);
-        char16_t* sformatowany_tytul = out.at();
-        out.append_title(units + tytul_start, tytul_length);
-        drop_leading_number(out, sformatowany_tytul);
+        char16_t* formatted_title = out.at();
+        out.append_title(units + title_start, title_length);
+        drop_leading_number(out, formatted_title);
         out.append(u".mp3", 4);
     }
-    return nowa_nazwa;
+    return new_name;
 }
 
 }  // namespace renamer

@@ -7,7 +7,7 @@
 #include <unicode/regex.h>
 #include <unicode/unistr.h>
 
-#include "core/names/artist_pattern_match.hpp"
+#include "core/names/performer_pattern_match.hpp"
 
 namespace renamer {
 
