@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/held_signals.hpp"
+#include "core/run/held_signals.hpp"
 #include "core/log/console_log.hpp"
 #include "core/fs/directory.hpp"
 

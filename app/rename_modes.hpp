@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "app/file_renamer_app.hpp"
-#include "app/log_texts.hpp"
+#include "core/log/log_texts.hpp"
 
 struct RenameMode {
     const char* option_value;  // held in selected_option while the mode is chosen

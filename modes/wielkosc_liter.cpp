@@ -4,8 +4,8 @@
 #include <exception>
 
 #include "app/file_renamer_app.hpp"
-#include "app/log_texts.hpp"
-#include "app/logged_rename.hpp"
+#include "core/log/log_texts.hpp"
+#include "core/run/logged_rename.hpp"
 #include "core/names/case_mapping.hpp"
 #include "core/fs/rename_entry.hpp"
 #include "core/fs/temporary_name_line.hpp"

@@ -3,8 +3,8 @@
 #include <exception>
 
 #include "app/file_renamer_app.hpp"
-#include "app/log_texts.hpp"
-#include "app/logged_rename.hpp"
+#include "core/log/log_texts.hpp"
+#include "core/run/logged_rename.hpp"
 #include "core/names/performer_pattern.hpp"
 #include "core/names/entry_name.hpp"
 #include "core/fs/rename_entry.hpp"

@@ -10,8 +10,8 @@
 #include <string_view>
 
 #include "app/file_renamer_app.hpp"
-#include "app/log_texts.hpp"
-#include "app/logged_rename.hpp"
+#include "core/log/log_texts.hpp"
+#include "core/run/logged_rename.hpp"
 #include "core/names/performer_pattern.hpp"
 #include "core/fs/directory.hpp"
 #include "core/fs/fs_error.hpp"

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/log_texts.hpp"
+#include "core/log/log_texts.hpp"
 #include "core/fs/directory.hpp"
 
 // One log line, given as its parts.

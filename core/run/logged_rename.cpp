@@ -1,4 +1,4 @@
-#include "app/logged_rename.hpp"
+#include "core/run/logged_rename.hpp"
 
 #include <exception>
 

@@ -1,4 +1,4 @@
-#include "app/held_signals.hpp"
+#include "core/run/held_signals.hpp"
 
 namespace {
 
