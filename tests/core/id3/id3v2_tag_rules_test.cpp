@@ -231,6 +231,13 @@ TEST(Id3v2TagRules, AFramesFlagsSayWhatComesBeforeItsText) {
                       big_endian(static_cast<uint32_t>(text.size()), 4) + deflated.substr(0, deflated.size() - 4), '\x80')) +
              silent_mp3(),
          "Grupa / <none>"},
+        // The performer inflates first, into the buffer the title then
+        // inflates into: what the performer left there is not the title's.
+        {"a value cut inside a character is not well-formed, whatever lies after it",
+         tag(4, frame(4, "TPE1", syncsafe(7) + zlib_compressed("\x03Kto?\xC5\x82"), '\x09') +
+                    frame(4, "TIT2", syncsafe(6) + zlib_compressed("\x03Kto?\xC5"), '\x09')) +
+             silent_mp3(),
+         "Kto?ł / "},
         {"a broken compressed stream gives no value",
          tag(3, frame(3, "TPE1", big_endian(static_cast<uint32_t>(text.size()), 4) + broken, '\x80')) + silent_mp3(),
          "<no value> / <none>"},
