@@ -261,7 +261,7 @@ def main():
     parser.add_argument("--tables", nargs="*", default=None, help="table files (default: scripts/faults/*.faults)")
     parser.add_argument("--at", default=None, help="seed into this commit's tree (default: the worktree)")
     parser.add_argument("--list", action="store_true", help="list the faults and stop")
-    parser.add_argument("--timeout", type=int, default=120, help="seconds per suite run (default 120)")
+    parser.add_argument("--timeout", type=int, default=60, help="seconds per suite run (default 60)")
     parser.add_argument("--workers", type=int, default=3, help="trees built and tried at once (default 3)")
     parser.add_argument("--jobs", type=int, default=2, help="build jobs per worker (default 2)")
     args = parser.parse_args()

@@ -163,12 +163,12 @@ TEST(Id3v2TagRules, TheFrameWalkEndsAtTheFirstHeaderThatIsNoFrames) {
                                  latin1_text(std::string(69989, '\xFF')))) +
              silent_mp3(),
          "refused: ramka TIT2 jest większa niż 64 KiB"},
-        // 40,000 bytes of 0xFF are stored as 80,000 with their zero bytes:
+        // 60,000 bytes of 0xFF are stored as 120,000 with their zero bytes:
         // the frame of 70,000 reaches past the tag as it decodes.
         {"in an unsynchronised tag the pairs' zero bytes are not counted as the tag's",
          tag_with(3, kUnsynchronised,
                   unsynchronised("TIT2" + big_endian(70000, 4) + std::string(2, '\0') +
-                                 latin1_text(std::string(40000, '\xFF')))) +
+                                 latin1_text(std::string(60000, '\xFF')))) +
              silent_mp3(),
          "<none> / <none>"},
         // The flag is set but the body starts with a frame: read as an
