@@ -38,6 +38,7 @@ const PathCase kPathCases[] = {
     // U+FFFD; runs apart from each other show as one each.
     {"run_of_undecodable_bytes_shows_as_one", {"g\xFF\xFE"}, {}, "g" + kReplacement, true},
     {"several_runs_in_one_name", {"h\xFFx\xFE\xFD"}, {}, "h" + kReplacement + "x" + kReplacement, true},
+    {"one_run_does_not_read_as_two", {"h\xFFx"}, {}, "h" + kReplacement + "x" + kReplacement, false},
     {"undecodable_bytes_beside_a_real_replacement_character", {"i\xFF" + kReplacement}, {}, "i" + kReplacement, true},
     {"last_run_a_real_replacement_character", {"\xFFz" + kReplacement}, {}, kReplacement + "z" + kReplacement, true},
     {"undecodable_folder_after_a_real_replacement_character",
