@@ -334,6 +334,14 @@ def main():
     for fault in faults:
         if fault.left_out:
             print(f"left out: {fault.name}: {fault.summary} -- {fault.left_out}")
+    by_file = {}
+    for fault in tried:
+        outcome, _ = results[fault.name]
+        if outcome in ("caught", "timeout", "missed"):
+            by_file.setdefault(fault.file, {"caught": 0, "timeout": 0, "missed": 0})[outcome] += 1
+    for file, c in sorted(by_file.items()):
+        print(f"{file:40} {c['caught']:3} of {sum(c.values()):3} caught, {c['timeout']} only by a timeout, "
+              f"{c['missed']} missed")
     counted = counts["caught"] + counts["timeout"] + counts["missed"]
     share = f"{100 * counts['caught'] / counted:.1f} %" if counted else "n/a"
     extra = ""

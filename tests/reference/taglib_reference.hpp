@@ -35,6 +35,7 @@ enum class Divergence {
     empty_value,
     v23_extended_header_size,
     lost_short_last_frame,
+    frame_in_last_ten_bytes,
     version_byte_ff,
     unknown_version,
     v22_compression,

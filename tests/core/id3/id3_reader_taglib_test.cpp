@@ -326,6 +326,10 @@ TEST(Id3ReaderAgainstTagLib, EachRowOfTheTableNamesAShapeTheReaderReadsAsTheDocu
         {Divergence::lost_short_last_frame,
          tag_with(4, kFooter, performer + frame(4, "TIT2", text_body(Encoding::utf8, {"X"}))) + silent_mp3(),
          {"Wykonawca", "X"}},
+        // TT2 "A" and its terminator take nine bytes, one byte of padding after them.
+        {Divergence::frame_in_last_ten_bytes,
+         tag(2, frame(2, "TT2", text_body(Encoding::latin1, {"A", ""})) + std::string(1, '\0')) + silent_mp3(),
+         {"<none>", "A"}},
         {Divergence::version_byte_ff, with_byte(tag(4, performer), 3, '\xFF') + silent_mp3(), {"<none>", "<none>"}},
         {Divergence::unknown_version, with_byte(tag(4, performer), 3, '\x05') + silent_mp3(), {"<none>", "<none>"}},
         {Divergence::v22_compression,
