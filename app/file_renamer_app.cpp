@@ -186,10 +186,6 @@ void FileRenamerApp::start_renaming() {
     close_after_run_->run_ended();
 }
 
-QString FileRenamerApp::status_text() const { return status_label->text(); }
-
-QString FileRenamerApp::status_colour() const { return status_label->colour_name(); }
-
 void FileRenamerApp::set_selected_path(const QString& path) {
     selected_path_ = path;
     path_label->set_path(path);

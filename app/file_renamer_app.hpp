@@ -41,11 +41,6 @@ public:
     void zmien_na_male_litery(const QString& katalog);
     void zmien_na_wielkie_litery(const QString& katalog);
 
-    QString selected_path() const { return selected_path_; }
-    QString selected_option() const { return selected_option_; }
-    QString status_text() const;
-    QString status_colour() const;
-
 private:
     void set_selected_path(const QString& path);
     void set_status(const QString& text, const char* colour);

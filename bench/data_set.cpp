@@ -1,4 +1,5 @@
 #include "data_set.hpp"
+#include "tests/support/gui/mode_names.hpp"
 
 #include <cstdio>
 #include <stdexcept>
@@ -154,7 +155,7 @@ DataSet tagged_mp3_files(std::size_t n) {
 }
 
 DataSet data_for(const RenameMode& mode, std::size_t n) {
-    const std::string_view name = mode.english_name;
+    const std::string_view name = english_name(mode);
     if (name == "performer_pattern") return performer_names(n);
     if (name == "id3_tags") return tagged_mp3_files(n);
     if (name == "lower_case") return lower_case_names(n);

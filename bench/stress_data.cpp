@@ -10,6 +10,7 @@
 
 #include "mp3_bytes.hpp"
 #include "scratch_dir.hpp"
+#include "tests/support/gui/mode_names.hpp"
 
 namespace bench {
 
@@ -230,7 +231,7 @@ void write_file(const std::string& path, const std::string& content) {
 }  // namespace
 
 std::vector<StressEntry> stress_entries(const RenameMode& mode, std::size_t n) {
-    const std::string_view name = mode.english_name;
+    const std::string_view name = english_name(mode);
     if (name == "performer_pattern") return performer_entries(n);
     if (name == "id3_tags") return tag_entries(n);
     if (name == "lower_case" || name == "upper_case") return case_entries(name == "lower_case", n);

@@ -93,7 +93,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static renamer::Id3Reader reader;
     const std::size_t slash = path.rfind('/');
     try {
-        const renamer::Id3Tags tags = reader.read(renamer::Directory(path.substr(0, slash)), path.substr(slash + 1));
+        const renamer::Id3Tags tags =
+            reader.read(renamer::Directory(path.substr(0, slash), renamer::open_descriptor_volume),
+                        path.substr(slash + 1));
         check_values(tags);
         compare_with_taglib(path, bytes);
     } catch (const renamer::Id3Error&) {

@@ -20,13 +20,8 @@ std::unique_ptr<Volume> open_descriptor_volume(const std::string& path) {
     return std::make_unique<DescriptorVolume>(path);
 }
 
-Directory::Directory(std::string path) : path_(std::move(path)), volume_(open_descriptor_volume(path_)) {}
-
 Directory::Directory(std::string path, const VolumeOpener& open, const RenameSteps* steps)
     : path_(std::move(path)), volume_(open(path_)), steps_(steps) {}
-
-Directory::Directory(std::string path, std::unique_ptr<Volume> volume, const RenameSteps* steps)
-    : path_(std::move(path)), volume_(std::move(volume)), steps_(steps) {}
 
 std::string Directory::path_of(std::string_view name) const { return join_path(path_, name); }
 

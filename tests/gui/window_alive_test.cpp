@@ -63,7 +63,7 @@ protected:
         return nullptr;
     }
 
-    bool renaming_under_way() const { return app->status_text() == kInProgress && !entry_lines().empty(); }
+    bool renaming_under_way() const { return status_text(*window) == kInProgress && !entry_lines().empty(); }
 
     // A click on the start button as the window system reports it: queued,
     // to be delivered when the window next takes input.
@@ -214,9 +214,9 @@ TEST_P(PressesDuringARun, NeitherStartANewRunNorChooseAnotherDirectory) {
     EXPECT_EQ(lines, expected);
     ASSERT_EQ(dialogs.shown.size(), 2u);  // the chooser of the run's own choice, and the completion box
     EXPECT_EQ(dialogs.shown.back().text, QStringLiteral("Zakończono zmianę nazw. Zmieniono 30 plików."));
-    EXPECT_EQ(app->selected_path(), QString::fromStdString(dir.path()));
+    EXPECT_EQ(selected_path(*window), QString::fromStdString(dir.path()));
     EXPECT_EQ(other.names(), std::vector<std::string>{"INNY.TXT"});
-    EXPECT_EQ(app->selected_option(), QStringLiteral("wielkie_litery"));
+    EXPECT_EQ(selected_option(*window), QStringLiteral("wielkie_litery"));
 }
 
 INSTANTIATE_TEST_SUITE_P(, PressesDuringARun, ::testing::ValuesIn(kPressesInRun),

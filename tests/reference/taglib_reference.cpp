@@ -68,7 +68,9 @@ std::vector<unsigned> wanted_frame_flags(std::string_view bytes) {
 bool read_with_reader(renamer::Id3Reader& reader, const std::string& path, Reading& reading, std::string& refusal) {
     const std::size_t slash = path.rfind('/');
     try {
-        const renamer::Id3Tags tags = reader.read(renamer::Directory(path.substr(0, slash)), path.substr(slash + 1));
+        const renamer::Id3Tags tags =
+            reader.read(renamer::Directory(path.substr(0, slash), renamer::open_descriptor_volume),
+                        path.substr(slash + 1));
         reading = {text_of(tags.performer()), text_of(tags.title())};
         return true;
     } catch (const renamer::Id3Error& e) {

@@ -33,7 +33,8 @@ namespace {
 renamer::Id3Tags read_tags_of(const std::string& path) {
     static renamer::Id3Reader reader;
     const std::size_t slash = path.rfind('/');
-    return reader.read(renamer::Directory(path.substr(0, slash)), path.substr(slash + 1));
+    return reader.read(renamer::Directory(path.substr(0, slash), renamer::open_descriptor_volume),
+                       path.substr(slash + 1));
 }
 
 // A frame's values in UTF-8, or "<none>" when the tag has no such frame.

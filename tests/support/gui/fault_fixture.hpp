@@ -12,6 +12,7 @@
 #include <system_error>
 #include <vector>
 
+#include "mode_names.hpp"
 #include "mp3_files.hpp"
 #include "run_fixture.hpp"
 
@@ -19,13 +20,13 @@
 enum class Mode { performer_pattern, id3_tags, lower_case, upper_case };
 
 constexpr const RenameMode& mode_row(Mode mode) { return kRenameModes[static_cast<std::size_t>(mode)]; }
-static_assert(std::string_view(mode_row(Mode::performer_pattern).english_name) == "performer_pattern" &&
-                  std::string_view(mode_row(Mode::id3_tags).english_name) == "id3_tags" &&
-                  std::string_view(mode_row(Mode::lower_case).english_name) == "lower_case" &&
-                  std::string_view(mode_row(Mode::upper_case).english_name) == "upper_case",
+static_assert(std::string_view(mode_row(Mode::performer_pattern).option_value) == "wzorzec_wykonawcy" &&
+                  std::string_view(mode_row(Mode::id3_tags).option_value) == "wzorzec_z_tagow" &&
+                  std::string_view(mode_row(Mode::lower_case).option_value) == "male_litery" &&
+                  std::string_view(mode_row(Mode::upper_case).option_value) == "wielkie_litery",
               "the modes' places in the table");
 inline const char* option_of(Mode mode) { return mode_row(mode).option_value; }
-inline std::string name_of(Mode mode) { return mode_row(mode).english_name; }
+inline std::string name_of(Mode mode) { return kModeNames[static_cast<std::size_t>(mode)]; }
 
 // Test parameters print as their names, in gtest's output and in ctest's.
 inline void PrintTo(Mode mode, std::ostream* out) { *out << name_of(mode); }

@@ -13,8 +13,10 @@
 #include "app/file_renamer_app.hpp"
 #include "app/rename_modes.hpp"
 #include "captured_log.hpp"
+#include "mode_names.hpp"
 #include "scripted_dialogs.hpp"
 #include "temp_dir.hpp"
+#include "window_state.hpp"
 
 // A mode prints as its English name in test output, and parameterised tests
 // over the modes take their names from it:
