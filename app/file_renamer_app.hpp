@@ -86,7 +86,7 @@ private:
     // change the directory under it.
     bool run_under_way_ = false;
     // From a run's start to its end (its box, or a failure that left it).
-    std::optional<HeldSignals> held_signals_;
+    std::optional<renamer::HeldSignals> held_signals_;
     std::unique_ptr<CloseAfterRun> close_after_run_;
     std::chrono::steady_clock::time_point events_processed_at_;
 };

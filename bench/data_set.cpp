@@ -31,7 +31,7 @@ std::string numbered(const char* format, std::size_t i) {
 }
 
 std::string renamed_line(const std::string& from, const std::string& to) {
-    return std::string(kRenamedLine) + from + std::string(kRenamedArrow) + to;
+    return std::string(renamer::kRenamedLine) + from + std::string(renamer::kRenamedArrow) + to;
 }
 
 PlannedEntry renamed(std::string name, std::string new_name) {
@@ -89,7 +89,7 @@ DataSet performer_names(std::size_t n) {
             set.entries.push_back(kept(number + " okładka " + index + ".jpg", ""));
         } else if (i % 20 == 17) {
             std::string name = number + " Piosenka bez wykonawcy " + index + ".mp3";
-            std::string line = std::string(kPerformerPatternLog.skip_prefix) + name;
+            std::string line = std::string(renamer::kPerformerPatternLog.skip_prefix) + name;
             set.entries.push_back(kept(std::move(name), std::move(line)));
         } else {
             const Performer& performer = performer_of(i);
@@ -103,7 +103,7 @@ DataSet performer_names(std::size_t n) {
 // The lower- and upper-case data differ only in the target form and its skip line.
 static DataSet case_names(std::size_t n, const RenameMode& mode, std::string CaseForms::*target,
                           CaseForms (*forms_of)(std::size_t) = case_forms) {
-    const ModeLogTexts& texts = *mode.log_texts;
+    const renamer::ModeLogTexts& texts = *mode.log_texts;
     DataSet set{&mode, {}};
     set.entries.reserve(n);
     for (std::size_t i = 0; i < n; ++i) {

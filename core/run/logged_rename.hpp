@@ -12,6 +12,8 @@
 #include "core/log/log_texts.hpp"
 #include "core/fs/directory.hpp"
 
+namespace renamer {
+
 // One log line, given as its parts.
 using LogLine = std::function<void(std::initializer_list<std::string_view>)>;
 
@@ -19,9 +21,8 @@ using LogLine = std::function<void(std::initializer_list<std::string_view>)>;
 // failed with `line_failure`: the entry is put back under `stara` and the
 // failure returned; where it cannot go back, the line that says so is
 // written and nothing returned.
-std::optional<std::string> put_back_or_say_so(const renamer::Directory& katalog, const std::string& stara,
-                                              const std::string& nowa, const std::exception& line_failure,
-                                              const LogLine& log);
+std::optional<std::string> put_back_or_say_so(const Directory& katalog, const std::string& stara, const std::string& nowa,
+                                              const std::exception& line_failure, const LogLine& log);
 
 // Writes the success line of the rename of `stara` to `nowa`, just made in
 // `katalog`, through `log` (called with the line's parts). When the line
@@ -33,7 +34,7 @@ std::optional<std::string> put_back_or_say_so(const renamer::Directory& katalog,
 // that line can be written. A template, so that the common case costs the
 // modes no call through a std::function.
 template <typename WriteLine>
-std::optional<std::string> log_rename_or_put_back(const renamer::Directory& katalog, const std::string& stara,
+std::optional<std::string> log_rename_or_put_back(const Directory& katalog, const std::string& stara,
                                                   const std::string& nowa, const WriteLine& log) {
     try {
         log({kRenamedLine, stara, kRenamedArrow, nowa});
@@ -42,3 +43,5 @@ std::optional<std::string> log_rename_or_put_back(const renamer::Directory& kata
         return put_back_or_say_so(katalog, stara, nowa, line_failure, LogLine(log));
     }
 }
+
+}  // namespace renamer
