@@ -69,10 +69,8 @@ std::optional<FileIdentity> Directory::identity(const std::string& name) const {
     return identity_of(info);
 }
 
-FileDescriptor Directory::open_for_reading(const std::string& name, struct stat& info) const {
-    FileDescriptor opened;
+void Directory::open_for_reading(const std::string& name, OpenedFile& opened, struct stat& info) const {
     if (const int error = volume_->open_for_reading(name.c_str(), opened, info)) throw_fs_error(error, path_of(name));
-    return opened;
 }
 
 bool Directory::change_times_tell_rewrites() const { return volume_->change_times_tell_rewrites(); }

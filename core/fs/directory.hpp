@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "core/fs/case_rename_facts.hpp"
-#include "core/fs/file_descriptor.hpp"
+#include "core/fs/byte_source.hpp"
 #include "core/fs/file_identity.hpp"
 #include "core/fs/known_names.hpp"
 #include "core/fs/rename_steps.hpp"
@@ -71,10 +71,11 @@ public:
     // Throws FsError where the directory cannot be read.
     bool lists_exactly(const std::string& name) const;
 
-    // The entry opened read-only for reading its content where it is a
-    // regular file (links followed), with its status in `info`; an unopened
-    // descriptor where it is not (see open_regular_file). Throws FsError.
-    FileDescriptor open_for_reading(const std::string& name, struct stat& info) const;
+    // The entry opened read-only into `opened` for reading its content where
+    // it is a regular file (links followed), with its status in `info`;
+    // `opened` stays unopened where it is not (see open_regular_file).
+    // Throws FsError.
+    void open_for_reading(const std::string& name, OpenedFile& opened, struct stat& info) const;
 
     // Whether the directory's volume sets change times that tell a file
     // rewritten in place (see change_times_tell_rewrites).

@@ -62,16 +62,26 @@ Id3Tags Id3Reader::read(const Directory& directory, const std::string& name) {
     State& s = *state_;
     // Built in a kept buffer: every failure text names the file's path.
     join_path_into(s.path, directory.path(), name);
-    const std::string_view path = s.path;
     struct stat info;
-    const FileDescriptor opened = directory.open_for_reading(name, info);
+    OpenedFile opened;
+    directory.open_for_reading(name, opened, info);
     // A FIFO or device is refused before it is opened for reading: a read
     // could wait for a writer, and an open act on the device.
-    if (!opened.is_open()) throw Id3Error("nie jest zwykłym plikiem" + quoted(path));
-    if (info.st_size == 0) throw Id3Error("plik jest pusty" + quoted(path));
-    const FileIdentity identity = identity_of(info);
+    if (!opened.is_open()) throw Id3Error("nie jest zwykłym plikiem" + quoted(s.path));
+    return read_opened(opened.bytes(), info.st_size, identity_of(info));
+}
 
-    s.file.start(opened.get(), info.st_size, kFirstRead, path);
+Id3Tags Id3Reader::read(ByteSource& bytes, off_t size, std::string_view path_for_messages, const FileIdentity& identity) {
+    state_->path.assign(path_for_messages);
+    return read_opened(bytes, size, identity);
+}
+
+Id3Tags Id3Reader::read_opened(ByteSource& bytes, off_t size, const FileIdentity& identity) {
+    State& s = *state_;
+    const std::string_view path = s.path;
+    if (size == 0) throw Id3Error("plik jest pusty" + quoted(path));
+
+    s.file.start(bytes, size, kFirstRead, path);
     const std::optional<Id3v2Header> header = parse_id3v2_header(s.file.bytes(0, Id3v2Header::kSize));
     if (header) {
         // The frames are found first, walking forward from the header; what

@@ -109,7 +109,8 @@ TEST(DirectoryOpenForReading, ReturnsAtOnceForAFifo) {
     });
     const renamer::Directory directory(dir.path(), renamer::open_descriptor_volume);
     struct stat info;
-    const renamer::FileDescriptor opened = directory.open_for_reading("rura", info);
+    renamer::OpenedFile opened;
+    directory.open_for_reading("rura", opened, info);
     EXPECT_FALSE(opened.is_open()) << "a FIFO is no regular file, so it is not opened";
     EXPECT_TRUE(S_ISFIFO(info.st_mode));
     done = true;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "../data/id3/id3_tag_bytes.hpp"
+#include "core/fs/byte_source.hpp"
 #include "core/fs/fs_error.hpp"
 #include "core/id3/id3_reader.hpp"
 #include "mp3_files.hpp"
@@ -72,6 +73,18 @@ class Id3FixtureTest : public ::testing::TestWithParam<FixtureCase> {};
 TEST_P(Id3FixtureTest, DecodesThePerformerAndTitleFrames) {
     const FixtureCase& c = GetParam();
     const renamer::Id3Tags tags = read_tags_of(id3_fixture(c.file));
+    EXPECT_EQ(performer_of(tags), c.performer);
+    EXPECT_EQ(title_of(tags), c.title);
+}
+
+// The same bytes from memory, as the fuzz target and the fake volume give
+// them: the ID3v1 tag at the end is found there too.
+TEST_P(Id3FixtureTest, DecodesTheSameFramesFromBytesInMemory) {
+    const FixtureCase& c = GetParam();
+    static renamer::Id3Reader reader;
+    const std::string content = file_bytes(id3_fixture(c.file));
+    renamer::MemoryBytes bytes(content);
+    const renamer::Id3Tags tags = reader.read(bytes, static_cast<off_t>(content.size()), c.file);
     EXPECT_EQ(performer_of(tags), c.performer);
     EXPECT_EQ(title_of(tags), c.title);
 }
