@@ -10,7 +10,6 @@
 
 #include "failing_log.hpp"
 #include "fault_fixture.hpp"
-#include "rename_interposer.hpp"
 
 namespace {
 
@@ -45,10 +44,7 @@ std::string renamed_line(std::string_view prefix, const Entry& e) {
     return std::string(prefix) + e.name + std::string(renamer::kRenamedArrow) + e.new_name;
 }
 
-class RenameLineFailure : public FaultRun, public ::testing::WithParamInterface<RenameLineCase> {
-protected:
-    ~RenameLineFailure() override { rename_interposer::refused_source.clear(); }
-};
+class RenameLineFailure : public FaultRun, public ::testing::WithParamInterface<RenameLineCase> {};
 
 TEST_P(RenameLineFailure, LeavesNoEntryRenamedWithoutATrueLine) {
     const RenameLineCase c = GetParam();
@@ -62,7 +58,7 @@ TEST_P(RenameLineFailure, LeavesNoEntryRenamedWithoutATrueLine) {
         failing->on_failure = [this](std::string_view line) {
             std::string new_name(line.substr(line.find(renamer::kRenamedArrow) + renamer::kRenamedArrow.size()));
             new_name.pop_back();  // the line feed
-            rename_interposer::refused_source = dir.path_of(new_name);
+            rename_faults.refused_source = new_name;
         };
     }
     log_to(std::move(failing));
@@ -146,10 +142,7 @@ struct ImageCase {
 
 void PrintTo(const ImageCase& c, std::ostream* out) { *out << static_cast<int>(c.failing); }
 
-class ImageRenameLineFailure : public FaultRun, public ::testing::WithParamInterface<ImageCase> {
-protected:
-    ~ImageRenameLineFailure() override { rename_interposer::refused_source.clear(); }
-};
+class ImageRenameLineFailure : public FaultRun, public ::testing::WithParamInterface<ImageCase> {};
 
 TEST_P(ImageRenameLineFailure, LeavesTheImageWhereItsLastLineSays) {
     const ImageCase& c = GetParam();
@@ -157,7 +150,7 @@ TEST_P(ImageRenameLineFailure, LeavesTheImageWhereItsLastLineSays) {
     dir.add_file("utwór.png", "obraz");
     const int passed = c.failing == ImageStep::image_line ? 0 : 1;
     log_to(std::make_unique<FailingLog>(log.fd(), std::string(renamer::kRenamedLine), 1, EIO, passed));
-    if (c.failing == ImageStep::image_way_back_line) rename_interposer::refused_source = dir.path_of("utwór.mp3");
+    if (c.failing == ImageStep::image_way_back_line) rename_faults.refused_source = "utwór.mp3";
 
     run_mode(option_of(Mode::id3_tags));
 

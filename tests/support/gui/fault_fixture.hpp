@@ -112,7 +112,7 @@ protected:
         app.reset();
         window = std::make_unique<QWidget>();
         other_log_ = std::move(other_log);
-        app = std::make_unique<FileRenamerApp>(*window, dialogs, *other_log_);
+        app = std::make_unique<FileRenamerApp>(*window, dialogs, *other_log_, with_rename_faults(rename_faults));
         window->show();
     }
 

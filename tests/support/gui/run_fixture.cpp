@@ -11,7 +11,7 @@ void PrintTo(const RenameMode& mode, std::ostream* out) { *out << english_name(m
 std::string english_name_of(const ::testing::TestParamInfo<RenameMode>& info) { return english_name(info.param); }
 
 RunFixture::RunFixture() : window(std::make_unique<QWidget>()) {
-    app = std::make_unique<FileRenamerApp>(*window, dialogs, log.log());
+    app = std::make_unique<FileRenamerApp>(*window, dialogs, log.log(), with_rename_faults(rename_faults));
     window->show();
 }
 

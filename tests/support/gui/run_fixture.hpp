@@ -14,6 +14,7 @@
 #include "app/rename_modes.hpp"
 #include "captured_log.hpp"
 #include "mode_names.hpp"
+#include "rename_faults.hpp"
 #include "scripted_dialogs.hpp"
 #include "temp_dir.hpp"
 #include "window_state.hpp"
@@ -52,6 +53,8 @@ protected:
     TempDir dir;
     ScriptedDialogs dialogs;
     CapturedLog log;
+    // What the runs' renames meet; none by default.
+    RenameFaults rename_faults;
     std::unique_ptr<QWidget> window;
     std::unique_ptr<FileRenamerApp> app;
 };
