@@ -29,6 +29,10 @@ class DescriptorBytes final : public ByteSource {
 public:
     DescriptorBytes() = default;
     explicit DescriptorBytes(FileDescriptor file) : file_(std::move(file)) {}
+    DescriptorBytes& operator=(FileDescriptor file) {
+        file_ = std::move(file);
+        return *this;
+    }
     bool is_open() const { return file_.is_open(); }
     int read_at(char* buffer, std::size_t length, off_t offset, std::size_t& got) override;
 
@@ -50,25 +54,21 @@ private:
 };
 
 // An entry opened for reading by a volume (Volume::open_for_reading): a
-// file of the system or bytes the volume keeps; unopened where the entry is
-// no regular file.
+// file of the system, or bytes the volume serves otherwise (from memory);
+// unopened where the entry is no regular file.
 class OpenedFile {
 public:
-    void open(FileDescriptor file) { file_ = DescriptorBytes(std::move(file)); }
-    void open(MemoryBytes bytes) {
-        memory_ = std::move(bytes);
-        in_memory_ = true;
-    }
-    bool is_open() const { return in_memory_ || file_.is_open(); }
+    void open(FileDescriptor file) { file_ = std::move(file); }
+    void open(std::shared_ptr<ByteSource> bytes) { other_ = std::move(bytes); }
+    bool is_open() const { return other_ != nullptr || file_.is_open(); }
     ByteSource& bytes() {
-        if (in_memory_) return memory_;
+        if (other_ != nullptr) return *other_;
         return file_;
     }
 
 private:
     DescriptorBytes file_;
-    MemoryBytes memory_;
-    bool in_memory_ = false;
+    std::shared_ptr<ByteSource> other_;
 };
 
 }  // namespace renamer

@@ -4,20 +4,25 @@
 #include <cstring>
 #include <string>
 
+#include "core/fs/directory.hpp"
 #include "core/fs/fs_error.hpp"
 
 namespace renamer {
 
-std::size_t FileWindow::read_at(char* buffer, std::size_t length, off_t offset) {
+[[gnu::always_inline]] inline std::size_t FileWindow::read_at(char* buffer, std::size_t length, off_t offset) {
     std::size_t got = 0;
-    if (const int error = file_->read_at(buffer, length, offset, got)) throw_fs_error(error, std::string(path_));
+    if (const int error = file_->read_at(buffer, length, offset, got)) throw_fs_error(error, path_.joined());
     return got;
 }
 
-void FileWindow::start(ByteSource& file, off_t size, std::size_t first_read, std::string_view path_for_messages) {
+std::string PathForMessages::joined() const {
+    return directory.empty() ? std::string(name) : join_path(directory, name);
+}
+
+void FileWindow::start(ByteSource& file, off_t size, std::size_t first_read, PathForMessages path) {
     file_ = &file;
     size_ = size;
-    path_ = path_for_messages;
+    path_ = path;
     if (buffer_.size() < kCapacity) buffer_.resize(kCapacity);
     start_ = 0;
     held_ = 0;

@@ -9,6 +9,14 @@
 
 namespace renamer {
 
+// The path that a file's failure texts name, joined only when one is made:
+// a run reads thousands of files and fails on few.
+struct PathForMessages {
+    std::string_view directory;  // empty where `name` is the whole path
+    std::string_view name;
+    std::string joined() const;
+};
+
 // A window of at most kCapacity bytes on an opened file's bytes, moved along
 // as they are asked for: however much a file holds or claims to, no more
 // than the window is ever held. Its buffer is kept from file to file. A read
@@ -21,8 +29,8 @@ public:
     static constexpr std::size_t kStep = 32 * 1024;
 
     // Starts on `file` of `size` bytes with its first `first_read` bytes;
-    // `file` and the path must outlive the window's use on them.
-    void start(ByteSource& file, off_t size, std::size_t first_read, std::string_view path_for_messages);
+    // `file` and the path's parts must outlive the window's use on them.
+    void start(ByteSource& file, off_t size, std::size_t first_read, PathForMessages path);
 
     // Up to `length` (at most kCapacity) bytes at `offset`, fewer where the
     // file ends or has shrunk; valid until the next call.
@@ -49,7 +57,7 @@ private:
 
     ByteSource* file_ = nullptr;
     off_t size_ = 0;
-    std::string_view path_;
+    PathForMessages path_;
     std::string buffer_;
     off_t start_ = 0;          // the file offset of buffer_[0]
     std::size_t held_ = 0;     // bytes of buffer_ that hold the file's

@@ -21,12 +21,12 @@ namespace {
 // first audio frames with it.
 constexpr std::size_t kFirstRead = 4096;
 
-std::string quoted(std::string_view path) { return ": '" + std::string(path) + "'"; }
+std::string quoted(const PathForMessages& path) { return ": '" + path.joined() + "'"; }
 
 }  // namespace
 
 struct Id3Reader::State {
-    std::string path;  // the file's path, for failure texts
+    PathForMessages path;  // the file's, for failure texts
     FileWindow file;
     Id3v2TagBody body;
     PerformerAndTitle found;
@@ -58,27 +58,10 @@ struct Id3Reader::State {
 Id3Reader::Id3Reader() : state_(std::make_unique<State>()) {}
 Id3Reader::~Id3Reader() = default;
 
-Id3Tags Id3Reader::read(const Directory& directory, const std::string& name) {
+// Inlined into both entry points: the run's costs no call of its own.
+[[gnu::always_inline]] inline Id3Tags Id3Reader::read_opened(ByteSource& bytes, off_t size, const FileIdentity& identity) {
     State& s = *state_;
-    // Built in a kept buffer: every failure text names the file's path.
-    join_path_into(s.path, directory.path(), name);
-    struct stat info;
-    OpenedFile opened;
-    directory.open_for_reading(name, opened, info);
-    // A FIFO or device is refused before it is opened for reading: a read
-    // could wait for a writer, and an open act on the device.
-    if (!opened.is_open()) throw Id3Error("nie jest zwykłym plikiem" + quoted(s.path));
-    return read_opened(opened.bytes(), info.st_size, identity_of(info));
-}
-
-Id3Tags Id3Reader::read(ByteSource& bytes, off_t size, std::string_view path_for_messages, const FileIdentity& identity) {
-    state_->path.assign(path_for_messages);
-    return read_opened(bytes, size, identity);
-}
-
-Id3Tags Id3Reader::read_opened(ByteSource& bytes, off_t size, const FileIdentity& identity) {
-    State& s = *state_;
-    const std::string_view path = s.path;
+    const PathForMessages& path = s.path;
     if (size == 0) throw Id3Error("plik jest pusty" + quoted(path));
 
     s.file.start(bytes, size, kFirstRead, path);
@@ -97,6 +80,23 @@ Id3Tags Id3Reader::read_opened(ByteSource& bytes, off_t size, const FileIdentity
     // The performer first: its failure is the one reported.
     std::optional<Id3Tags::FirstValue> performer = s.first_value_of(s.found.performer, *header, "TPE1");
     return Id3Tags(std::move(performer), s.first_value_of(s.found.title, *header, "TIT2"), identity);
+}
+
+Id3Tags Id3Reader::read(const Directory& directory, const std::string& name) {
+    State& s = *state_;
+    s.path = {directory.path(), name};
+    struct stat info;
+    OpenedFile opened;
+    directory.open_for_reading(name, opened, info);
+    // A FIFO or device is refused before it is opened for reading: a read
+    // could wait for a writer, and an open act on the device.
+    if (!opened.is_open()) throw Id3Error("nie jest zwykłym plikiem" + quoted(s.path));
+    return read_opened(opened.bytes(), info.st_size, identity_of(info));
+}
+
+Id3Tags Id3Reader::read(ByteSource& bytes, off_t size, std::string_view path_for_messages, const FileIdentity& identity) {
+    state_->path = {{}, path_for_messages};
+    return read_opened(bytes, size, identity);
 }
 
 }  // namespace renamer

@@ -286,7 +286,7 @@ int FakeVolume::open_for_reading(const char* name, renamer::OpenedFile& opened, 
     }
     // The label is the content, read where it lies; the node stays while
     // the file is open, as a file removed while open stays readable.
-    opened.open(renamer::MemoryBytes(node->label, node));
+    opened.open(std::make_shared<renamer::MemoryBytes>(node->label, node));
     describe(*node, name, info);
     return end(0);
 }
