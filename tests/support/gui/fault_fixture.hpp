@@ -10,10 +10,12 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include "mode_names.hpp"
 #include "mp3_files.hpp"
+#include "one_line_at_a_time_log.hpp"
 #include "run_fixture.hpp"
 
 // The modes by their places in the window's table of modes.
@@ -118,4 +120,34 @@ protected:
 
 private:
     std::unique_ptr<renamer::ConsoleLog> other_log_;
+};
+
+// A run whose log breaks right after a rename: the log is a one-packet pipe
+// whose reader takes the first lines, waits for an entry to be renamed to
+// one of the names expected, and goes away, so that the run is writing that
+// rename's line when the pipe breaks.
+class LogBreaksAtRename : public FaultRun {
+protected:
+    // Runs the mode of `option_value` so, its log's reader taking `lines`
+    // lines first; the name the entry was renamed to, empty where none was.
+    std::string run_breaking_log_at_rename(const char* option_value, int lines,
+                                           const std::vector<std::string>& new_names) {
+        OneLineAtATimeLog stepped;
+        EXPECT_TRUE(stepped.ready()) << "a one-packet pipe is needed";
+        const RenameWatch renames(dir.path());
+        EXPECT_TRUE(renames.ready());
+        if (!stepped.ready() || !renames.ready()) return "";
+        log_to(stepped.write_fd());
+        std::string renamed_to;
+        std::thread reader([&] {
+            std::vector<std::string> taken;
+            stepped.take_lines(lines, taken);
+            renamed_to = renames.wait_for_rename_to(new_names);
+            stepped.close_reader();
+        });
+        run_mode(option_value);
+        stepped.close_writer();
+        reader.join();
+        return renamed_to;
+    }
 };
