@@ -8,9 +8,9 @@ namespace renamer {
 
 namespace {
 
-bool put_back(const Directory& katalog, const std::string& stara, const std::string& nowa) {
+bool put_back(const Directory& directory, const std::string& old_name, const std::string& new_name) {
     try {
-        rename_entry(katalog, nowa, stara);
+        rename_entry(directory, new_name, old_name);
         return true;
     } catch (const std::exception&) {
         return false;
@@ -19,10 +19,11 @@ bool put_back(const Directory& katalog, const std::string& stara, const std::str
 
 }  // namespace
 
-std::optional<std::string> put_back_or_say_so(const Directory& katalog, const std::string& stara, const std::string& nowa,
-                                              const std::exception& line_failure, const LogLine& log) {
-    if (put_back(katalog, stara, nowa)) return line_failure.what();
-    log({kRenamedWithoutItsLine, stara, kRenamedArrow, nowa});
+std::optional<std::string> put_back_or_say_so(const Directory& directory, const std::string& old_name,
+                                              const std::string& new_name, const std::exception& line_failure,
+                                              const LogLine& log) {
+    if (put_back(directory, old_name, new_name)) return line_failure.what();
+    log({kRenamedWithoutItsLine, old_name, kRenamedArrow, new_name});
     return std::nullopt;
 }
 

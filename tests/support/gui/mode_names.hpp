@@ -14,6 +14,13 @@
 // One per row of kRenameModes, in its order.
 inline constexpr std::array<const char*, kRenameModes.size()> kModeNames{"performer_pattern", "id3_tags", "lower_case",
                                                                          "upper_case"};
+static_assert(
+    [] {
+        for (const char* name : kModeNames)
+            if (name == nullptr) return false;
+        return true;
+    }(),
+    "every row of kRenameModes has its English name here");
 
 // The row of `mode`, found by its option value, so that a copy of a row
 // (a test parameter) finds it too; throws std::invalid_argument for none.
