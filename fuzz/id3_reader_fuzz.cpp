@@ -3,20 +3,66 @@
 // returns is well-formed text. Every input is parsed by TagLib too, and the
 // two must agree where no row of the divergence table
 // (tests/reference/taglib_reference.cpp) explains the difference.
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <sys/types.h>
+#include <sys/stat.h>
+#include <vector>
 
 #include "core/fs/byte_source.hpp"
+#include "core/fs/directory.hpp"
 #include "core/fs/fs_error.hpp"
+#include "core/fs/volume.hpp"
 #include "core/id3/id3_reader.hpp"
 #include "fuzz_checks.hpp"
 #include "taglib_reference.hpp"
 
 namespace {
+
+// A directory in memory holding the input as its one MP3 file, which the
+// reader reads through the directory and its volume as a run reads a file.
+class InputVolume final : public renamer::Volume {
+public:
+    static constexpr const char* kName = "input.mp3";
+
+    explicit InputVolume(std::string_view bytes) : bytes_(bytes) {}
+
+    int list(std::vector<std::string>& names, const std::string*) override {
+        names.emplace_back(kName);
+        return 0;
+    }
+    int status(const char* name, struct stat& info, renamer::Links) override {
+        if (std::string_view(name) != kName) return ENOENT;
+        describe(info);
+        return 0;
+    }
+    // Nothing changes the input.
+    int rename_no_replace(const char*, const char*) override { return EROFS; }
+    int rename(const char*, const char*) override { return EROFS; }
+    int link(const char*, const char*) override { return EROFS; }
+    int unlink(const char*) override { return EROFS; }
+    int open_for_reading(const char* name, renamer::OpenedFile& opened, struct stat& info) override {
+        if (std::string_view(name) != kName) return ENOENT;
+        describe(info);
+        opened.open(std::make_shared<renamer::MemoryBytes>(bytes_));
+        return 0;
+    }
+    bool change_times_tell_rewrites() override { return true; }
+
+private:
+    void describe(struct stat& info) const {
+        info = {};
+        info.st_mode = S_IFREG | 0444;
+        info.st_size = static_cast<off_t>(bytes_.size());
+        info.st_nlink = 1;
+    }
+
+    std::string_view bytes_;
+};
 
 // Well-formed UTF-16: ICU's strict conversion to UTF-8 refuses a lone surrogate.
 bool is_well_formed(const icu::UnicodeString& text) {
@@ -45,9 +91,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // One reader for all inputs, as a run keeps one: what one file leaves in
     // its buffers must not change the next file's result.
     static renamer::Id3Reader reader;
-    renamer::MemoryBytes file(bytes);
     try {
-        const renamer::Id3Tags tags = reader.read(file, static_cast<off_t>(bytes.size()), "/fuzz/input.mp3");
+        const renamer::Directory directory("/fuzz",
+                                           [bytes](const std::string&) { return std::make_unique<InputVolume>(bytes); });
+        const renamer::Id3Tags tags = reader.read(directory, InputVolume::kName);
         check_values(tags);
         compare_with_taglib(bytes, taglib_reference::reading_of(tags));
     } catch (const renamer::Id3Error&) {

@@ -15,9 +15,7 @@ namespace renamer {
     return got;
 }
 
-std::string PathForMessages::joined() const {
-    return directory.empty() ? std::string(name) : join_path(directory, name);
-}
+std::string PathForMessages::joined() const { return join_path(directory, name); }
 
 void FileWindow::start(ByteSource& file, off_t size, std::size_t first_read, PathForMessages path) {
     file_ = &file;

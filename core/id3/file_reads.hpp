@@ -12,7 +12,7 @@ namespace renamer {
 // The path that a file's failure texts name, joined only when one is made:
 // a run reads thousands of files and fails on few.
 struct PathForMessages {
-    std::string_view directory;  // empty where `name` is the whole path
+    std::string_view directory;
     std::string_view name;
     std::string joined() const;
 };

@@ -58,13 +58,20 @@ struct Id3Reader::State {
 Id3Reader::Id3Reader() : state_(std::make_unique<State>()) {}
 Id3Reader::~Id3Reader() = default;
 
-// Inlined into both entry points: the run's costs no call of its own.
-[[gnu::always_inline]] inline Id3Tags Id3Reader::read_opened(ByteSource& bytes, off_t size, const FileIdentity& identity) {
+Id3Tags Id3Reader::read(const Directory& directory, const std::string& name) {
     State& s = *state_;
+    s.path = {directory.path(), name};
     const PathForMessages& path = s.path;
-    if (size == 0) throw Id3Error("plik jest pusty" + quoted(path));
+    struct stat info;
+    OpenedFile opened;
+    directory.open_for_reading(name, opened, info);
+    // A FIFO or device is refused before it is opened for reading: a read
+    // could wait for a writer, and an open act on the device.
+    if (!opened.is_open()) throw Id3Error("nie jest zwykłym plikiem" + quoted(path));
+    if (info.st_size == 0) throw Id3Error("plik jest pusty" + quoted(path));
+    const FileIdentity identity = identity_of(info);
 
-    s.file.start(bytes, size, kFirstRead, path);
+    s.file.start(opened.bytes(), info.st_size, kFirstRead, path);
     const std::optional<Id3v2Header> header = parse_id3v2_header(s.file.bytes(0, Id3v2Header::kSize));
     if (header) {
         // The frames are found first, walking forward from the header; what
@@ -80,23 +87,6 @@ Id3Reader::~Id3Reader() = default;
     // The performer first: its failure is the one reported.
     std::optional<Id3Tags::FirstValue> performer = s.first_value_of(s.found.performer, *header, "TPE1");
     return Id3Tags(std::move(performer), s.first_value_of(s.found.title, *header, "TIT2"), identity);
-}
-
-Id3Tags Id3Reader::read(const Directory& directory, const std::string& name) {
-    State& s = *state_;
-    s.path = {directory.path(), name};
-    struct stat info;
-    OpenedFile opened;
-    directory.open_for_reading(name, opened, info);
-    // A FIFO or device is refused before it is opened for reading: a read
-    // could wait for a writer, and an open act on the device.
-    if (!opened.is_open()) throw Id3Error("nie jest zwykłym plikiem" + quoted(s.path));
-    return read_opened(opened.bytes(), info.st_size, identity_of(info));
-}
-
-Id3Tags Id3Reader::read(ByteSource& bytes, off_t size, std::string_view path_for_messages, const FileIdentity& identity) {
-    state_->path = {{}, path_for_messages};
-    return read_opened(bytes, size, identity);
 }
 
 }  // namespace renamer

@@ -5,11 +5,9 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <sys/types.h>
 
 #include <unicode/unistr.h>
 
-#include "core/fs/byte_source.hpp"
 #include "core/fs/directory.hpp"
 #include "core/fs/file_identity.hpp"
 
@@ -71,15 +69,8 @@ public:
     // 64 KiB, stored or inflated; FsError when the file cannot be opened or
     // read.
     Id3Tags read(const Directory& directory, const std::string& name);
-    // The same for `size` bytes of a file's content that are no entry of a
-    // directory: read from `bytes`, named `path_for_messages` in failure
-    // texts, with `identity` for the tags' own.
-    Id3Tags read(ByteSource& bytes, off_t size, std::string_view path_for_messages, const FileIdentity& identity = {});
 
 private:
-    // The file opened as `bytes`, its path in the state, read.
-    Id3Tags read_opened(ByteSource& bytes, off_t size, const FileIdentity& identity);
-
     struct State;
     std::unique_ptr<State> state_;
 };

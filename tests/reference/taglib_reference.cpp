@@ -9,7 +9,6 @@
 #include <taglib/mpegfile.h>
 #include <taglib/textidentificationframe.h>
 
-#include "core/fs/byte_source.hpp"
 #include "core/fs/fs_error.hpp"
 
 namespace taglib_reference {

@@ -14,9 +14,10 @@
 #include <vector>
 
 #include "../data/id3/id3_tag_bytes.hpp"
-#include "core/fs/byte_source.hpp"
 #include "core/fs/fs_error.hpp"
 #include "core/id3/id3_reader.hpp"
+#include "fake_volume.hpp"
+#include "handed_over_volume.hpp"
 #include "mp3_files.hpp"
 #include "temp_dir.hpp"
 
@@ -77,14 +78,15 @@ TEST_P(Id3FixtureTest, DecodesThePerformerAndTitleFrames) {
     EXPECT_EQ(title_of(tags), c.title);
 }
 
-// The same bytes from memory, as the fuzz target and the fake volume give
-// them: the ID3v1 tag at the end is found there too.
+// The same bytes served from memory, by the fake volume, as the fuzz target
+// serves its inputs: the ID3v1 tag at the end is found there too.
 TEST_P(Id3FixtureTest, DecodesTheSameFramesFromBytesInMemory) {
     const FixtureCase& c = GetParam();
     static renamer::Id3Reader reader;
-    const std::string content = file_bytes(id3_fixture(c.file));
-    renamer::MemoryBytes bytes(content);
-    const renamer::Id3Tags tags = reader.read(bytes, static_cast<off_t>(content.size()), c.file);
+    auto volume = std::make_unique<FakeVolume>(every_volume_kind().front());
+    volume->add_file(c.file, file_bytes(id3_fixture(c.file)));
+    const renamer::Directory directory("/pamięć", handing_over(std::move(volume)));
+    const renamer::Id3Tags tags = reader.read(directory, c.file);
     EXPECT_EQ(performer_of(tags), c.performer);
     EXPECT_EQ(title_of(tags), c.title);
 }
