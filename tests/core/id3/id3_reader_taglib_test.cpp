@@ -243,7 +243,8 @@ private:
         std::string body;
         switch (kind) {
         case 0:
-            body = "\0image/png\0\x03\0" + std::string(pick({10, 200, 2000, 70000}), '\xFF');
+            // Spelt with their lengths: a literal's zero bytes would end it.
+            body = std::string("\0image/png\0\x03\0", 14) + std::string(pick({10, 200, 2000, 70000}), '\xFF');
             break;
         case 1:
             body = std::string("\0pol\0Komentarz", 14);
@@ -252,7 +253,7 @@ private:
             body = std::string("\0opis\0warto\xB6\xE6", 12);
             break;
         default:
-            body = "owner\0" + std::string(20, '\x01');
+            body = std::string("owner\0", 6) + std::string(20, '\x01');
             break;
         }
         return version == 2 ? id3_bytes::frame(version, id, body) : framed(version, id, body);
