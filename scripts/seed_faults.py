@@ -6,8 +6,9 @@ there) is one small edit of one product file: a dropped check, a swapped
 condition, an off-by-one, a wrong constant. For each, this script applies the
 edit to a copy of the tree in build-faults/, rebuilds the two test programs
 there (only the changed object recompiles), runs core_tests and, where it
-passed, gui_tests, each under a time limit, and puts the file back. It prints
-one line per fault, caught / timeout / missed, and a summary line:
+passed, gui_tests, each under a time and a memory limit, and puts the file
+back. It prints one line per fault, caught / timeout / missed, and a
+summary per file and in all:
 
     scripts/seed_faults.py                      # every table, the worktree's tests
     scripts/seed_faults.py --at 29bc1c7         # the tests (and code) of a commit
@@ -19,7 +20,8 @@ worker, --workers, default 3), reused from run to run: only what changed
 since is copied and rebuilt.
 
 A fault counts as caught when a suite fails (a failing test, or a crash),
-as a timeout when a suite only ran out of time, as missed when both pass.
+as a timeout when a suite only ran out of time or of memory (a loop that
+never ends), as missed when both pass.
 Faults marked `left out:` change nothing a caller can observe; they are
 listed with their reason and not counted. A fault whose text is no longer
 in its file (the code moved on) is reported as stale and not counted.
@@ -27,6 +29,7 @@ in its file (the code moved on) is reported as stale and not counted.
 
 import argparse
 import queue
+import resource
 import threading
 import os
 import pathlib
@@ -38,6 +41,9 @@ import time
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 WORK = ROOT / "build-faults"
 TARGETS = ["core_tests", "gui_tests"]
+# The address space a suite run may take: a fault that makes a loop append
+# forever ends there, not in the machine's memory.
+MEMORY_LIMIT = 8 << 30
 # Tests that failed on the unchanged tree, by program: left out of every run.
 EXCLUDED = {target: [] for target in TARGETS}
 
@@ -163,13 +169,20 @@ class Worker:
             command.append("--gtest_filter=" + test_filter)
         elif EXCLUDED[target]:
             command.append("--gtest_filter=-" + ":".join(EXCLUDED[target]))
+        def limit_memory():
+            resource.setrlimit(resource.RLIMIT_AS, (MEMORY_LIMIT, MEMORY_LIMIT))
+
         try:
             result = subprocess.run(command, cwd=self.build_dir, env=env, capture_output=True, text=True,
-                                    errors="replace", timeout=self.timeout, start_new_session=True)
+                                    errors="replace", timeout=self.timeout, start_new_session=True,
+                                    preexec_fn=limit_memory)
         except subprocess.TimeoutExpired:
-            return "timeout", []
+            return "timeout", [f"ran out of {self.timeout} s"]
         if result.returncode == 0:
             return "pass", []
+        if "std::bad_alloc" in result.stderr:
+            # A runaway loop, as a hang is: told by a limit, not by a test.
+            return "timeout", ["ran out of memory"]
         failed = []
         for line in result.stdout.splitlines():
             words = line.split()
@@ -214,7 +227,7 @@ class Worker:
                     shown = ", ".join(failed[:3]) + (" ..." if len(failed) > 3 else "")
                     return "caught", [f"{target}: {shown}"]
                 if outcome == "timeout":
-                    timed_out.append(f"{target} ran out of {self.timeout} s")
+                    timed_out.append(f"{target} {failed[0]}")
             return ("timeout", timed_out) if timed_out else ("missed", [])
         finally:
             path.write_text(text, encoding="utf-8")
@@ -340,7 +353,7 @@ def main():
         if outcome in ("caught", "timeout", "missed"):
             by_file.setdefault(fault.file, {"caught": 0, "timeout": 0, "missed": 0})[outcome] += 1
     for file, c in sorted(by_file.items()):
-        print(f"{file:40} {c['caught']:3} of {sum(c.values()):3} caught, {c['timeout']} only by a timeout, "
+        print(f"{file:40} {c['caught']:3} of {sum(c.values()):3} caught, {c['timeout']} only by a limit, "
               f"{c['missed']} missed")
     counted = counts["caught"] + counts["timeout"] + counts["missed"]
     share = f"{100 * counts['caught'] / counted:.1f} %" if counted else "n/a"
@@ -349,7 +362,7 @@ def main():
         extra = f"; {counts['stale']} stale, {counts['invalid']} not building, not counted"
     where = f"tree of {args.at}" if args.at else "worktree"
     print(f"Seeded {counted} faults into the {where}: {counts['caught']} caught by a failing test ({share}), "
-          f"{counts['timeout']} only by a timeout, {counts['missed']} missed; "
+          f"{counts['timeout']} only by a time or memory limit, {counts['missed']} missed; "
           f"{sum(1 for f in faults if f.left_out)} left out as unobservable{extra} "
           f"({time.monotonic() - started:.0f} s)")
     return 0
