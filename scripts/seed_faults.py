@@ -122,6 +122,18 @@ def tree_files(commit):
     return files
 
 
+def failed_tests(output):
+    """The names of the tests GoogleTest's output says failed."""
+    failed = []
+    for line in output.splitlines():
+        words = line.split()
+        if line.startswith("[  FAILED  ]") and len(words) > 3 and "." in words[3]:
+            name = words[3].rstrip(",")
+            if name not in failed:
+                failed.append(name)
+    return failed
+
+
 class Worker:
     """One copy of the tree and its build."""
 
@@ -169,6 +181,7 @@ class Worker:
             command.append("--gtest_filter=" + test_filter)
         elif EXCLUDED[target]:
             command.append("--gtest_filter=-" + ":".join(EXCLUDED[target]))
+
         def limit_memory():
             resource.setrlimit(resource.RLIMIT_AS, (MEMORY_LIMIT, MEMORY_LIMIT))
 
@@ -176,35 +189,31 @@ class Worker:
             result = subprocess.run(command, cwd=self.build_dir, env=env, capture_output=True, text=True,
                                     errors="replace", timeout=self.timeout, start_new_session=True,
                                     preexec_fn=limit_memory)
-        except subprocess.TimeoutExpired:
-            return "timeout", [f"ran out of {self.timeout} s"]
+        except subprocess.TimeoutExpired as e:
+            # Tests that failed before the hang are failures all the same.
+            out = e.stdout.decode(errors="replace") if isinstance(e.stdout, bytes) else (e.stdout or "")
+            failed = failed_tests(out)
+            return ("fail before a hang", failed) if failed else ("timeout", [f"ran out of {self.timeout} s"])
         if result.returncode == 0:
             return "pass", []
-        if "std::bad_alloc" in result.stderr:
+        if "std::bad_alloc" in result.stdout + result.stderr:
             # A runaway loop, as a hang is: told by a limit, not by a test.
             return "timeout", ["ran out of memory"]
-        failed = []
-        for line in result.stdout.splitlines():
-            words = line.split()
-            if line.startswith("[  FAILED  ]") and len(words) > 3 and "." in words[3]:
-                name = words[3].rstrip(",")
-                if name not in failed:
-                    failed.append(name)
-        return "fail", failed
+        return "fail", failed_tests(result.stdout)
 
     def run_suite(self, target):
         """As run_program; a failure counts only where the failing tests fail
         again when run alone, since a few window tests are timing-sensitive
         on a loaded machine. A crash (no test named) counts as it is."""
         outcome, failed = self.run_program(target)
-        if outcome != "fail":
+        if outcome not in ("fail", "fail before a hang"):
             return outcome, failed
         if not failed:
             return "fail", ["a crash or an abort"]
         again, failed_again = self.run_program(target, ":".join(failed))
         if again == "pass":
-            return "pass", []
-        return again, failed_again or failed
+            return ("timeout", [f"ran out of {self.timeout} s"]) if outcome != "fail" else ("pass", [])
+        return ("fail" if again.startswith("fail") else again), failed_again or failed
 
     def try_fault(self, fault):
         """caught, timeout, missed, stale or invalid, and what failed. Each
