@@ -32,7 +32,7 @@ int PlanningVolume::find(const std::string& name, Found& found) {
     if (vacated_.contains(name)) return ENOENT;
     struct stat info;
     if (const int error = real_->status(name.c_str(), info, Links::not_followed)) return error;
-    if (!vacated_.empty()) {
+    if (!vacated_.empty() && !real_names_.contains(name)) {
         const int moved = find_moved(name, info, found);
         if (moved == 0 || !found.real_name.empty()) return moved;
     }
@@ -102,6 +102,7 @@ void PlanningVolume::drop_name(const Found& found) {
 int PlanningVolume::list(std::vector<std::string>& names, const std::string* until) {
     std::vector<std::string> real_names;
     if (const int error = real_->list(real_names, nullptr)) return error;
+    real_names_.insert(real_names.begin(), real_names.end());
     const auto emit = [&](const std::string& name) {
         names.push_back(name);
         return until != nullptr && name == *until;

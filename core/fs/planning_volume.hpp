@@ -49,6 +49,9 @@ private:
     void drop_name(const Found& found);
 
     std::unique_ptr<Volume> real_;
+    // The names of the real listing: each leads to its own entry, so that
+    // no other spelling need be asked after for them.
+    std::unordered_set<std::string> real_names_;
     // Each name the plan gave, with the real name of its entry.
     std::unordered_map<std::string, std::string> given_;
     // Each real entry that has names the plan gave, with those names.
