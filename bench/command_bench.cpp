@@ -105,7 +105,8 @@ Ratios measure(const ModeBench& mode, std::size_t n, int reps) {
         const std::vector<renamer::LoggedRun> runs = renamer::read_log(text);
         renamer::UndoCounts undone;
         const double undo_s = seconds_of([&] { undone = renamer::undo_logged_run(runs.back(), real, log, pace); });
-        require(undone.not_taken_back == 0 && sorted_names(scratch.path()) == before, "the undo did not give the folder back");
+        require(undone.not_taken_back == 0 && sorted_names(scratch.path()) == before,
+                "the undo did not give the folder back");
         log_file.clear();
         plan_ratios.push_back(plan_s / floor_s);
         run_ratios.push_back(run_s / floor_s);
@@ -142,9 +143,10 @@ int main(int argc, char** argv) {
         if (modes.find(mode.number) == std::string::npos) continue;
         const std::size_t n = mode.mp3 ? mp3_files : entries;
         const Ratios r = measure(mode, n, reps);
-        std::cout << "| " << mode.title << " | " << n << " | " << fixed(r.plan, 3) << " | " << fixed(r.run, 3)
-                  << " | " << fixed(r.undo, 3) << " |\n";
-        for (const auto& [what, value] : {std::pair{"plan / floor", r.plan}, {"run / floor", r.run}, {"undo / run", r.undo}}) {
+        std::cout << "| " << mode.title << " | " << n << " | " << fixed(r.plan, 3) << " | " << fixed(r.run, 3) << " | "
+                  << fixed(r.undo, 3) << " |\n";
+        for (const auto& [what, value] :
+             {std::pair{"plan / floor", r.plan}, {"run / floor", r.run}, {"undo / run", r.undo}}) {
             const bool ok = value <= 1.10;
             met = met && ok;
             verdicts.push_back(std::string("- ") + mode.title + ": " + what + " " + fixed(value, 3) +

@@ -27,29 +27,47 @@ std::unique_ptr<Volume> open_planning_volume(const std::string& path) {
 int PlanningVolume::find(const std::string& name, Found& found) {
     if (const auto given = given_.find(name); given != given_.end()) {
         found = {given->second, name};
-        return real_->status(found.real_name.c_str(), found.info, Links::not_followed);
+        return 0;
     }
     if (vacated_.contains(name)) return ENOENT;
+    // A name of the real listing, not taken away since, is its entry's: the
+    // plan, like the run, works on the listing it took.
+    if (real_names_.contains(name)) {
+        found = {name, name};
+        return 0;
+    }
     struct stat info;
     if (const int error = real_->status(name.c_str(), info, Links::not_followed)) return error;
-    if (!vacated_.empty() && !real_names_.contains(name)) {
+    if (!vacated_.empty()) {
         const int moved = find_moved(name, info, found);
         if (moved == 0 || !found.real_name.empty()) return moved;
     }
-    found = {name, name, info};
+    found = {name, name};
     return 0;
 }
 
 int PlanningVolume::find_moved(const std::string& name, const struct stat& info, Found& found) {
     found = {};
+    for (const std::string& each : not_yet_indexed_) {
+        vacated_by_lower_[name_in_case(each, LetterCase::lower)] = each;
+        vacated_by_upper_[name_in_case(each, LetterCase::upper)] = each;
+    }
+    not_yet_indexed_.clear();
     std::string vacated;
     if (const auto it = vacated_by_lower_.find(name_in_case(name, LetterCase::lower)); it != vacated_by_lower_.end())
         vacated = it->second;
     else if (const auto up = vacated_by_upper_.find(name_in_case(name, LetterCase::upper)); up != vacated_by_upper_.end())
         vacated = up->second;
-    else
-        return ENOENT;
-    const Vacated& was = vacated_.at(vacated);
+    if (vacated.empty() || !vacated_.contains(vacated)) return ENOENT;
+    // The real entry is still where the real listing has it.
+    struct stat was_info;
+    if (real_->status(vacated.c_str(), was_info, Links::not_followed) != 0) return ENOENT;
+    const Vacated was{static_cast<std::uint64_t>(was_info.st_dev),
+                      static_cast<std::uint64_t>(was_info.st_ino),
+                      static_cast<std::uint64_t>(was_info.st_size),
+                      nanoseconds(was_info.st_mtim),
+                      nanoseconds(was_info.st_ctim),
+                      was_info.st_mode};
     const bool same_inode = was.device == info.st_dev && was.inode == info.st_ino;
     const bool same_file_otherwise = was.size == static_cast<std::uint64_t>(info.st_size) &&
                                      was.modified_ns == nanoseconds(info.st_mtim) &&
@@ -63,20 +81,15 @@ int PlanningVolume::find_moved(const std::string& name, const struct stat& info,
         for (const std::string& now : names->second)
             if (same_letters_in_any_case(now, name)) {
                 found.name = now;
-                found.info = info;
                 return 0;
             }
     return ENOENT;
 }
 
 void PlanningVolume::add_name(const std::string& name, const std::string& real_name) {
-    if (name == real_name && vacated_.contains(name)) {
-        // Back under its own real name: nothing of the plan's is left of it.
-        vacated_by_lower_.erase(name_in_case(name, LetterCase::lower));
-        vacated_by_upper_.erase(name_in_case(name, LetterCase::upper));
-        vacated_.erase(name);
-        return;
-    }
+    // Back under its own real name: nothing of the plan's is left of it (the
+    // case index may still name it; it is checked against vacated_).
+    if (name == real_name && vacated_.erase(name) != 0) return;
     given_[name] = real_name;
     names_of_[real_name].push_back(name);
 }
@@ -88,15 +101,9 @@ void PlanningVolume::drop_name(const Found& found) {
         if (names.empty()) names_of_.erase(found.real_name);
         return;
     }
-    const struct stat& info = found.info;
-    vacated_[found.name] = {static_cast<std::uint64_t>(info.st_dev),
-                            static_cast<std::uint64_t>(info.st_ino),
-                            static_cast<std::uint64_t>(info.st_size),
-                            nanoseconds(info.st_mtim),
-                            nanoseconds(info.st_ctim),
-                            info.st_mode};
-    vacated_by_lower_[name_in_case(found.name, LetterCase::lower)] = found.name;
-    vacated_by_upper_[name_in_case(found.name, LetterCase::upper)] = found.name;
+    vacated_.insert(found.name);
+    // Indexed by case only when another spelling is first asked after.
+    not_yet_indexed_.push_back(found.name);
 }
 
 int PlanningVolume::list(std::vector<std::string>& names, const std::string* until) {
@@ -138,7 +145,10 @@ int PlanningVolume::rename(const char* from, const char* to) {
     if (source.name == to) return 0;
     // A plain rename to another spelling of the entry itself replaces nothing.
     const auto same_entry = [&] {
-        return source.info.st_dev == target.info.st_dev && source.info.st_ino == target.info.st_ino;
+        struct stat a, b;
+        return real_->status(source.real_name.c_str(), a, Links::not_followed) == 0 &&
+               real_->status(target.real_name.c_str(), b, Links::not_followed) == 0 && a.st_dev == b.st_dev &&
+               a.st_ino == b.st_ino;
     };
     if (find(to, target) == 0 && !same_entry()) drop_name(target);
     add_name(to, source.real_name);

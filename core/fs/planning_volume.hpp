@@ -37,7 +37,6 @@ private:
     struct Found {
         std::string real_name;
         std::string name;
-        struct stat info {};  // of the real entry, links not followed
     };
     // 0 and the entry `name` leads to in the plan, or the error a lookup gives.
     int find(const std::string& name, Found& found);
@@ -56,17 +55,20 @@ private:
     std::unordered_map<std::string, std::string> given_;
     // Each real entry that has names the plan gave, with those names.
     std::unordered_map<std::string, std::vector<std::string>> names_of_;
-    // The real names the plan took away, with what tells their entries
-    // (inode numbers, where a volume numbers each spelling apart, do not).
+    // The real names the plan took away; their real entries stay where they
+    // are, so that the real volume tells what another spelling leads to.
+    std::unordered_set<std::string> vacated_;
+    // What tells a real entry, where the volume numbers each spelling as
+    // another inode.
     struct Vacated {
         std::uint64_t device, inode, size;
         std::int64_t modified_ns, changed_ns;
         unsigned mode;
     };
-    std::unordered_map<std::string, Vacated> vacated_;
     // The vacated names by their lower- and upper-case forms, for the
     // spellings a volume that folds case takes for them.
     std::unordered_map<std::string, std::string> vacated_by_lower_, vacated_by_upper_;
+    std::vector<std::string> not_yet_indexed_;
 };
 
 // The opener of a planning volume over the directory's real one.

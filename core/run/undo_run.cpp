@@ -1,5 +1,6 @@
 #include "core/run/undo_run.hpp"
 
+#include <cerrno>
 #include <exception>
 #include <initializer_list>
 #include <optional>
@@ -7,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/fs/fs_error.hpp"
 #include "core/fs/rename_entry.hpp"
 #include "core/fs/temporary_name_line.hpp"
 #include "core/log/log_texts.hpp"
@@ -81,12 +83,9 @@ private:
 
     void take_back_rename(std::string_view names) {
         const std::vector<std::size_t> arrows = arrows_in(names);
-        if (arrows.size() == 1) {
-            const Names n = split_at(names, arrows[0]);
-            if (!katalog_.holds_entry(n.new_name)) return refuse(names, kNoLongerUnderNewName);
-            if (katalog_.holds_other_entry(n.old_name, n.new_name)) return refuse(names, kOldNameTaken);
-            return move_back(names, n);
-        }
+        // One way to read it: the rename rules themselves refuse what cannot
+        // go back, and the reason is asked for only then.
+        if (arrows.size() == 1) return move_back(names, split_at(names, arrows[0]));
         std::optional<Names> only;
         for (const std::size_t arrow : arrows) {
             Names n = split_at(names, arrow);
@@ -132,6 +131,10 @@ private:
         const auto log = [this](std::initializer_list<std::string_view> parts) { log_.line(parts); };
         try {
             rename_entry(katalog_, n.new_name, n.old_name);
+        } catch (const FsError& e) {
+            if (!katalog_.holds_entry(n.new_name)) return refuse(names, kNoLongerUnderNewName);
+            if (e.error_number() == EEXIST) return refuse(names, kOldNameTaken);
+            return refuse(names, e.what());
         } catch (const std::exception& e) {
             return refuse(names, e.what());
         }
