@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <fstream>
 #include <map>
 #include <spawn.h>
 #include <string>
@@ -15,6 +16,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "../volumes/mounted_volume.hpp"
 #include "mp3_files.hpp"
 #include "temp_dir.hpp"
 
@@ -269,5 +271,59 @@ TEST(KolvendarCommand, UndoAllTakesBackEveryRunNewestFirst) {
     EXPECT_EQ(all.status, 0) << all.out;
     EXPECT_EQ(names_of(dir), names_before);
 }
+
+}  // namespace
+
+namespace {
+
+std::string without_temporary_names(std::string text) {
+    for (std::size_t at = text.find(".kolvendar-"); at != std::string::npos; at = text.find(".kolvendar-", at + 1)) {
+        const std::size_t end = text.find(" -> ", at);
+        text.replace(at, end - at, ".kolvendar-N");
+    }
+    return text;
+}
+
+std::map<std::string, std::string> contents_on(const MountedVolume& volume, const std::vector<std::string>& names) {
+    std::map<std::string, std::string> contents;
+    for (const std::string& name : names) contents[name] = file_bytes(volume.path_of(name));
+    return contents;
+}
+
+std::vector<std::string> listed_on(const MountedVolume& volume) { return sorted(listing_of(volume.path())); }
+
+class OnFatAndExFat : public ::testing::TestWithParam<std::tuple<MountedVolume::Kind, const char*>> {};
+
+// fusefat takes ASCII names only.
+TEST_P(OnFatAndExFat, PlanIsTheRunAndUndoGivesTheNamesBack) {
+    const auto& [kind, tryb] = GetParam();
+    std::string why_not;
+    const auto volume = MountedVolume::mount(kind, why_not);
+    if (!volume) GTEST_SKIP() << MountedVolume::name_of(kind) << " volume not made here: " << why_not;
+    for (const char* name : {"Abc.txt", "NOTATKI.TXT", "x -> Y.txt", "male.txt"})
+        std::ofstream(volume->path_of(name), std::ios::binary) << name;
+    TempDir scratch;
+    const std::vector<std::string> before = listed_on(*volume);
+    const auto contents_before = contents_on(*volume, before);
+    const Result plan = kolvendar(scratch, {"plan", tryb, volume->path()});
+    EXPECT_EQ(listed_on(*volume), before);
+    const Result run = kolvendar(scratch, {"run", tryb, volume->path()});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(plan.status, run.status);
+    EXPECT_EQ(without_temporary_names(plan.out), without_temporary_names(run.out));
+    EXPECT_NE(listed_on(*volume), before);
+    const Result undo = kolvendar(scratch, {"undo", scratch.add_file("dziennik", run.out)});
+    EXPECT_EQ(undo.status, 0) << undo.out << undo.err;
+    EXPECT_EQ(listed_on(*volume), before);
+    EXPECT_EQ(contents_on(*volume, before), contents_before);
+}
+
+INSTANTIATE_TEST_SUITE_P(CaseModes, OnFatAndExFat,
+                         ::testing::Combine(::testing::Values(MountedVolume::Kind::fat, MountedVolume::Kind::exfat),
+                                            ::testing::Values("male", "wielkie")),
+                         [](const auto& info) {
+                             return std::string(MountedVolume::name_of(std::get<0>(info.param))) + "_" +
+                                    std::get<1>(info.param);
+                         });
 
 }  // namespace
