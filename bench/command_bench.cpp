@@ -46,11 +46,11 @@ struct ModeBench {
 };
 
 const ModeBench kModes[] = {
-    {"1", "1 performer_pattern", renamer::rename_by_performer_pattern, kPerformerPatternLog.opening_line,
+    {"1", "1 performer_pattern", renamer::rename_by_performer_pattern, renamer::kPerformerPatternLog.opening_line,
      performer_names, false},
-    {"2", "2 id3_tags", renamer::rename_from_id3_tags, kId3TagsLog.opening_line, tagged_mp3_files, true},
-    {"3", "3 lower_case", renamer::rename_to_lower_case, kLowerCaseLog.opening_line, lower_case_names, false},
-    {"4", "4 upper_case", renamer::rename_to_upper_case, kUpperCaseLog.opening_line, upper_case_names, false},
+    {"2", "2 id3_tags", renamer::rename_from_id3_tags, renamer::kId3TagsLog.opening_line, tagged_mp3_files, true},
+    {"3", "3 lower_case", renamer::rename_to_lower_case, renamer::kLowerCaseLog.opening_line, lower_case_names, false},
+    {"4", "4 upper_case", renamer::rename_to_upper_case, renamer::kUpperCaseLog.opening_line, upper_case_names, false},
 };
 
 double seconds_of(const std::function<void()>& work) {

@@ -12,10 +12,10 @@ struct ModeName {
 };
 
 const std::array<ModeName, 4> kModeNames{{
-    {"1", "wykonawca", {kPerformerPatternLog, renamer::rename_by_performer_pattern}},
-    {"2", "tagi", {kId3TagsLog, renamer::rename_from_id3_tags}},
-    {"3", "male", {kLowerCaseLog, renamer::rename_to_lower_case}},
-    {"4", "wielkie", {kUpperCaseLog, renamer::rename_to_upper_case}},
+    {"1", "wykonawca", {renamer::kPerformerPatternLog, renamer::rename_by_performer_pattern}},
+    {"2", "tagi", {renamer::kId3TagsLog, renamer::rename_from_id3_tags}},
+    {"3", "male", {renamer::kLowerCaseLog, renamer::rename_to_lower_case}},
+    {"4", "wielkie", {renamer::kUpperCaseLog, renamer::rename_to_upper_case}},
 }};
 
 }  // namespace

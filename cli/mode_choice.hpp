@@ -8,7 +8,7 @@
 namespace cli {
 
 struct ModeRun {
-    const ModeLogTexts& log;
+    const renamer::ModeLogTexts& log;
     long long (*run)(const renamer::RunContext&);
 };
 

@@ -11,7 +11,7 @@ public:
     void between_entries() override { held_.end_if_asked(); }
 
 private:
-    HeldSignals held_;
+    renamer::HeldSignals held_;
 };
 
 }  // namespace cli

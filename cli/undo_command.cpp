@@ -1,40 +1,25 @@
 #include "cli/undo_command.hpp"
 
-#include <cerrno>
-#include <cstring>
 #include <exception>
-#include <fstream>
 #include <iostream>
-#include <iterator>
-#include <sstream>
 #include <vector>
 
 #include "cli/cli_texts.hpp"
 #include "core/fs/directory.hpp"
 #include "core/fs/planning_volume.hpp"
+#include "core/log/log_file.hpp"
 #include "core/log/log_reading.hpp"
 #include "cli/signal_pace.hpp"
 #include "core/run/undo_run.hpp"
 
 namespace cli {
 
-namespace {
-
-bool read_whole(const std::string& path, std::string& text) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream whole;
-    whole << in.rdbuf();
-    text = whole.str();
-    return !in.bad();
-}
-
-}  // namespace
-
 int undo_in_terminal(const std::string& dziennik, const UndoOptions& options, renamer::ConsoleLog& log) {
     std::string text;
-    if (!read_whole(dziennik, text)) {
-        std::cerr << kLogUnreadable << dziennik << ": " << std::strerror(errno) << std::endl;
+    try {
+        text = renamer::read_log_file(dziennik);
+    } catch (const std::exception& e) {
+        std::cerr << kLogUnreadable << e.what() << std::endl;
         return 1;
     }
     std::vector<renamer::LoggedRun> runs;

@@ -9,18 +9,18 @@
 #include "core/run/run_context.hpp"
 
 struct FileRenamerApp::CaseModeTexts {
-    const ModeLogTexts& log;
+    const renamer::ModeLogTexts& log;
     QString in_progress;
     long long (*run)(const renamer::RunContext&);
 };
 
 void FileRenamerApp::zmien_na_male_litery(const QString& katalog) {
-    run_case_conversion(katalog, {kLowerCaseLog, QStringLiteral("Status: Trwa zmiana na małe litery..."),
+    run_case_conversion(katalog, {renamer::kLowerCaseLog, QStringLiteral("Status: Trwa zmiana na małe litery..."),
                                   renamer::rename_to_lower_case});
 }
 
 void FileRenamerApp::zmien_na_wielkie_litery(const QString& katalog) {
-    run_case_conversion(katalog, {kUpperCaseLog, QStringLiteral("Status: Trwa zmiana na wielkie litery..."),
+    run_case_conversion(katalog, {renamer::kUpperCaseLog, QStringLiteral("Status: Trwa zmiana na wielkie litery..."),
                                   renamer::rename_to_upper_case});
 }
 

@@ -8,7 +8,7 @@
 #include "core/run/run_context.hpp"
 
 void FileRenamerApp::zmien_na_wzorzec_wykonawcy(const QString& katalog) {
-    begin_run(katalog, kPerformerPatternLog.opening_line, QStringLiteral("Status: Trwa zmiana nazw..."));
+    begin_run(katalog, renamer::kPerformerPatternLog.opening_line, QStringLiteral("Status: Trwa zmiana nazw..."));
     const std::string path = directory_bytes(katalog);
     complete_run(renamer::rename_by_performer_pattern(run_context(path)));
 }

@@ -8,7 +8,8 @@
 #include "core/run/run_context.hpp"
 
 void FileRenamerApp::zmien_na_wzorzec_z_tagow(const QString& katalog) {
-    begin_run(katalog, kId3TagsLog.opening_line, QStringLiteral("Status: Trwa zmiana nazw na podstawie tagów..."));
+    begin_run(katalog, renamer::kId3TagsLog.opening_line,
+              QStringLiteral("Status: Trwa zmiana nazw na podstawie tagów..."));
     const std::string path = directory_bytes(katalog);
     complete_run(renamer::rename_from_id3_tags(run_context(path)));
 }

@@ -171,7 +171,7 @@ int PlanningVolume::unlink(const char* name) {
     return 0;
 }
 
-int PlanningVolume::open_for_reading(const char* name, FileDescriptor& opened, struct stat& info) {
+int PlanningVolume::open_for_reading(const char* name, OpenedFile& opened, struct stat& info) {
     Found found;
     if (const int error = find(name, found)) return error;
     return real_->open_for_reading(found.real_name.c_str(), opened, info);

@@ -4,6 +4,8 @@
 // them.
 #include <string_view>
 
+namespace renamer {
+
 // A rename: "Zmieniono: <stara> -> <nowa>".
 inline constexpr std::string_view kRenamedLine = "Zmieniono: ";
 inline constexpr std::string_view kRenamedArrow = " -> ";
@@ -43,3 +45,5 @@ inline constexpr std::string_view kNoLongerUnderNewName =
 inline constexpr std::string_view kOldNameTaken = "dawną nazwę ma teraz inny wpis";
 inline constexpr std::string_view kAmbiguousLine =
     "wiersz jest niejednoznaczny: nazwy zawierają \" -> \", a katalog nie rozstrzyga, gdzie kończy się stara nazwa";
+
+}  // namespace renamer

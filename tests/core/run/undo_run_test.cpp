@@ -105,7 +105,7 @@ TEST_P(UndoAfterAKill, TakesBackARenameStoppedBetweenItsSteps) {
     CapturedLog run_log;
     NoPace pace;
     const auto open = [&](const std::string&) { return borrowed(fake); };
-    renamer::write_opening_lines(run_log.log(), kUpperCaseLog.opening_line, "/d");
+    renamer::write_opening_lines(run_log.log(), renamer::kUpperCaseLog.opening_line, "/d");
     EXPECT_THROW(renamer::rename_to_upper_case({"/d", open, run_log.log(), pace}), Killed);
     fake.racer = nullptr;
     std::string text;
