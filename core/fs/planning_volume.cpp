@@ -48,11 +48,10 @@ int PlanningVolume::find(const std::string& name, Found& found) {
 
 int PlanningVolume::find_moved(const std::string& name, const struct stat& info, Found& found) {
     found = {};
-    for (const std::string& each : not_yet_indexed_) {
-        vacated_by_lower_[name_in_case(each, LetterCase::lower)] = each;
-        vacated_by_upper_[name_in_case(each, LetterCase::upper)] = each;
+    if (!case_index_built_) {
+        for (const std::string& each : vacated_) index_by_case(each);
+        case_index_built_ = true;
     }
-    not_yet_indexed_.clear();
     std::string vacated;
     if (const auto it = vacated_by_lower_.find(name_in_case(name, LetterCase::lower)); it != vacated_by_lower_.end())
         vacated = it->second;
@@ -86,6 +85,11 @@ int PlanningVolume::find_moved(const std::string& name, const struct stat& info,
     return ENOENT;
 }
 
+void PlanningVolume::index_by_case(const std::string& vacated) {
+    vacated_by_lower_[name_in_case(vacated, LetterCase::lower)] = vacated;
+    vacated_by_upper_[name_in_case(vacated, LetterCase::upper)] = vacated;
+}
+
 void PlanningVolume::add_name(const std::string& name, const std::string& real_name) {
     // Back under its own real name: nothing of the plan's is left of it (the
     // case index may still name it; it is checked against vacated_).
@@ -102,13 +106,20 @@ void PlanningVolume::drop_name(const Found& found) {
         return;
     }
     vacated_.insert(found.name);
-    // Indexed by case only when another spelling is first asked after.
-    not_yet_indexed_.push_back(found.name);
+    // Indexed by case only once another spelling has been asked after.
+    if (case_index_built_) index_by_case(found.name);
 }
 
 int PlanningVolume::list(std::vector<std::string>& names, const std::string* until) {
     std::vector<std::string> real_names;
     if (const int error = real_->list(real_names, nullptr)) return error;
+    if (real_names_.empty()) {
+        // The first listing, the run's: room for what the run may change.
+        real_names_.reserve(real_names.size());
+        given_.reserve(real_names.size());
+        names_of_.reserve(real_names.size());
+        vacated_.reserve(real_names.size());
+    }
     real_names_.insert(real_names.begin(), real_names.end());
     const auto emit = [&](const std::string& name) {
         names.push_back(name);

@@ -44,6 +44,7 @@ private:
     // took away or another spelling of it, where one of the entry's names
     // now is that spelling too; ENOENT where it has none.
     int find_moved(const std::string& name, const struct stat& info, Found& found);
+    void index_by_case(const std::string& vacated);
     void add_name(const std::string& name, const std::string& real_name);
     void drop_name(const Found& found);
 
@@ -68,7 +69,7 @@ private:
     // The vacated names by their lower- and upper-case forms, for the
     // spellings a volume that folds case takes for them.
     std::unordered_map<std::string, std::string> vacated_by_lower_, vacated_by_upper_;
-    std::vector<std::string> not_yet_indexed_;
+    bool case_index_built_ = false;
 };
 
 // The opener of a planning volume over the directory's real one.
