@@ -18,6 +18,7 @@
 #include "app/dialogs.hpp"
 #include "app/option_group.hpp"
 #include "app/path_label.hpp"
+#include "app/presses_outside_runs.hpp"
 #include "app/rename_modes.hpp"
 #include "app/status_label.hpp"
 #include "core/fs/undecodable_path.hpp"
@@ -134,8 +135,11 @@ void FileRenamerApp::setup_gui() {
 
     // Qt does not carry exceptions through its event loop: a failure that
     // escapes a handler is reported here and the window goes on.
-    QObject::connect(choose_button, &QPushButton::clicked, &master, [this] { guarded([this] { select_directory(); }); });
-    QObject::connect(start_button, &QPushButton::clicked, &master, [this] { guarded([this] { start_renaming(); }); });
+    // A press made during a run does nothing, even where its click comes
+    // after the run.
+    connect_clicks_pressed_outside_runs(*choose_button, run_under_way_,
+                                        [this] { guarded([this] { select_directory(); }); });
+    connect_clicks_pressed_outside_runs(*start_button, run_under_way_, [this] { guarded([this] { start_renaming(); }); });
 }
 
 template <typename Handler>

@@ -225,6 +225,74 @@ INSTANTIATE_TEST_SUITE_P(, PressesDuringARun, ::testing::ValuesIn(kPressesInRun)
 
 namespace {
 
+// A press made while the run works, whose click reaches the start button
+// only after the run: an accessibility action made as the run ends (its
+// click follows 100 ms later), or a mouse button pressed during the run and
+// released after it.
+struct PressAnsweredAfterRun {
+    const char* name;
+    bool (*made_at)(int entries_logged);  // whether to press at this point of the run
+    void (*press)(QAbstractButton& button, QWindow& window);
+    void (*after_run)(QAbstractButton& button, QWindow& window);
+};
+
+void mouse_event_on(QAbstractButton& button, QWindow& window, QEvent::Type type) {
+    const QPointF local = button.mapTo(button.window(), button.rect().center());
+    const QPointF global = button.mapToGlobal(button.rect().center());
+    const Qt::MouseButtons down = type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton;
+    QWindowSystemInterface::handleMouseEvent<QWindowSystemInterface::AsynchronousDelivery>(&window, local, global, down,
+                                                                                           Qt::LeftButton, type);
+}
+
+const PressAnsweredAfterRun kPressesAnsweredAfterRun[] = {
+    {"accessibility_action_as_the_run_ends", [](int logged) { return logged == kEntries; },
+     [](QAbstractButton& b, QWindow&) { press_through_accessibility(b); }, [](QAbstractButton&, QWindow&) {}},
+    {"mouse_pressed_in_run_released_after", [](int logged) { return logged > 0; },
+     [](QAbstractButton& b, QWindow& w) { mouse_event_on(b, w, QEvent::MouseButtonPress); },
+     [](QAbstractButton& b, QWindow& w) { mouse_event_on(b, w, QEvent::MouseButtonRelease); }},
+};
+
+void PrintTo(const PressAnsweredAfterRun& press, std::ostream* out) { *out << press.name; }
+
+}  // namespace
+
+class PressAnsweredAfterARun : public SlowRun, public ::testing::WithParamInterface<PressAnsweredAfterRun> {};
+
+#if defined(__linux__)
+TEST_P(PressAnsweredAfterARun, StartsNoSecondRun) {
+    const PressAnsweredAfterRun& c = GetParam();
+    QAbstractButton* start = start_button();
+    ASSERT_NE(start, nullptr);
+    bool pressed = false;
+    QTimer during_run;
+    during_run.setInterval(5);
+    QObject::connect(&during_run, &QTimer::timeout, [&] {
+        if (pressed || !renaming_under_way() || !c.made_at(static_cast<int>(entry_lines().size()))) return;
+        pressed = true;
+        c.press(*start, *window->windowHandle());
+    });
+    during_run.start();
+    run_mode("male_litery");
+    during_run.stop();
+    ASSERT_TRUE(pressed) << "the run ended before the press";
+    c.after_run(*start, *window->windowHandle());
+    QTest::qWait(300);  // beyond the accessibility action's 100 ms
+
+    EXPECT_EQ(log.lines().size(), 2u + kEntries) << join_lines(log.lines());
+    ASSERT_EQ(dialogs.shown.size(), 2u);  // the chooser and the completion box
+    // A press made after the run starts the next one.
+    rename_interposer::delay = {};
+    press_start();
+    EXPECT_EQ(log.lines().size(), 2u + kEntries + 2u + kEntries) << join_lines(log.lines());
+    EXPECT_EQ(dialogs.shown.size(), 3u);
+}
+
+INSTANTIATE_TEST_SUITE_P(, PressAnsweredAfterARun, ::testing::ValuesIn(kPressesAnsweredAfterRun),
+                         [](const auto& info) { return std::string(info.param.name); });
+#endif
+
+namespace {
+
 // Boxes that block the window while they are open, as the program's own do,
 // each open for a moment; what they show is recorded as the scripted ones'.
 class ModalBoxes final : public Dialogs {
