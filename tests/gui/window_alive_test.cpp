@@ -12,10 +12,19 @@
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
 #include <qpa/qwindowsysteminterface.h>
 
 #include "app/dialogs.hpp"
+#include "core/fs/directory.hpp"
+#include "core/fs/volume.hpp"
+#include "mp3_files.hpp"
 #include "rename_interposer.hpp"
 #include "run_fixture.hpp"
 
@@ -361,3 +370,90 @@ TEST_F(SlowRun, ACloseAskedForDuringTheRunIsCarriedOutAfterItsBox) {
     EXPECT_FALSE(window->isVisible());
 }
 #endif
+
+namespace {
+
+// A volume whose change times cannot tell a rewrite (FAT, exFAT, FUSE,
+// network volumes), so that the ID3 mode reads each file at its turn, and
+// whose every open for reading waits until the test lets it go on, or five
+// seconds have passed: a volume as slow as the test makes it.
+class SlowReadVolume final : public renamer::Volume {
+public:
+    explicit SlowReadVolume(const std::string& path) : real_(renamer::open_descriptor_volume(path)) {}
+
+    // Reads that wait now; then lets them go on.
+    int reads_waiting() {
+        const std::lock_guard lock(mutex_);
+        return waiting_;
+    }
+    void let_reads_go_on() {
+        const std::lock_guard lock(mutex_);
+        ++passes_;
+        gate_.notify_all();
+    }
+
+    int list(std::vector<std::string>& names, const std::string* until) override { return real_->list(names, until); }
+    int status(const char* name, struct stat& info, renamer::Links links) override {
+        return real_->status(name, info, links);
+    }
+    int rename_no_replace(const char* from, const char* to) override { return real_->rename_no_replace(from, to); }
+    int rename(const char* from, const char* to) override { return real_->rename(from, to); }
+    int link(const char* from, const char* to) override { return real_->link(from, to); }
+    int unlink(const char* name) override { return real_->unlink(name); }
+    int open_for_reading(const char* name, renamer::FileDescriptor& opened, struct stat& info) override {
+        {
+            std::unique_lock lock(mutex_);
+            ++waiting_;
+            const int passes = passes_;
+            gate_.wait_for(lock, std::chrono::seconds(5), [&] { return passes_ != passes; });
+            --waiting_;
+        }
+        return real_->open_for_reading(name, opened, info);
+    }
+    bool change_times_tell_rewrites() override { return false; }
+
+private:
+    std::unique_ptr<renamer::Volume> real_;
+    std::mutex mutex_;
+    std::condition_variable gate_;
+    int waiting_ = 0;
+    int passes_ = 0;
+};
+
+}  // namespace
+
+class SlowVolumeRun : public RunFixture {};
+
+// While a file's read waits on the volume, the window keeps answering: here
+// it is the window's own timer that, seeing a read wait, lets it go on.
+// Where the read were made on the window's thread, the timer could not run
+// until the read had given up waiting.
+TEST_F(SlowVolumeRun, TheWindowAnswersWhileTheTagModesReadsWaitAtTheirTurn) {
+    dir.add_file("a.mp3", mp3_with_tags("Pierwszy", "Raz"));
+    dir.add_file("b.mp3", mp3_with_tags("Drugi", "Dwa"));
+    dir.add_file("b.png", "okładka");
+    SlowReadVolume* volume = nullptr;
+    app.reset();
+    window = std::make_unique<QWidget>();
+    app = std::make_unique<FileRenamerApp>(*window, dialogs, log.log(), [&](const std::string& path) {
+        auto opened = std::make_unique<SlowReadVolume>(path);
+        volume = opened.get();
+        return opened;
+    });
+    window->show();
+    int reads_let_go_by_the_window = 0;
+    QTimer window_timer;
+    window_timer.setInterval(5);
+    QObject::connect(&window_timer, &QTimer::timeout, [&] {
+        if (volume == nullptr || volume->reads_waiting() == 0) return;
+        ++reads_let_go_by_the_window;
+        volume->let_reads_go_on();
+    });
+    window_timer.start();
+    run_mode("wzorzec_z_tagow");
+    window_timer.stop();
+
+    EXPECT_EQ(reads_let_go_by_the_window, 2) << "a read at its turn held the window";
+    EXPECT_EQ(dir.names(), sorted({"DRUGI__Dwa.mp3", "DRUGI__Dwa.png", "PIERWSZY__Raz.mp3"}));
+    expect_completed_run(2);
+}
