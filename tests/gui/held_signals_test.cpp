@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <initializer_list>
 #include <cstring>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -125,7 +126,13 @@ TEST_F(SignalsAndRuns, EndsTheProgramAtOnceAfterARun) {
 // A signal that reports a fault of the program itself acts where it arises:
 // the run is not carried on past it, so the rename just made has no line.
 TEST_F(SignalsAndRuns, AFaultOfTheProgramEndsItAtOnce) {
-    for (const int signal : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGTRAP, SIGSYS, SIGABRT}) {
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizer reports these itself and exits instead.
+    const std::initializer_list<int> faults = {SIGILL, SIGTRAP, SIGSYS, SIGABRT};
+#else
+    const std::initializer_list<int> faults = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGTRAP, SIGSYS, SIGABRT};
+#endif
+    for (const int signal : faults) {
         const std::string folder = dir.add_folder("f" + std::to_string(signal));
         for (const char* name : {"A.TXT", "B.TXT", "C.TXT"})
             dir.add_file(folder.substr(dir.path().size() + 1) + "/" + name);

@@ -634,7 +634,7 @@ std::string sparse_file(const TempDir& dir, const std::string& name, const std::
 // most: a reader that held what a tag declares fails to allocate, and the
 // child fails. The child's answer is its exit status.
 void expect_read_within(std::size_t spare, const std::function<bool()>& read) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "the address space of a sanitised process cannot be bounded";
 #endif
     GTEST_FLAG_SET(death_test_style, "threadsafe");
