@@ -178,8 +178,13 @@ TEST_F(FaultRun, LogOpenedOverAnOldFileKeepsItsOtherBytes) {
     const std::string after = file_bytes(keep);
     ASSERT_EQ(after.size(), old_content.size());
     const std::string opening = opening_line_of(Mode::lower_case, dir.path()) + "\n\n";
-    EXPECT_EQ(after.substr(0, opening.size() + 6), opening + "Zmieni");
-    EXPECT_EQ(after.substr(opening.size() + 6), old_content.substr(opening.size() + 6));
+    EXPECT_EQ(after.rfind(opening, 0), 0u);
+    // The line's six bytes that went, after the opening and a skip line
+    // where the volume lists the bystander first; the old bytes after them.
+    const std::size_t part = after.find("\nZmieni");
+    ASSERT_NE(part, std::string::npos);
+    const std::size_t log_end = part + 1 + 6;
+    EXPECT_EQ(after.substr(log_end), old_content.substr(log_end));
     expect_failed_run(system_text(ENOSPC) + ": '<standardowe wyjście>'; w dzienniku pozostał niepełny wiersz");
     close(fd);
 }
