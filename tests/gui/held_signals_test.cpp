@@ -111,16 +111,20 @@ protected:
     SignalsAndRuns() { GTEST_FLAG_SET(death_test_style, "fast"); }
 };
 
-// Once a run is over, a signal acts at once, as it did before the run.
+// Once a run is over, a signal acts at once, as it did before the run:
+// those held, and SIGXFSZ, ignored during the run.
 TEST_F(SignalsAndRuns, EndsTheProgramAtOnceAfterARun) {
     dir.add_file("A.TXT");
-    EXPECT_EXIT(
-        {
-            run_mode("male_litery");
-            std::raise(SIGTERM);
-            std::_Exit(0);
-        },
-        ::testing::KilledBySignal(SIGTERM), "");
+    for (const int signal : {SIGTERM, SIGUSR1, SIGRTMIN, SIGXFSZ}) {
+        EXPECT_EXIT(
+            {
+                run_mode("male_litery");
+                std::raise(signal);
+                std::_Exit(0);
+            },
+            ::testing::KilledBySignal(signal), "")
+            << strsignal(signal);
+    }
 }
 
 // A signal that reports a fault of the program itself acts where it arises:
