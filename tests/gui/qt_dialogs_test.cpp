@@ -1,5 +1,6 @@
 // Qt's own boxes as the program opens them: texts holding names from outside
-// are shown as they are, open nothing, and stay readable when long.
+// are shown as they are, open nothing, and stay readable when long. Qt's
+// own directory chooser: a path typed in it is the path chosen.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
