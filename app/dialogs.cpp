@@ -129,18 +129,33 @@ private:
     // completion taken) stand.
     void keep_typed_text(QLineEdit& text) {
         QObject::connect(&text, &QLineEdit::textEdited, this, [this](const QString& edited) {
-            user_text_ = edited;
-            in_user_edit_ = true;
+            guarded([&] {
+                user_text_ = edited;
+                in_user_edit_ = true;
+            });
         });
         // Connected after the chooser's own handlers, so it runs after them.
         QObject::connect(&text, &QLineEdit::textChanged, this, [this, &text](const QString& now) {
-            if (!in_user_edit_) return;
-            if (now == user_text_) {
-                in_user_edit_ = false;
-                return;
-            }
-            text.setText(user_text_);
+            guarded([&] {
+                if (!in_user_edit_) return;
+                if (now == user_text_) {
+                    in_user_edit_ = false;
+                    return;
+                }
+                text.setText(user_text_);
+            });
         });
+    }
+
+    // Qt carries no exception through its event loop. Where keeping the
+    // typed text fails (memory), the chooser goes on as Qt's own.
+    template <typename Handler>
+    void guarded(Handler handler) {
+        try {
+            handler();
+        } catch (...) {
+            in_user_edit_ = false;
+        }
     }
 
     QString typed_choice_;

@@ -4,12 +4,19 @@
 // time after its press (an accessibility action's click comes 100 ms later,
 // a queued click when the event loop next runs, a release after the run),
 // and a press made during a run would otherwise start a second run, unasked,
-// once the first had ended.
-#include <functional>
+// once the first had ended. Every way of clicking a button (mouse, keyboard,
+// click(), animateClick()) reports its press first.
+class PressOutsideRuns {
+public:
+    // `run_under_way` tells whether a run works.
+    explicit PressOutsideRuns(const bool& run_under_way) : run_under_way_(run_under_way) {}
 
-class QAbstractButton;
+    // At the button's press.
+    void pressed() { pressed_in_run_ = run_under_way_; }
+    // At its click: whether the click counts, its press made while no run worked.
+    bool click_counts() const { return !pressed_in_run_ && !run_under_way_; }
 
-// Calls `handler` on each click of `button` whose press came while
-// `run_under_way` was false.
-void connect_clicks_pressed_outside_runs(QAbstractButton& button, const bool& run_under_way,
-                                         std::function<void()> handler);
+private:
+    const bool& run_under_way_;
+    bool pressed_in_run_ = false;
+};

@@ -47,7 +47,7 @@ public:
     int rename(const char* from, const char* to) override { return real_->rename(from, to); }
     int link(const char* from, const char* to) override { return real_->link(from, to); }
     int unlink(const char* name) override { return real_->unlink(name); }
-    int open_for_reading(const char* name, renamer::FileDescriptor& opened, struct stat& info) override {
+    int open_for_reading(const char* name, renamer::OpenedFile& opened, struct stat& info) override {
         std::this_thread::sleep_for(delay_);
         return real_->open_for_reading(name, opened, info);
     }

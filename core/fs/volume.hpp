@@ -10,7 +10,7 @@
 #include <sys/stat.h>
 #include <vector>
 
-#include "core/fs/file_descriptor.hpp"
+#include "core/fs/byte_source.hpp"
 
 namespace renamer {
 
@@ -37,7 +37,7 @@ public:
     // only where `name` leads to a regular file (links followed): `info` is
     // the status of what it leads to, and `opened` stays unopened, with 0
     // answered, where that is not a regular file.
-    virtual int open_for_reading(const char* name, FileDescriptor& opened, struct stat& info) = 0;
+    virtual int open_for_reading(const char* name, OpenedFile& opened, struct stat& info) = 0;
     // Whether the volume sets change times that tell a file rewritten in
     // place from the file as it was.
     virtual bool change_times_tell_rewrites() = 0;

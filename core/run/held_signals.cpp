@@ -2,6 +2,8 @@
 
 #include <initializer_list>
 
+namespace renamer {
+
 namespace {
 
 // The signal that came first while held; 0 while none has.
@@ -89,3 +91,5 @@ void HeldSignals::release() {
         d.changed = false;
     }
 }
+
+}  // namespace renamer

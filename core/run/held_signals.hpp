@@ -17,6 +17,8 @@
 #include <csignal>
 #include <vector>
 
+namespace renamer {
+
 class HeldSignals {
 public:
     // Holds each of the signals that is not ignored.
@@ -40,3 +42,5 @@ private:
     };
     std::vector<Disposition> dispositions_;
 };
+
+}  // namespace renamer
