@@ -20,6 +20,7 @@ class CloseAfterRun;
 class Dialogs;
 class PathLabel;
 class QButtonGroup;
+class QPushButton;
 class StatusLabel;
 class QWidget;
 
@@ -68,6 +69,9 @@ private:
     void fail_run(const std::string& description);
     template <typename Handler>
     void guarded(Handler handler);
+    // Connects `button`'s clicks to `handler`, guarded, where the click's
+    // press came while no run worked (app/presses_outside_runs.hpp).
+    void connect_presses_outside_runs(QPushButton& button, void (FileRenamerApp::*handler)());
     void report_unhandled_failure(const std::string& description);
 
     // One run of a case-conversion mode; the two differ only in these texts.

@@ -136,6 +136,8 @@ constexpr std::chrono::milliseconds kReadAheadWait{50};
 // needed.
 PlikZTagami name_at_turn(ReadAhead<PlikZTagami>& read_ahead, const Directory& katalog, const std::string& nazwa_pliku,
                          std::optional<Id3Reader>& reader_now, Nazwy& nazwy) {
+    // Read at its turn already, off this thread: as the file is now.
+    if (read_ahead.reads_at_turn()) return read_ahead.next();
     try {
         PlikZTagami plik = read_ahead.next();
         if (katalog.identity(nazwa_pliku) == plik.identity) return plik;
