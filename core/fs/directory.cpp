@@ -32,8 +32,13 @@ std::string Directory::path_of(std::string_view name) const { return join_path(p
 
 std::vector<std::string> Directory::list() const {
     std::vector<std::string> names;
-    if (const int error = volume_->list(names)) throw_fs_error(error, path_);
+    std::vector<ListedKind> kinds;
+    if (const int error = volume_->list(names, nullptr, &kinds)) throw_fs_error(error, path_);
     known_.take_listing(names);
+    std::vector<bool> regular(names.size(), false);
+    for (std::size_t i = 0; i < names.size() && i < kinds.size(); ++i)
+        regular[i] = kinds[i] == ListedKind::regular_file;
+    listed_files_.take_listing(names, regular);
     return names;
 }
 
@@ -76,7 +81,9 @@ std::optional<FileIdentity> Directory::identity(const std::string& name) const {
 
 FileDescriptor Directory::open_for_reading(const std::string& name, struct stat& info) const {
     FileDescriptor opened;
-    if (const int error = volume_->open_for_reading(name.c_str(), opened, info)) throw_fs_error(error, path_of(name));
+    const ListedKind listed = listed_files_.knows(name) ? ListedKind::regular_file : ListedKind::other;
+    if (const int error = volume_->open_for_reading(name.c_str(), listed, opened, info))
+        throw_fs_error(error, path_of(name));
     return opened;
 }
 

@@ -78,7 +78,10 @@ public:
 
     // The entry opened read-only for reading its content where it is a
     // regular file (links followed), with its status in `info`; an unopened
-    // descriptor where it is not (see open_regular_file). Throws FsError.
+    // descriptor where it is not (see RegularFileOpener: a name that this
+    // directory's listing showed as a regular file is opened at once, any
+    // other located first). Throws FsError. Safe on any thread once the
+    // listing is taken.
     FileDescriptor open_for_reading(const std::string& name, struct stat& info) const;
 
     // Whether the directory's volume sets change times that tell a file
@@ -98,6 +101,9 @@ private:
     // The run's record of names, not the directory's state: it is kept up to
     // date through the const reference every mode holds.
     mutable KnownNames known_;
+    // The names the listing showed as regular files: written by list() alone,
+    // before a run reads any file, and read from any thread after.
+    mutable KnownNames listed_files_;
     mutable CaseRenameFacts case_facts_;
 };
 
