@@ -93,6 +93,12 @@ build_in_root() {
     in_root() { chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 "$@"; }
     echo "-- the run command'"'"'s set-up: scripts/setup.sh --program-only"
     in_root bash -c "cd /src && RENAMER_BUILD_DIR=/build-program scripts/setup.sh --program-only"
+    # The program, and nothing of the tests or the benchmarks.
+    [ -x "$root/build-program/kolvendar-renamer" ] || { echo "the run command built no program"; exit 1; }
+    if [ -e "$root/build-program/tests" ] || [ -e "$root/build-program/bench" ]; then
+      echo "the run command configured the tests or the benchmarks"
+      exit 1
+    fi
     echo "-- the test command'"'"'s set-up: scripts/setup.sh"
     in_root bash -c "cd /src && RENAMER_BUILD_DIR=/build scripts/setup.sh"
     in_root bash -c "g++ --version | head -n 1; dpkg-query -W -f=\"Qt \\\${Version}\\n\" qt6-base-dev"
