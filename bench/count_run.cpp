@@ -266,8 +266,8 @@ public:
                    "   its rules require: one fstat of the opened file, to refuse what is not a regular file: 1;\n"
                    "   the image's existence test: 1; the identity check at the file's turn: 1; the check before\n"
                    "   an image moves: 0.5, half the files having one; together "
-                << fixed(kId3StatusCalls, 1)
-                << ";\n   and the read-ahead thread's start, end and hand-over, at most " << fixed(kReadAheadCalls, 2)
+                << fixed(kId3StatusCalls, 1) << ";\n   and the read-ahead thread's start, end and hand-over, at most "
+                << fixed(kReadAheadCalls, 2)
                 << ";\n   nothing else: a file the listing shows as a regular file is opened at once.)\n";
         }
         return all_met;
