@@ -102,7 +102,10 @@ private:
     // date through the const reference every mode holds.
     mutable KnownNames known_;
     // The names the listing showed as regular files: written by list() alone,
-    // before a run reads any file, and read from any thread after.
+    // before a run reads any file, and read from any thread after. Kept as
+    // keyed hashes (KnownNames): a collision, one in 2^64 for a pair of
+    // names, can only have another entry opened straight away as if it were
+    // one, and then refused, as one swapped in since the listing is.
     mutable KnownNames listed_files_;
     mutable CaseRenameFacts case_facts_;
 };
