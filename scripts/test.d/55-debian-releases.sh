@@ -79,10 +79,11 @@ prepare_root() {
 }
 
 # The two set-ups in the root, in a mount namespace of their own: the tree at
-# /src read-only, the builds in the root's /build-program and /build.
+# /src read-only, the build in the root's /build (the second set-up builds
+# on the first's).
 build_in_root() {
   local root=$1
-  mkdir -p "$root/src" "$root/build" "$root/build-program"
+  mkdir -p "$root/src" "$root/build"
   unshare --mount --propagation private bash -euo pipefail -c '
     root=$1 tree=$2
     mount --bind "$tree" "$root/src"
@@ -92,10 +93,10 @@ build_in_root() {
     cp /etc/resolv.conf "$root/etc/resolv.conf" 2>/dev/null || true
     in_root() { chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 "$@"; }
     echo "-- the run command'"'"'s set-up: scripts/setup.sh --program-only"
-    in_root bash -c "cd /src && RENAMER_BUILD_DIR=/build-program scripts/setup.sh --program-only"
+    in_root bash -c "cd /src && RENAMER_BUILD_DIR=/build scripts/setup.sh --program-only"
     # The program, and nothing of the tests or the benchmarks.
-    [ -x "$root/build-program/kolvendar-renamer" ] || { echo "the run command built no program"; exit 1; }
-    if [ -e "$root/build-program/tests" ] || [ -e "$root/build-program/bench" ]; then
+    [ -x "$root/build/kolvendar-renamer" ] || { echo "the run command built no program"; exit 1; }
+    if grep -qE "core_tests|rename_bench" "$root/build/build.ninja"; then
       echo "the run command configured the tests or the benchmarks"
       exit 1
     fi
