@@ -20,6 +20,9 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 
 releases=(bookworm trixie) # Debian 12 and 13
+# What the stages add that changes what is compiled: the FUSE volume of the
+# tests (tests/volumes) and callgrind's header (bench/count_run).
+build_extras="libfuse3-dev valgrind"
 cache=${RENAMER_ROOT_CACHE:-/var/cache/kolvendar-roots}
 
 skip() {
@@ -85,7 +88,7 @@ build_in_root() {
   local root=$1
   mkdir -p "$root/src" "$root/build"
   unshare --mount --propagation private bash -euo pipefail -c '
-    root=$1 tree=$2
+    root=$1 tree=$2 build_extras=$3
     mount --bind "$tree" "$root/src"
     mount -o remount,bind,ro "$root/src"
     mount -t proc proc "$root/proc"
@@ -101,9 +104,14 @@ build_in_root() {
       exit 1
     fi
     echo "-- the test command'"'"'s set-up: scripts/setup.sh"
-    in_root bash -c "cd /src && RENAMER_BUILD_DIR=/build scripts/setup.sh"
+    in_root bash -c "cd /src && RENAMER_BUILD_DIR=/build RENAMER_EXTRA_PACKAGES=\"$build_extras\" scripts/setup.sh"
+    # What the build leaves out unless asked: the README's screenshot maker.
+    in_root cmake --build /build --target window_screenshot
+    for target in rename_flags_refused_fs bench/count_run; do
+      [ -x "$root/build/$target" ] || [ -x "$root/build/tests/$target" ] || { echo "no $target was built"; exit 1; }
+    done
     in_root bash -c "g++ --version | head -n 1; dpkg-query -W -f=\"Qt \\\${Version}\\n\" qt6-base-dev"
-  ' bash "$root" "$PWD"
+  ' bash "$root" "$PWD" "$build_extras"
 }
 
 for release in "${releases[@]}"; do
@@ -113,7 +121,7 @@ for release in "${releases[@]}"; do
   fi
   key=$(
     {
-      echo "$release $mirror"
+      echo "$release $mirror $build_extras"
       scripts/setup.sh --list-packages
     } | sha256sum | cut -c1-16
   )
