@@ -105,7 +105,7 @@ build_in_root() {
     fi
     echo "-- the test command'"'"'s set-up: scripts/setup.sh"
     in_root bash -c "cd /src && RENAMER_BUILD_DIR=/build RENAMER_EXTRA_PACKAGES=\"$build_extras\" scripts/setup.sh"
-    # What the build leaves out unless asked: the README's screenshot maker.
+    # What the build leaves out unless asked: the screenshot maker.
     in_root cmake --build /build --target window_screenshot
     for target in rename_flags_refused_fs bench/count_run; do
       [ -x "$root/build/$target" ] || [ -x "$root/build/tests/$target" ] || { echo "no $target was built"; exit 1; }
