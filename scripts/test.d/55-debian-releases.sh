@@ -17,6 +17,7 @@
 # that nothing stays mounted after it. Needs root; without it, or without
 # debootstrap, the stage is skipped with a line saying why.
 set -euo pipefail
+self=$(realpath "$0")
 cd "$(dirname "$0")/../.."
 
 releases=(bookworm trixie) # Debian 12 and 13
@@ -81,38 +82,51 @@ prepare_root() {
   touch "$root/.complete"
 }
 
-# The two set-ups in the root, in a mount namespace of their own: the tree at
-# /src read-only, the build in the root's /build (the second set-up builds
-# on the first's).
+# The two set-ups in the root: run by this script itself in a mount
+# namespace of its own (see the end), the tree at /src read-only, the build
+# in the root's /build (the second set-up builds on the first's).
 build_in_root() {
   local root=$1
   mkdir -p "$root/src" "$root/build"
-  unshare --mount --propagation private bash -euo pipefail -c '
-    root=$1 tree=$2 build_extras=$3
-    mount --bind "$tree" "$root/src"
-    mount -o remount,bind,ro "$root/src"
-    mount -t proc proc "$root/proc"
-    mount --rbind /dev "$root/dev"
-    cp /etc/resolv.conf "$root/etc/resolv.conf" 2>/dev/null || true
-    in_root() { chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 "$@"; }
-    echo "-- the run command'"'"'s set-up: scripts/setup.sh --program-only"
-    in_root bash -c "cd /src && RENAMER_BUILD_DIR=/build scripts/setup.sh --program-only"
-    # The program, and nothing of the tests or the benchmarks.
-    [ -x "$root/build/kolvendar-renamer" ] || { echo "the run command built no program"; exit 1; }
-    if grep -qE "core_tests|rename_bench" "$root/build/build.ninja"; then
-      echo "the run command configured the tests or the benchmarks"
-      exit 1
-    fi
-    echo "-- the test command'"'"'s set-up: scripts/setup.sh"
-    in_root bash -c "cd /src && RENAMER_BUILD_DIR=/build RENAMER_EXTRA_PACKAGES=\"$build_extras\" scripts/setup.sh"
-    # What the build leaves out unless asked: the screenshot maker.
-    in_root cmake --build /build --target window_screenshot
-    for target in rename_flags_refused_fs bench/count_run; do
-      [ -x "$root/build/$target" ] || [ -x "$root/build/tests/$target" ] || { echo "no $target was built"; exit 1; }
-    done
-    in_root bash -c "g++ --version | head -n 1; dpkg-query -W -f=\"Qt \\\${Version}\\n\" qt6-base-dev"
-  ' bash "$root" "$PWD" "$build_extras"
+  unshare --mount --propagation private bash "$self" --in-root "$root" "$PWD"
 }
+
+in_root() { chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 "$@"; }
+
+# In the mount namespace: the mounts, then the set-ups.
+set_up_in_root() {
+  root=$1
+  local tree=$2
+  mount --bind "$tree" "$root/src"
+  mount -o remount,bind,ro "$root/src"
+  mount -t proc proc "$root/proc"
+  mount --rbind /dev "$root/dev"
+  cp /etc/resolv.conf "$root/etc/resolv.conf" 2>/dev/null || true
+
+  echo "-- the run command's set-up: scripts/setup.sh --program-only"
+  in_root bash -c "cd /src && RENAMER_BUILD_DIR=/build scripts/setup.sh --program-only"
+  # The program, and nothing of the tests or the benchmarks.
+  [ -x "$root/build/kolvendar-renamer" ] || { echo "the run command built no program"; return 1; }
+  if grep -qE "core_tests|rename_bench" "$root/build/build.ninja"; then
+    echo "the run command configured the tests or the benchmarks"
+    return 1
+  fi
+
+  echo "-- the test command's set-up: scripts/setup.sh"
+  in_root env RENAMER_BUILD_DIR=/build RENAMER_EXTRA_PACKAGES="$build_extras" bash -c "cd /src && scripts/setup.sh"
+  # What the build leaves out unless asked: the screenshot maker.
+  in_root cmake --build /build --target window_screenshot
+  local target
+  for target in tests/rename_flags_refused_fs bench/count_run; do
+    [ -x "$root/build/$target" ] || { echo "no $target was built"; return 1; }
+  done
+  in_root dpkg-query -W -f='${Package} ${Version}\n' g++ qt6-base-dev
+}
+
+if [ "${1:-}" = --in-root ]; then
+  set_up_in_root "$2" "$3"
+  exit
+fi
 
 for release in "${releases[@]}"; do
   if [ "$release" = "$own" ]; then
