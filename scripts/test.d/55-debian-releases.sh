@@ -12,7 +12,7 @@
 #
 # A root is made once per release, mirror and package list, and kept in
 # RENAMER_ROOT_CACHE (default /var/cache/kolvendar-roots), so that later runs
-# only build; the build directory is kept in the root too. The tree is
+# only build; the build directories are kept in the root too. The tree is
 # mounted read-only in the root, in a mount namespace of the stage's own, so
 # that nothing stays mounted after it. Needs root; without it, or without
 # debootstrap, the stage is skipped with a line saying why.
@@ -84,11 +84,17 @@ prepare_root() {
 
 # The two set-ups in the root: run by this script itself in a mount
 # namespace of its own (see the end), the tree at /src read-only, the build
-# in the root's /build (the second set-up builds on the first's).
+# in the root's /builds/<tree> (the second set-up builds on the first's).
+# Each tree on the machine has a build of its own: Ninja rebuilds what is
+# older than its sources, and another tree's files may be older than the
+# last build made from another; the four used last are kept.
 build_in_root() {
-  local root=$1
-  mkdir -p "$root/src" "$root/build"
-  unshare --mount --propagation private bash "$self" --in-root "$root" "$PWD"
+  local root=$1 build
+  build=/builds/$(realpath . | sha256sum | cut -c1-12)
+  mkdir -p "$root/src" "$root$build"
+  touch "$root$build"
+  ls -1dt "$root"/builds/* | tail -n +5 | xargs -r -d '\n' rm -rf --one-file-system --
+  unshare --mount --propagation private bash "$self" --in-root "$root" "$PWD" "$build"
 }
 
 in_root() { chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 "$@"; }
@@ -96,7 +102,7 @@ in_root() { chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root 
 # In the mount namespace: the mounts, then the set-ups.
 set_up_in_root() {
   root=$1
-  local tree=$2
+  local tree=$2 build=$3
   mount --bind "$tree" "$root/src"
   mount -o remount,bind,ro "$root/src"
   mount -t proc proc "$root/proc"
@@ -104,27 +110,27 @@ set_up_in_root() {
   cp /etc/resolv.conf "$root/etc/resolv.conf" 2>/dev/null || true
 
   echo "-- the run command's set-up: scripts/setup.sh --program-only"
-  in_root bash -c "cd /src && RENAMER_BUILD_DIR=/build scripts/setup.sh --program-only"
+  in_root env RENAMER_BUILD_DIR="$build" bash -c "cd /src && scripts/setup.sh --program-only"
   # The program, and nothing of the tests or the benchmarks.
-  [ -x "$root/build/kolvendar-renamer" ] || { echo "the run command built no program"; return 1; }
-  if grep -qE "core_tests|rename_bench" "$root/build/build.ninja"; then
+  [ -x "$root$build/kolvendar-renamer" ] || { echo "the run command built no program"; return 1; }
+  if grep -qE "core_tests|rename_bench" "$root$build/build.ninja"; then
     echo "the run command configured the tests or the benchmarks"
     return 1
   fi
 
   echo "-- the test command's set-up: scripts/setup.sh"
-  in_root env RENAMER_BUILD_DIR=/build RENAMER_EXTRA_PACKAGES="$build_extras" bash -c "cd /src && scripts/setup.sh"
+  in_root env RENAMER_BUILD_DIR="$build" RENAMER_EXTRA_PACKAGES="$build_extras" bash -c "cd /src && scripts/setup.sh"
   # What the build leaves out unless asked: the screenshot maker.
-  in_root cmake --build /build --target window_screenshot
+  in_root cmake --build "$build" --target window_screenshot
   local target
   for target in tests/rename_flags_refused_fs bench/count_run; do
-    [ -x "$root/build/$target" ] || { echo "no $target was built"; return 1; }
+    [ -x "$root$build/$target" ] || { echo "no $target was built"; return 1; }
   done
   in_root dpkg-query -W -f='${Package} ${Version}\n' g++ qt6-base-dev
 }
 
 if [ "${1:-}" = --in-root ]; then
-  set_up_in_root "$2" "$3"
+  set_up_in_root "$2" "$3" "$4"
   exit
 fi
 
