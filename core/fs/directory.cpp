@@ -35,10 +35,11 @@ std::vector<std::string> Directory::list() const {
     std::vector<ListedKind> kinds;
     if (const int error = volume_->list(names, nullptr, &kinds)) throw_fs_error(error, path_);
     known_.take_listing(names);
-    std::vector<bool> regular(names.size(), false);
-    for (std::size_t i = 0; i < names.size() && i < kinds.size(); ++i)
-        regular[i] = kinds[i] == ListedKind::regular_file;
-    listed_files_.take_listing(names, regular);
+    // Most entries are regular files: the others are the few kept.
+    std::vector<bool> other(names.size(), true);
+    for (std::size_t i = 0; i < names.size() && i < kinds.size(); ++i) other[i] = kinds[i] != ListedKind::regular_file;
+    listed_others_.take_listing(names, other);
+    listed_ = true;
     return names;
 }
 
@@ -81,7 +82,7 @@ std::optional<FileIdentity> Directory::identity(const std::string& name) const {
 
 FileDescriptor Directory::open_for_reading(const std::string& name, struct stat& info) const {
     FileDescriptor opened;
-    const ListedKind listed = listed_files_.knows(name) ? ListedKind::regular_file : ListedKind::other;
+    const ListedKind listed = listed_ && !listed_others_.knows(name) ? ListedKind::regular_file : ListedKind::other;
     if (const int error = volume_->open_for_reading(name.c_str(), listed, opened, info))
         throw_fs_error(error, path_of(name));
     return opened;

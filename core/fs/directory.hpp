@@ -78,10 +78,10 @@ public:
 
     // The entry opened read-only for reading its content where it is a
     // regular file (links followed), with its status in `info`; an unopened
-    // descriptor where it is not (see RegularFileOpener: a name that this
-    // directory's listing showed as a regular file is opened at once, any
-    // other located first). Throws FsError. Safe on any thread once the
-    // listing is taken.
+    // descriptor where it is not (see RegularFileOpener: once this directory
+    // is listed, a name its listing did not show as anything else is opened
+    // at once, the others located first). Throws FsError. Safe on any
+    // thread once the listing is taken.
     FileDescriptor open_for_reading(const std::string& name, struct stat& info) const;
 
     // Whether the directory's volume sets change times that tell a file
@@ -101,12 +101,15 @@ private:
     // The run's record of names, not the directory's state: it is kept up to
     // date through the const reference every mode holds.
     mutable KnownNames known_;
-    // The names the listing showed as regular files: written by list() alone,
-    // before a run reads any file, and read from any thread after. Kept as
-    // keyed hashes (KnownNames): a collision, one in 2^64 for a pair of
-    // names, can only have another entry opened straight away as if it were
-    // one, and then refused, as one swapped in since the listing is.
-    mutable KnownNames listed_files_;
+    // The names the listing showed as anything but a regular file (links,
+    // folders, FIFOs, kinds the volume did not say), and whether there was a
+    // listing: written by list() alone, before a run reads any file, and read
+    // from any thread after. A name the listing showed as a regular file, or
+    // did not show (it came since, as an entry swapped in does), is opened
+    // straight away; a collision of the keyed hashes (KnownNames), one in
+    // 2^64 for a pair of names, can only have another entry opened so too.
+    mutable KnownNames listed_others_;
+    mutable bool listed_ = false;
     mutable CaseRenameFacts case_facts_;
 };
 

@@ -202,22 +202,26 @@ TEST(RegularFileOpen, OpensOnlyARegularFileWhateverTheNameBecameSinceTheListing)
     if (!devices_tried) std::printf("device cases skipped: no device node can be made and opened here (needs root)\n");
 }
 
-// The kind the listing gave reaches the open: only an entry listed as a
-// regular file is opened at once; a link, an entry of a kind the volume did
-// not say, or a name the listing did not show is located first.
+// The kind the listing gave reaches the open: an entry listed as a regular
+// file, or one that came since the listing, is opened at once; a link, an
+// entry of a kind the volume did not say, or any entry before the directory
+// is listed, is located first.
 TEST(RegularFileOpen, IsToldWhatTheListingShowed) {
+    enum class Listing { after, before, none };  // of the directory, against the entry's making
     struct Case {
         const char* what;
         bool listing_tells_kinds;
-        bool listed;
+        Listing listing;
         EntryType type;
         renamer::ListedKind expected;
     };
     const Case cases[] = {
-        {"a file", true, true, EntryType::file, renamer::ListedKind::regular_file},
-        {"a link", true, true, EntryType::symlink, renamer::ListedKind::other},
-        {"a file on a volume whose listing tells no kinds", false, true, EntryType::file, renamer::ListedKind::other},
-        {"a file made after the listing", true, false, EntryType::file, renamer::ListedKind::other},
+        {"a file", true, Listing::after, EntryType::file, renamer::ListedKind::regular_file},
+        {"a link", true, Listing::after, EntryType::symlink, renamer::ListedKind::other},
+        {"a file on a volume whose listing tells no kinds", false, Listing::after, EntryType::file,
+         renamer::ListedKind::other},
+        {"a file made after the listing", true, Listing::before, EntryType::file, renamer::ListedKind::regular_file},
+        {"a file in a directory not listed", true, Listing::none, EntryType::file, renamer::ListedKind::other},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -225,10 +229,10 @@ TEST(RegularFileOpen, IsToldWhatTheListingShowed) {
         volume.lists_kinds = c.listing_tells_kinds;
         volume.add_file("cel", "treść");
         const auto add_x = [&] { volume.add("x", c.type, c.type == EntryType::file ? "treść" : "", "cel"); };
-        if (c.listed) add_x();
+        if (c.listing != Listing::before) add_x();
         const renamer::Directory directory("/fake", borrowed(volume));
-        directory.list();
-        if (!c.listed) add_x();
+        if (c.listing != Listing::none) directory.list();
+        if (c.listing == Listing::before) add_x();
         struct stat info;
         const renamer::FileDescriptor opened = directory.open_for_reading("x", info);
         EXPECT_TRUE(opened.is_open());
