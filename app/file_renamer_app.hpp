@@ -19,6 +19,7 @@ class CloseAfterRun;
 class Dialogs;
 class PathLabel;
 class QButtonGroup;
+class QPushButton;
 class StatusLabel;
 class QWidget;
 
@@ -40,11 +41,6 @@ public:
     void zmien_na_wzorzec_z_tagow(const QString& katalog);
     void zmien_na_male_litery(const QString& katalog);
     void zmien_na_wielkie_litery(const QString& katalog);
-
-    QString selected_path() const { return selected_path_; }
-    QString selected_option() const { return selected_option_; }
-    QString status_text() const;
-    QString status_colour() const;
 
 private:
     void set_selected_path(const QString& path);
@@ -70,6 +66,9 @@ private:
     void fail_run(const std::string& description);
     template <typename Handler>
     void guarded(Handler handler);
+    // Connects `button`'s clicks to `handler`, guarded, where the click's
+    // press came while no run worked (app/presses_outside_runs.hpp).
+    void connect_presses_outside_runs(QPushButton& button, void (FileRenamerApp::*handler)());
     void report_unhandled_failure(const std::string& description);
 
     // One run of a case-conversion mode; the two differ only in these texts.
@@ -91,7 +90,7 @@ private:
     // change the directory under it.
     bool run_under_way_ = false;
     // From a run's start to its end (its box, or a failure that left it).
-    std::optional<HeldSignals> held_signals_;
+    std::optional<renamer::HeldSignals> held_signals_;
     std::unique_ptr<CloseAfterRun> close_after_run_;
     std::chrono::steady_clock::time_point events_processed_at_;
 };

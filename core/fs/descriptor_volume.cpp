@@ -118,9 +118,9 @@ int DescriptorVolume::link(const char* from, const char* to) {
 
 int DescriptorVolume::unlink(const char* name) { return outcome(unlinkat(fd_.get(), name, 0)); }
 
-int DescriptorVolume::open_for_reading(const char* name, ListedKind listed, FileDescriptor& opened, struct stat& info) {
+int DescriptorVolume::open_for_reading(const char* name, ListedKind listed, OpenedFile& opened, struct stat& info) {
     int error = 0;
-    opened = opener_.open(fd_.get(), name, listed, info, error);
+    opened.open(opener_.open(fd_.get(), name, listed, info, error));
     return error;
 }
 

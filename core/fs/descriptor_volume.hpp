@@ -19,7 +19,7 @@ public:
     int rename(const char* from, const char* to) override;
     int link(const char* from, const char* to) override;
     int unlink(const char* name) override;
-    int open_for_reading(const char* name, ListedKind listed, FileDescriptor& opened, struct stat& info) override;
+    int open_for_reading(const char* name, ListedKind listed, OpenedFile& opened, struct stat& info) override;
     bool change_times_tell_rewrites() override;
 
 private:

@@ -10,7 +10,7 @@
 #include <sys/stat.h>
 #include <vector>
 
-#include "core/fs/file_descriptor.hpp"
+#include "core/fs/byte_source.hpp"
 #include "core/fs/listed_kind.hpp"
 
 namespace renamer {
@@ -41,7 +41,7 @@ public:
     // the status of what it leads to, and `opened` stays unopened, with 0
     // answered, where that is not a regular file. `listed` is what the run's
     // listing said the entry was (see RegularFileOpener).
-    virtual int open_for_reading(const char* name, ListedKind listed, FileDescriptor& opened, struct stat& info) = 0;
+    virtual int open_for_reading(const char* name, ListedKind listed, OpenedFile& opened, struct stat& info) = 0;
     // Whether the volume sets change times that tell a file rewritten in
     // place from the file as it was.
     virtual bool change_times_tell_rewrites() = 0;

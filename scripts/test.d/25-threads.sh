@@ -31,5 +31,5 @@ run() {
   fi
 }
 run "$build/tests/core_tests" --gtest_filter='TagReadAhead*:Id3Reader*'
-run "$build/tests/gui_tests" --gtest_filter='TagModeRun*:*TagMode*:*id3_tags*'
+run "$build/tests/gui_tests" --gtest_filter='TagModeRun*:*TagMode*:*id3_tags*:SlowVolumeRun*'
 exit $status

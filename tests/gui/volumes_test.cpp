@@ -233,7 +233,7 @@ TEST_F(FaultRun, LowerCaseFailsOnTwoHardLinksOfOneFile) {
     { std::ofstream(shm + "/Raport.TXT") << "X"; }
     ASSERT_EQ(link((shm + "/Raport.TXT").c_str(), (shm + "/raport.txt").c_str()), 0);
     run_mode(option_of(Mode::lower_case), shm);
-    const Lines left = sorted(renamer::Directory(shm).list());
+    const Lines left = sorted(renamer::Directory(shm, renamer::open_descriptor_volume).list());
     std::filesystem::remove_all(shm);
     EXPECT_EQ(left, (Lines{"Raport.TXT", "raport.txt"}));
     for (const std::string& line : entry_lines()) EXPECT_NE(line.rfind("Zmieniono:", 0), 0u) << line;
@@ -276,7 +276,7 @@ TEST_F(FaultRun, LowerCaseFailsOnAHardLinkMadeDuringTheRun) {
     run_mode(option_of(Mode::lower_case), shm);
     stepped.close_writer();
     racer.join();
-    const Lines left = sorted(renamer::Directory(shm).list());
+    const Lines left = sorted(renamer::Directory(shm, renamer::open_descriptor_volume).list());
     std::filesystem::remove_all(shm);
 
     ASSERT_EQ(fault, "");

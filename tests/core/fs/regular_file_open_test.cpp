@@ -32,12 +32,12 @@
 
 namespace {
 
-std::string content_of(const renamer::FileDescriptor& file) {
+std::string content_of(renamer::OpenedFile& file) {
     std::string content;
     char buffer[256];
-    ssize_t n;
-    while ((n = pread(file.get(), buffer, sizeof buffer, static_cast<off_t>(content.size()))) > 0)
-        content.append(buffer, static_cast<std::size_t>(n));
+    std::size_t got = 0;
+    while (file.bytes().read_at(buffer, sizeof buffer, static_cast<off_t>(content.size()), got) == 0 && got > 0)
+        content.append(buffer, got);
     return content;
 }
 
@@ -151,7 +151,7 @@ TEST(RegularFileOpen, OpensOnlyARegularFileWhateverTheNameBecameSinceTheListing)
         if (c.special == Special::device && !make_device(special)) continue;
         devices_tried = devices_tried || c.special == Special::device;
         c.at_listing(dir);
-        const renamer::Directory directory(dir.path());
+        const renamer::Directory directory(dir.path(), renamer::open_descriptor_volume);
         directory.list();
         if (c.before_open) c.before_open(dir);
 
@@ -175,9 +175,9 @@ TEST(RegularFileOpen, OpensOnlyARegularFileWhateverTheNameBecameSinceTheListing)
 
         struct stat info;
         int error = 0;
-        renamer::FileDescriptor opened;
+        renamer::OpenedFile opened;
         try {
-            opened = directory.open_for_reading("x", info);
+            directory.open_for_reading("x", opened, info);
         } catch (const renamer::FsError& e) {
             error = e.error_number();
         }
@@ -194,8 +194,10 @@ TEST(RegularFileOpen, OpensOnlyARegularFileWhateverTheNameBecameSinceTheListing)
         }
         if (!c.opened) continue;
         EXPECT_EQ(content_of(opened), c.content);
+        // Nothing changes the name after the open: what it leads to now is
+        // the file opened.
         struct stat of_opened;
-        ASSERT_EQ(fstat(opened.get(), &of_opened), 0);
+        ASSERT_EQ(stat(dir.path_of("x").c_str(), &of_opened), 0);
         EXPECT_TRUE(of_opened.st_dev == info.st_dev && of_opened.st_ino == info.st_ino)
             << "the status given is another file's than the one opened";
     }
@@ -230,11 +232,12 @@ TEST(RegularFileOpen, IsToldWhatTheListingShowed) {
         volume.add_file("cel", "treść");
         const auto add_x = [&] { volume.add("x", c.type, c.type == EntryType::file ? "treść" : "", "cel"); };
         if (c.listing != Listing::before) add_x();
-        const renamer::Directory directory("/fake", borrowed(volume));
+        const renamer::Directory directory("/fake", [&volume](const std::string&) { return borrowed(volume); });
         if (c.listing != Listing::none) directory.list();
         if (c.listing == Listing::before) add_x();
         struct stat info;
-        const renamer::FileDescriptor opened = directory.open_for_reading("x", info);
+        renamer::OpenedFile opened;
+        directory.open_for_reading("x", opened, info);
         EXPECT_TRUE(opened.is_open());
         ASSERT_EQ(volume.journal().back().call, Call::open);
         EXPECT_EQ(volume.journal().back().listed, c.expected);
@@ -307,12 +310,12 @@ TEST(RegularFileOpen, ReadsTheLocatedFileUnderAProcThatIsNotTheKernels) {
             }
             const auto outcome = [&] {
                 const OpenWatch watch(decoy);
-                const renamer::Directory directory(dir.path());
+                const renamer::Directory directory(dir.path(), renamer::open_descriptor_volume);
                 directory.list();
                 struct stat info;
-                renamer::FileDescriptor opened;
+                renamer::OpenedFile opened;
                 try {
-                    opened = directory.open_for_reading("x", info);
+                    directory.open_for_reading("x", opened, info);
                 } catch (const std::exception&) {
                     return 3;
                 }
