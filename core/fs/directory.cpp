@@ -6,16 +6,6 @@
 
 namespace renamer {
 
-namespace {
-
-// Both ways, so that letters with two lower-case forms (σ, ς) match too.
-bool same_letters_in_any_case(const std::string& a, const std::string& b) {
-    return name_in_case(a, LetterCase::lower) == name_in_case(b, LetterCase::lower) ||
-           name_in_case(a, LetterCase::upper) == name_in_case(b, LetterCase::upper);
-}
-
-}  // namespace
-
 std::unique_ptr<Volume> open_descriptor_volume(const std::string& path) {
     return std::make_unique<DescriptorVolume>(path);
 }
