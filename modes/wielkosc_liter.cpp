@@ -39,16 +39,22 @@ void FileRenamerApp::run_case_conversion(const QString& katalog, const CaseModeT
             keep_window_alive();
             const std::string& nowa_nazwa = mapper.map(nazwa_pliku);
             if (nowa_nazwa == nazwa_pliku) {
+                renamer::check_unchecked_renames(otwarty_katalog);
                 log_line({texts.log.skip_prefix, nazwa_pliku, texts.log.skip_suffix});
                 continue;
             }
-            renamer::rename_entry(otwarty_katalog, nazwa_pliku, nowa_nazwa);
+            // A plain rename read back later with others writes its line then.
+            if (renamer::rename_entry_line_may_wait(otwarty_katalog, nazwa_pliku, nowa_nazwa)) {
+                ++zmieniono_plikow;
+                continue;
+            }
             if (const auto failure = log_rename_or_put_back(otwarty_katalog, nazwa_pliku, nowa_nazwa, log)) {
                 fail_run(*failure);
                 return;
             }
             ++zmieniono_plikow;
         }
+        renamer::check_unchecked_renames(otwarty_katalog);
         complete_run(zmieniono_plikow);
     } catch (const std::exception& e) {
         fail_run(e.what());

@@ -7,6 +7,7 @@
 #include <memory>
 #include <unistd.h>
 
+#include "core/fs/mount_type.hpp"
 #include "core/fs/regular_file_open.hpp"
 #include "core/fs/volume_times.hpp"
 
@@ -121,5 +122,11 @@ int DescriptorVolume::open_for_reading(const char* name, FileDescriptor& opened,
 }
 
 bool DescriptorVolume::change_times_tell_rewrites() { return renamer::change_times_tell_rewrites(fd_.get()); }
+
+bool DescriptorVolume::may_hang_on_rename_to_another_spelling() {
+    // Where the type cannot be read, no plain rename onto a spelling is made.
+    const std::string type = mount_type_of(fd_.get());
+    return type.empty() || type == "fuse.fusefat";
+}
 
 }  // namespace renamer

@@ -20,6 +20,7 @@ public:
     int unlink(const char* name) override;
     int open_for_reading(const char* name, FileDescriptor& opened, struct stat& info) override;
     bool change_times_tell_rewrites() override;
+    bool may_hang_on_rename_to_another_spelling() override;
 
 private:
     FileDescriptor fd_;

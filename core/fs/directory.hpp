@@ -4,11 +4,13 @@
 // name is looked up from that descriptor, so that it cannot be swapped for
 // another under a running rename. Where it cannot be opened, the listing
 // fails with the open's error, and a run goes no further.
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/fs/case_rename_facts.hpp"
@@ -90,6 +92,13 @@ public:
     const RenameSteps* steps() const { return steps_; }
     // What the run's renames have shown of the volume's way with spellings.
     CaseRenameFacts& case_rename_facts() const { return case_facts_; }
+    // The plain renames whose spelling is still to be read back, in the
+    // order they were made, with the number the next read waits for.
+    struct UncheckedRenames {
+        std::vector<std::pair<std::string, std::string>> renames;
+        std::size_t batch = 16;
+    };
+    UncheckedRenames& unchecked_renames() const { return unchecked_; }
 
 private:
     std::string path_;
@@ -99,6 +108,7 @@ private:
     // date through the const reference every mode holds.
     mutable KnownNames known_;
     mutable CaseRenameFacts case_facts_;
+    mutable UncheckedRenames unchecked_;
 };
 
 // `directory` joined with a name; no second separator when it already ends in one.

@@ -2,10 +2,15 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <exception>
 #include <string_view>
 #include <sys/stat.h>
+#include <unordered_set>
+#include <utility>
+#include <vector>
 #include <unistd.h>
 
 #include "core/fs/fs_error.hpp"
@@ -20,7 +25,8 @@ enum class Moved { renamed, exists, failed };
 struct Step {
     Moved moved;
     int error = 0;
-    bool both_names = false;  // failed with the new link left: the entry has both names
+    bool both_names = false;     // failed with the new link left: the entry has both names
+    bool links_refused = false;  // the volume refused a hard link as beyond it
 };
 
 bool flag_unsupported(int error) { return error == EINVAL || error == ENOSYS || error == ENOTSUP; }
@@ -86,6 +92,9 @@ Step after_flagged_rename(Volume& volume, const char* from, const char* to, int 
         bool no_hard_links = false;
         const Step linked = link_then_unlink(volume, from, to, info, no_hard_links);
         if (!no_hard_links) return linked;
+        Step tested = test_then_rename(volume, from, to);
+        tested.links_refused = true;
+        return tested;
     }
     return test_then_rename(volume, from, to);
 }
@@ -233,7 +242,6 @@ public:
         return false;
     }
 
-private:
     // The volume kept another spelling than the new name (or it cannot be
     // read which): back to the old one, through a temporary name of its own.
     [[noreturn]] void put_back_from_unchanged_spelling(int error) const {
@@ -245,11 +253,20 @@ private:
         fail(error);
     }
 
+private:
     const Directory& katalog_;
     const std::string& from_;
     const std::string& to_;
     const RenameSteps* steps_;
 };
+
+// A volume that refused the flag and a hard link as beyond it: what the
+// shortcut needs of it, asked once.
+void learn_refusals(const Directory& katalog, int flagged, const Step& direct) {
+    CaseRenameFacts& facts = katalog.case_rename_facts();
+    if (!flag_unsupported(flagged) || !direct.links_refused || facts.saw_refusals()) return;
+    facts.saw_flag_and_links_refused(!katalog.volume().may_hang_on_rename_to_another_spelling());
+}
 
 // The rename whose flagged rename answered `flagged` (not 0): the volume
 // refuses the flag, or the new name is taken, maybe by the entry itself.
@@ -257,6 +274,7 @@ void rename_otherwise(const Directory& katalog, const std::string& stara_nazwa, 
                       int flagged) {
     const Renamer renamer(katalog, stara_nazwa, nowa_nazwa, katalog.steps());
     const Step direct = after_flagged_rename(katalog.volume(), stara_nazwa.c_str(), nowa_nazwa.c_str(), flagged);
+    learn_refusals(katalog, flagged, direct);
     switch (direct.moved) {
     case Moved::renamed:
         return;
@@ -276,38 +294,155 @@ void rename_otherwise(const Directory& katalog, const std::string& stara_nazwa, 
 
 // Where the run has learnt that the volume folds every letter in which the
 // names differ, and that a plain rename gives each new letter: the new name
-// leads to the entry itself, so one plain rename does it all. A failure ends
-// the shortcut, and the full rule takes the entry from where it still is.
-bool rename_to_folded_spelling(const Directory& katalog, const std::string& stara_nazwa, const std::string& nowa_nazwa) {
-    CaseRenameFacts& facts = katalog.case_rename_facts();
-    // Known as another entry's name, it is no spelling of this one.
-    if (!facts.plain_rename_suffices(stara_nazwa, nowa_nazwa) || katalog.knows_name(nowa_nazwa)) return false;
+// leads to the entry itself, so one plain rename does it. Known as another
+// entry's name, the new name is no spelling of this one.
+bool plain_rename_suffices(const Directory& katalog, const std::string& stara_nazwa, const std::string& nowa_nazwa) {
+    return katalog.case_rename_facts().plain_rename_suffices(stara_nazwa, nowa_nazwa) && !katalog.knows_name(nowa_nazwa);
+}
+
+// That plain rename; a failure ends the shortcut, and the full rule takes the
+// entry from where it still is (a failed rename moved nothing).
+bool plain_rename_made(const Directory& katalog, const std::string& stara_nazwa, const std::string& nowa_nazwa) {
     if (katalog.volume().rename(stara_nazwa.c_str(), nowa_nazwa.c_str()) != 0) {
-        facts.distrust_plain_rename();
+        katalog.case_rename_facts().distrust_plain_rename();
         return false;
     }
-    katalog.note_rename(stara_nazwa, nowa_nazwa);
     return true;
+}
+
+// The plain rename, read back at once: a volume may keep its own spelling of
+// some names only. Where it did not give the new one, the entry goes back and
+// the rename fails, as through a temporary name.
+bool rename_to_folded_spelling(const Directory& katalog, const std::string& stara_nazwa, const std::string& nowa_nazwa) {
+    if (!plain_rename_suffices(katalog, stara_nazwa, nowa_nazwa) || !plain_rename_made(katalog, stara_nazwa, nowa_nazwa))
+        return false;
+    const Renamer renamer(katalog, stara_nazwa, nowa_nazwa, katalog.steps());
+    int unlisted = EINVAL;
+    try {
+        if (katalog.lists_exactly(nowa_nazwa)) return true;
+    } catch (const FsError& e) {
+        unlisted = e.error_number();
+    }
+    katalog.case_rename_facts().distrust_plain_rename();
+    renamer.put_back_from_unchanged_spelling(unlisted);
+}
+
+void check_names(const Directory& katalog, const std::string& stara_nazwa, const std::string& nowa_nazwa) {
+    // A name with a separator would move the entry out of the directory.
+    if (!is_plain_name(stara_nazwa) || !is_plain_name(nowa_nazwa))
+        throw_fs_error(EINVAL, katalog.path_of(stara_nazwa), katalog.path_of(nowa_nazwa));
+}
+
+// The rename by the full rule, or one plain rename read back at once.
+void rename_now(const Directory& katalog, const std::string& stara_nazwa, const std::string& nowa_nazwa) {
+    if (stara_nazwa == nowa_nazwa) {
+        if (!katalog.holds_entry(stara_nazwa)) throw_fs_error(ENOENT, katalog.path_of(stara_nazwa));
+        return;
+    }
+    if (!rename_to_folded_spelling(katalog, stara_nazwa, nowa_nazwa)) {
+        // The common case is this one call.
+        const int flagged = katalog.volume().rename_no_replace(stara_nazwa.c_str(), nowa_nazwa.c_str());
+        if (flagged != 0) rename_otherwise(katalog, stara_nazwa, nowa_nazwa, flagged);
+    }
+    katalog.note_rename(stara_nazwa, nowa_nazwa);
+}
+
+// Puts the entries of `renames` from `first` on back under their old names,
+// each by the full rule and told (its way back through a temporary name, then
+// "Zmieniono: <new> -> <old>"), and answers the note of the first that could
+// not go back: where it stayed. One that stayed under its new name, listed
+// so, is renamed after all, and its own line says so.
+std::string put_back_from(const Directory& katalog, const std::vector<std::pair<std::string, std::string>>& renames,
+                          std::size_t first, const std::unordered_set<std::string>* listed) {
+    std::string note;
+    for (std::size_t i = first; i < renames.size(); ++i) {
+        const auto& [from, to] = renames[i];
+        try {
+            rename_now(katalog, to, from);
+            if (katalog.steps() != nullptr) katalog.steps()->checked(to, from);
+        } catch (const FsError& e) {
+            const std::string text = e.what();
+            const std::size_t at = text.find("; wpis ");
+            if (at != std::string::npos) {
+                if (note.empty()) note = text.substr(at);
+            } else if (listed != nullptr && listed->count(to) != 0 && katalog.steps() != nullptr) {
+                try {
+                    katalog.steps()->checked(from, to);
+                } catch (const std::exception&) {
+                    if (note.empty()) note = "; wpis pozostał pod nazwą: '" + katalog.path_of(to) + "'";
+                }
+            } else if (note.empty()) {
+                note = "; wpis pozostał pod nazwą: '" + katalog.path_of(to) + "'";
+            }
+        } catch (const std::exception&) {
+            // Back under its old name; only its closing line is missing.
+        }
+    }
+    return note;
 }
 
 }  // namespace
 
 void rename_entry(const Directory& katalog, const std::string& stara_nazwa, const std::string& nowa_nazwa) {
-    // A name with a separator would move the entry out of the directory.
-    if (!is_plain_name(stara_nazwa) || !is_plain_name(nowa_nazwa))
-        throw_fs_error(EINVAL, katalog.path_of(stara_nazwa), katalog.path_of(nowa_nazwa));
+    check_names(katalog, stara_nazwa, nowa_nazwa);
+    rename_now(katalog, stara_nazwa, nowa_nazwa);
+}
 
-    if (stara_nazwa == nowa_nazwa) {
-        if (!katalog.holds_entry(stara_nazwa)) throw_fs_error(ENOENT, katalog.path_of(stara_nazwa));
-        return;
+bool rename_entry_line_may_wait(const Directory& katalog, const std::string& stara_nazwa, const std::string& nowa_nazwa) {
+    check_names(katalog, stara_nazwa, nowa_nazwa);
+    const RenameSteps* steps = katalog.steps();
+    if (steps != nullptr && stara_nazwa != nowa_nazwa && plain_rename_suffices(katalog, stara_nazwa, nowa_nazwa)) {
+        // Told first: should the program stop before the read, the log says
+        // that the entry is under one of the two names.
+        steps->before_unchecked_rename(stara_nazwa, nowa_nazwa);
+        if (plain_rename_made(katalog, stara_nazwa, nowa_nazwa)) {
+            katalog.note_rename(stara_nazwa, nowa_nazwa);
+            Directory::UncheckedRenames& unchecked = katalog.unchecked_renames();
+            unchecked.renames.emplace_back(stara_nazwa, nowa_nazwa);
+            if (unchecked.renames.size() >= unchecked.batch) check_unchecked_renames(katalog);
+            return true;
+        }
     }
+    // Anything else is logged after the lines that wait.
+    check_unchecked_renames(katalog);
+    rename_now(katalog, stara_nazwa, nowa_nazwa);
+    return false;
+}
 
-    if (rename_to_folded_spelling(katalog, stara_nazwa, nowa_nazwa)) return;
-
-    // The common case is this one call.
-    const int flagged = katalog.volume().rename_no_replace(stara_nazwa.c_str(), nowa_nazwa.c_str());
-    if (flagged != 0) rename_otherwise(katalog, stara_nazwa, nowa_nazwa, flagged);
-    katalog.note_rename(stara_nazwa, nowa_nazwa);
+void check_unchecked_renames(const Directory& katalog) {
+    Directory::UncheckedRenames& unchecked = katalog.unchecked_renames();
+    if (unchecked.renames.empty()) return;
+    const std::vector<std::pair<std::string, std::string>> renames = std::move(unchecked.renames);
+    unchecked.renames.clear();
+    // Doubled each time: a run reads the directory a number of times that
+    // grows with the logarithm of its renames, each batch at most as large
+    // as all the renames before it.
+    unchecked.batch *= 2;
+    std::unordered_set<std::string> wanted;
+    for (const auto& rename : renames) wanted.insert(rename.second);
+    std::vector<std::string> names;
+    const int unreadable = katalog.volume().list(names);
+    std::unordered_set<std::string> listed;
+    if (unreadable == 0)
+        for (std::string& name : names)
+            if (wanted.count(name) != 0) listed.insert(std::move(name));
+    for (std::size_t i = 0; i < renames.size(); ++i) {
+        const auto& [from, to] = renames[i];
+        if (listed.count(to) == 0) {
+            // Kept under another spelling, or not known which: it and every
+            // later one of its batch go back, and the rename fails.
+            katalog.case_rename_facts().distrust_plain_rename();
+            const std::string note = put_back_from(katalog, renames, i, nullptr);
+            throw_fs_error(unreadable != 0 ? unreadable : EINVAL, katalog.path_of(from), katalog.path_of(to), note);
+        }
+        try {
+            katalog.steps()->checked(from, to);
+        } catch (const FsError& line_failure) {
+            // As for any rename whose line is lost: back, and the line's failure told.
+            const std::string note = put_back_from(katalog, renames, i, &listed);
+            throw FsError(line_failure.error_number(), line_failure.what() + note);
+        }
+    }
 }
 
 }  // namespace renamer

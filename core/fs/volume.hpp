@@ -41,6 +41,10 @@ public:
     // Whether the volume sets change times that tell a file rewritten in
     // place from the file as it was.
     virtual bool change_times_tell_rewrites() = 0;
+    // Whether a plain rename onto another spelling of the same entry may
+    // never be answered (fusefat can deadlock on one); asked once a run has
+    // seen the volume refuse the no-replace flag and hard links.
+    virtual bool may_hang_on_rename_to_another_spelling() { return false; }
 };
 
 }  // namespace renamer

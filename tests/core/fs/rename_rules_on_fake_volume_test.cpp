@@ -185,6 +185,10 @@ public:
                                 const std::string& to) const override {
         names.insert(names.end(), {from, temporary, to});
     }
+    void before_unchecked_rename(const std::string& from, const std::string& to) const override {
+        names.insert(names.end(), {from, to});
+    }
+    void checked(const std::string&, const std::string&) const override {}
     mutable std::vector<std::string> names;
 };
 
