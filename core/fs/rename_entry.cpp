@@ -1,5 +1,6 @@
 #include "core/fs/rename_entry.hpp"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstddef>
@@ -26,7 +27,8 @@ struct Step {
     Moved moved;
     int error = 0;
     bool both_names = false;     // failed with the new link left: the entry has both names
-    bool links_refused = false;  // the volume refused a hard link as beyond it
+    bool flag_refused = false;   // the volume refused the no-replace flag as beyond it
+    bool links_refused = false;  // and a hard link
 };
 
 bool flag_unsupported(int error) { return error == EINVAL || error == ENOSYS || error == ENOTSUP; }
@@ -81,11 +83,9 @@ Step test_then_rename(Volume& volume, const char* from, const char* to) {
     return {Moved::renamed};
 }
 
-// The rest of a rename that never replaces an entry, once the rename with
-// the no-replace flag has answered `flagged` (not 0).
-Step after_flagged_rename(Volume& volume, const char* from, const char* to, int flagged) {
-    if (flagged == EEXIST) return {Moved::exists};
-    if (!flag_unsupported(flagged)) return {Moved::failed, flagged};
+// The rest of a rename that never replaces an entry, where the volume
+// refused the no-replace flag.
+Step after_flag_refused(Volume& volume, const char* from, const char* to) {
     struct stat info;
     if (const int error = volume.status(from, info, Links::not_followed)) return {Moved::failed, error};
     if (!S_ISDIR(info.st_mode)) {
@@ -97,6 +97,16 @@ Step after_flagged_rename(Volume& volume, const char* from, const char* to, int 
         return tested;
     }
     return test_then_rename(volume, from, to);
+}
+
+// The rest of a rename that never replaces an entry, once the rename with
+// the no-replace flag has answered `flagged` (not 0).
+Step after_flagged_rename(Volume& volume, const char* from, const char* to, int flagged) {
+    if (flagged == EEXIST) return {Moved::exists};
+    if (!flag_unsupported(flagged)) return {Moved::failed, flagged};
+    Step step = after_flag_refused(volume, from, to);
+    step.flag_refused = true;
+    return step;
 }
 
 // One rename that never replaces an entry, by the best means the volume has.
@@ -147,6 +157,14 @@ std::string temporary_name() {
     return ".kolvendar-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
 }
 
+// A volume that refused the flag and a hard link as beyond it: what the
+// shortcut needs of it, asked once.
+void learn_refusals(const Directory& katalog, const Step& step) {
+    CaseRenameFacts& facts = katalog.case_rename_facts();
+    if (!step.flag_refused || !step.links_refused || facts.saw_refusals()) return;
+    facts.saw_flag_and_links_refused(!katalog.volume().may_hang_on_rename_to_another_spelling());
+}
+
 class Renamer {
 public:
     Renamer(const Directory& katalog, const std::string& from, const std::string& to, const RenameSteps* steps)
@@ -188,7 +206,12 @@ public:
             temporary = temporary_name();
             if (steps_ != nullptr) steps_->through_temporary_name(from_, temporary, to_);
             const Step away = move(from_, temporary);
-            if (away.moved == Moved::renamed) break;
+            if (away.moved == Moved::renamed) {
+                // A step to a free name is where a volume tells its limits
+                // (onto another spelling, a link meets the name first).
+                learn_refusals(katalog_, away);
+                break;
+            }
             if (away.moved == Moved::failed) {
                 if (away.both_names) fail_noting(away.error, also_at(temporary));
                 fail(away.error);
@@ -220,25 +243,26 @@ public:
     // Where the volume is known to fold the letters in which the names
     // differ, but a new letter has not been seen given by a plain rename: a
     // plain rename, then a read of the directory to see whether it gave the
-    // new spelling. Where it did not, the entry is still under a spelling of
-    // its old name, which the rename through a temporary name moves on.
+    // new spelling. Where it left the old one, the rename through a
+    // temporary name moves the entry on; where it gave a third (a volume
+    // with its own spelling of some names), or the directory cannot be read,
+    // the entry goes back and the rename fails.
     bool plain_rename_gave_new_spelling() const {
         CaseRenameFacts& facts = katalog_.case_rename_facts();
         if (katalog_.volume().rename(from_.c_str(), to_.c_str()) != 0) {
             facts.distrust_plain_rename();
             return false;
         }
-        bool listed = false;
-        try {
-            listed = katalog_.lists_exactly(to_);
-        } catch (const FsError& e) {
-            put_back_from_unchanged_spelling(e.error_number());
-        }
+        std::vector<std::string> names;
+        const int unreadable = katalog_.volume().list(names);
+        const bool listed = unreadable == 0 && std::find(names.begin(), names.end(), to_) != names.end();
         if (listed) {
             facts.saw_plain_rename_give(from_, to_);
             return true;
         }
         facts.distrust_plain_rename();
+        if (unreadable != 0 || std::find(names.begin(), names.end(), from_) == names.end())
+            put_back_from_unchanged_spelling(unreadable != 0 ? unreadable : EINVAL);
         return false;
     }
 
@@ -260,21 +284,13 @@ private:
     const RenameSteps* steps_;
 };
 
-// A volume that refused the flag and a hard link as beyond it: what the
-// shortcut needs of it, asked once.
-void learn_refusals(const Directory& katalog, int flagged, const Step& direct) {
-    CaseRenameFacts& facts = katalog.case_rename_facts();
-    if (!flag_unsupported(flagged) || !direct.links_refused || facts.saw_refusals()) return;
-    facts.saw_flag_and_links_refused(!katalog.volume().may_hang_on_rename_to_another_spelling());
-}
-
 // The rename whose flagged rename answered `flagged` (not 0): the volume
 // refuses the flag, or the new name is taken, maybe by the entry itself.
 void rename_otherwise(const Directory& katalog, const std::string& stara_nazwa, const std::string& nowa_nazwa,
                       int flagged) {
     const Renamer renamer(katalog, stara_nazwa, nowa_nazwa, katalog.steps());
     const Step direct = after_flagged_rename(katalog.volume(), stara_nazwa.c_str(), nowa_nazwa.c_str(), flagged);
-    learn_refusals(katalog, flagged, direct);
+    learn_refusals(katalog, direct);
     switch (direct.moved) {
     case Moved::renamed:
         return;

@@ -99,14 +99,18 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(MountedVolume::name_of(info.param.kind)) + "_" + name_of(info.param.mode);
     });
 
-// After the first change of case in some letters, further ones in the same
-// letters take one plain rename where the volume gives the new spelling so
-// (FAT and exFAT through FUSE); where it does not (the case-folding volume:
-// a plain rename to another spelling changes nothing), each goes through a
-// temporary name. Either way every entry ends under its new spelling.
+// After two changes of case in some letters (one could be staged by another
+// process), further ones in the same letters take one plain rename where the
+// volume refuses the flag and hard links and gives the new spelling so
+// (exFAT through FUSE): the first tried and read back at once, the rest told
+// before they are made and read back together. FAT through fusefat, which
+// may never answer such a rename, and the case-folding pass-through volume
+// (hard links; a plain rename to another spelling changes nothing) take each
+// through a temporary name. Either way every entry ends under its new spelling.
 struct LearntLettersRun {
     Kind kind;
     std::size_t through_temporary_names;
+    std::size_t unchecked;  // told before one plain rename, read back later
 };
 
 void PrintTo(const LearntLettersRun& r, std::ostream* out) { *out << MountedVolume::name_of(r.kind); }
@@ -116,19 +120,21 @@ class CaseModeInLearntLetters : public VolumeRun, public ::testing::WithParamInt
 TEST_P(CaseModeInLearntLetters, TakesOnePlainRenameWhereTheVolumeGivesTheSpellingSo) {
     mount(GetParam().kind);
     if (IsSkipped()) return;
-    const Lines names{"notatki.tx1", "notatki.tx2", "notatki.tx3", "notatki.tx4"};
+    const Lines names{"notatki.tx1", "notatki.tx2", "notatki.tx3", "notatki.tx4", "notatki.tx5"};
     Lines expected;
     for (const std::string& name : names) {
         volume->add_file(name, name);
         expected.push_back(renamer::name_in_case(name, renamer::LetterCase::upper));
     }
     run_mode(option_of(Mode::upper_case), volume->path());
-    std::size_t temporary = 0, renamed_lines = 0;
+    std::size_t temporary = 0, unchecked = 0, renamed_lines = 0;
     for (const std::string& line : entry_lines()) {
         temporary += line.rfind("Zmieniam przez nazwę tymczasową: ", 0) == 0;
+        unchecked += line.rfind("Zmieniam bez nazwy tymczasowej: ", 0) == 0;
         renamed_lines += line.rfind("Zmieniono: ", 0) == 0;
     }
     EXPECT_EQ(temporary, GetParam().through_temporary_names);
+    EXPECT_EQ(unchecked, GetParam().unchecked);
     EXPECT_EQ(renamed_lines, names.size());
     EXPECT_EQ(volume->names(), sorted(expected));
     for (const std::string& name : names)
@@ -137,8 +143,8 @@ TEST_P(CaseModeInLearntLetters, TakesOnePlainRenameWhereTheVolumeGivesTheSpellin
 }
 
 INSTANTIATE_TEST_SUITE_P(, CaseModeInLearntLetters,
-                         ::testing::Values(LearntLettersRun{Kind::fat, 1}, LearntLettersRun{Kind::exfat, 1},
-                                           LearntLettersRun{Kind::case_folding, 4}),
+                         ::testing::Values(LearntLettersRun{Kind::fat, 5, 0}, LearntLettersRun{Kind::exfat, 2, 2},
+                                           LearntLettersRun{Kind::case_folding, 5, 0}),
                          [](const ::testing::TestParamInfo<LearntLettersRun>& info) {
                              return std::string(MountedVolume::name_of(info.param.kind));
                          });
@@ -153,9 +159,9 @@ void PrintTo(const Song& s, std::ostream* out) { *out << MountedVolume::name_of(
 class TagModeOnVolume : public VolumeRun, public ::testing::WithParamInterface<Song> {};
 
 // The MP3 file's new name is its own under another spelling: the check
-// before the image moves must not take it for another entry's. The image,
-// renamed first, showed the volume folding those letters: the MP3 file goes
-// by a plain rename, checked.
+// before the image moves must not take it for another entry's. One rename
+// (the image's) does not show the volume folding those letters: the MP3
+// file goes through a temporary name too.
 TEST_P(TagModeOnVolume, RenamesAnMp3FileAndItsImageWhoseNamesChangeOnlyInCase) {
     const Song s = GetParam();
     mount(s.kind);
@@ -163,9 +169,10 @@ TEST_P(TagModeOnVolume, RenamesAnMp3FileAndItsImageWhoseNamesChangeOnlyInCase) {
     volume->add_file(s.base + ".mp3", mp3_with_tags(s.performer, s.title));
     volume->add_file(s.base + ".png", "PNG");
     run_mode(option_of(Mode::id3_tags), volume->path());
-    EXPECT_EQ(with_temporary_names_as_n(entry_lines()),
-              (Lines{through_temporary(s.base + ".png", s.new_base + ".png"),
-                     renamed(s.base + ".png", s.new_base + ".png"), renamed(s.base + ".mp3", s.new_base + ".mp3")}));
+    EXPECT_EQ(with_temporary_names_as_n(entry_lines()), (Lines{through_temporary(s.base + ".png", s.new_base + ".png"),
+                                                               renamed(s.base + ".png", s.new_base + ".png"),
+                                                               through_temporary(s.base + ".mp3", s.new_base + ".mp3"),
+                                                               renamed(s.base + ".mp3", s.new_base + ".mp3")}));
     EXPECT_EQ(volume->names(), (Lines{s.new_base + ".mp3", s.new_base + ".png"}));
     EXPECT_EQ(volume->content_of(s.new_base + ".png"), "PNG");
     expect_completed_run(1);

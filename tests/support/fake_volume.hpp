@@ -17,7 +17,9 @@
 
 #include "core/fs/volume.hpp"
 
-enum class Spelling { exact, folds_keeps_given, folds_keeps_upper, folds_keeps_old };
+// folds_keeps_short_lower: an upper-case 8.3-shaped name is stored in lower
+// case, every other name as given (vfat with shortname=lower).
+enum class Spelling { exact, folds_keeps_given, folds_keeps_upper, folds_keeps_old, folds_keeps_short_lower };
 
 struct VolumeKind {
     const char* name;
@@ -25,6 +27,9 @@ struct VolumeKind {
     bool no_replace_refused = false;
     bool hard_links_refused = false;
     bool inode_per_spelling = false;
+    // A plain rename onto another spelling of the entry itself is never
+    // answered (fusefat): the volume says so, and a call made is counted.
+    bool hangs_on_rename_to_another_spelling = false;
 };
 
 // Every kind the rules must hold on, with the real volume each stands for.
@@ -92,6 +97,9 @@ public:
     // as the call just before, but those onto another spelling of the entry
     // itself.
     int untested_plain_renames() const { return untested_plain_renames_; }
+    // Plain renames onto another spelling of the entry itself made where the
+    // volume never answers one: each would have hung the program.
+    int unanswered_renames() const { return unanswered_renames_; }
 
     int list(std::vector<std::string>& names, const std::string* until) override;
     int status(const char* name, struct stat& info, renamer::Links links) override;
@@ -102,6 +110,7 @@ public:
     int open_for_reading(const char* name, renamer::FileDescriptor& opened, struct stat& info) override;
     // The fake's files change only through it, each change moving its time.
     bool change_times_tell_rewrites() override { return true; }
+    bool may_hang_on_rename_to_another_spelling() override { return kind_.hangs_on_rename_to_another_spelling; }
 
 private:
     struct Node {
@@ -142,6 +151,7 @@ private:
     std::vector<CallRecord> journal_;
     std::vector<Loss> losses_;
     int untested_plain_renames_ = 0;
+    int unanswered_renames_ = 0;
     bool racer_acted_ = false;
     bool racer_acted_after_ = false;
     bool in_racer_ = false;

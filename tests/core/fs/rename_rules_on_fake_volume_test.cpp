@@ -43,52 +43,95 @@ const std::vector<Scenario>& every_scenario() {
         {"symlink_case_only", {{"link", EntryType::symlink}, {"cel", EntryType::file}}, "link", "LINK"},
         // Σ folds both σ and ς: the non-final σ at the end is another spelling.
         {"sigma_case_only", {{"οδόσ", EntryType::file}}, "οδόσ", "ΟΔΌΣ"},
-        // After one rename in the same letters: a plain rename is tried.
+        // After one rename in the same letters: one could be staged by
+        // another process, so it teaches nothing.
         {"case_only_after_one_in_its_letters",
-         {{"Notatki.txt", EntryType::file}, {"notatki.tx1", EntryType::file}},
+         {{"Notatki.txt", EntryType::file}, {"notatki.text1", EntryType::file}},
          "Notatki.txt",
          "NOTATKI.TXT",
-         {{"notatki.tx1", "NOTATKI.TX1"}}},
-        // After two: where the volume was seen to fold the letters and a
-        // plain rename to give them, that is all the rename does.
+         {{"notatki.text1", "NOTATKI.TEXT1"}}},
+        // After two: a plain rename is tried, where the volume refuses the
+        // flag and hard links.
         {"case_only_after_two_in_its_letters",
-         {{"Notatki.txt", EntryType::file}, {"notatki.tx1", EntryType::file}, {"notatki.tx2", EntryType::file}},
+         {{"Notatki.txt", EntryType::file}, {"notatki.text1", EntryType::file}, {"notatki.text2", EntryType::file}},
          "Notatki.txt",
          "NOTATKI.TXT",
-         {{"notatki.tx1", "NOTATKI.TX1"}, {"notatki.tx2", "NOTATKI.TX2"}}},
+         {{"notatki.text1", "NOTATKI.TEXT1"}, {"notatki.text2", "NOTATKI.TEXT2"}}},
+        // After three: where the volume was seen to fold the letters and a
+        // plain rename to give them, that is all the rename does, read back.
+        {"case_only_after_three_in_its_letters",
+         {{"Notatki.txt", EntryType::file},
+          {"notatki.text1", EntryType::file},
+          {"notatki.text2", EntryType::file},
+          {"notatki.text3", EntryType::file}},
+         "Notatki.txt",
+         "NOTATKI.TXT",
+         {{"notatki.text1", "NOTATKI.TEXT1"}, {"notatki.text2", "NOTATKI.TEXT2"}, {"notatki.text3", "NOTATKI.TEXT3"}}},
+        // A short name after three longer ones in its letters: a volume that
+        // keeps its own spelling of 8.3 names gives the longer ones as asked.
+        {"short_name_after_three_longer_in_its_letters",
+         {{"notatki.txt", EntryType::file},
+          {"notatki.text1", EntryType::file},
+          {"notatki.text2", EntryType::file},
+          {"notatki.text3", EntryType::file}},
+         "notatki.txt",
+         "NOTATKI.TXT",
+         {{"notatki.text1", "NOTATKI.TEXT1"}, {"notatki.text2", "NOTATKI.TEXT2"}, {"notatki.text3", "NOTATKI.TEXT3"}}},
         // The other way than the renames before: the letters are folded, but
         // a plain rename was seen to give only the upper-case ones.
-        {"to_lower_after_two_to_upper",
-         {{"NOTATKI.TXT", EntryType::file}, {"notatki.tx1", EntryType::file}, {"notatki.tx2", EntryType::file}},
+        {"to_lower_after_three_to_upper",
+         {{"NOTATKI.TXT", EntryType::file},
+          {"notatki.text1", EntryType::file},
+          {"notatki.text2", EntryType::file},
+          {"notatki.text3", EntryType::file}},
          "NOTATKI.TXT",
          "notatki.txt",
-         {{"notatki.tx1", "NOTATKI.TX1"}, {"notatki.tx2", "NOTATKI.TX2"}}},
+         {{"notatki.text1", "NOTATKI.TEXT1"}, {"notatki.text2", "NOTATKI.TEXT2"}, {"notatki.text3", "NOTATKI.TEXT3"}}},
         // Not a change of case, though in letters the volume folds and a
         // plain rename gives.
-        {"to_a_taken_name_after_two_in_its_letters",
-         {{"ab", EntryType::file}, {"ba", EntryType::file}, {"ab1", EntryType::file}, {"ab2", EntryType::file}},
+        {"to_a_taken_name_after_three_in_its_letters",
+         {{"ab", EntryType::file},
+          {"ba", EntryType::file},
+          {"ab_longer1", EntryType::file},
+          {"ab_longer2", EntryType::file},
+          {"ab_longer3", EntryType::file}},
          "ab",
          "BA",
-         {{"ab1", "AB1"}, {"ab2", "AB2"}}},
+         {{"ab_longer1", "AB_LONGER1"}, {"ab_longer2", "AB_LONGER2"}, {"ab_longer3", "AB_LONGER3"}}},
         // Bytes that are not UTF-8 are no letters: these two names differ
         // in more than case, and the new one is free (until a racer takes it).
-        {"to_another_undecodable_name_after_two_in_its_letters",
-         {{"a\xff", EntryType::file}, {"a1", EntryType::file}, {"a2", EntryType::file}},
+        {"to_another_undecodable_name_after_three_in_its_letters",
+         {{"a\xff", EntryType::file},
+          {"a_longer1", EntryType::file},
+          {"a_longer2", EntryType::file},
+          {"a_longer3", EntryType::file}},
          "a\xff",
          "A\xfe",
-         {{"a1", "A1"}, {"a2", "A2"}}},
+         {{"a_longer1", "A_LONGER1"}, {"a_longer2", "A_LONGER2"}, {"a_longer3", "A_LONGER3"}}},
     };
     return scenarios;
 }
 
 // What another process does, at one moment of the rename.
-enum class Racer { none, takes_the_new_name, takes_the_old_name, removes_the_old_name, takes_a_temporary_name, kills };
+// stages_a_fold takes the new name and frees it again once the entry has
+// gone to a temporary name: what a volume that folds case would show.
+enum class Racer {
+    none,
+    takes_the_new_name,
+    stages_a_fold,
+    takes_the_old_name,
+    removes_the_old_name,
+    takes_a_temporary_name,
+    kills
+};
 const char* name_of(Racer racer) {
     switch (racer) {
     case Racer::none:
         return "none";
     case Racer::takes_the_new_name:
         return "takes_the_new_name";
+    case Racer::stages_a_fold:
+        return "stages_a_fold";
     case Racer::takes_the_old_name:
         return "takes_the_old_name";
     case Racer::removes_the_old_name:
@@ -140,6 +183,7 @@ void act(FakeVolume& volume, Racer racer, const Scenario& s, const CallRecord& c
     case Racer::kills:
         throw Killed{};
     case Racer::takes_the_new_name:
+    case Racer::stages_a_fold:
         if (!volume.finds(s.to)) volume.add_file(s.to, kRacersLabel);
         return;
     case Racer::removes_the_old_name:
@@ -208,6 +252,10 @@ Outcome run(const Row& row, FakeVolume*& fake, std::unique_ptr<renamer::Director
         fake->racer = [&row, &calls](FakeVolume& v, Moment moment, const CallRecord& call) {
             if (moment == Moment::before) ++calls;
             if (calls == row.racer_call && moment == row.moment) act(v, row.racer, *row.scenario, call);
+            // The staged fold ends once the entry has moved to a temporary name.
+            if (row.racer == Racer::stages_a_fold && calls > row.racer_call && moment == Moment::after &&
+                call.result == 0 && is_temporary(call.b) && v.label_at(row.scenario->to) == kRacersLabel)
+                v.remove(row.scenario->to);
         };
     // Counted from the rename on: the calls above are the run's, not the rule's.
     if (row.failing_nth != 0) fake->fail(row.failing, row.failing_nth + outcome.calls_before[row.failing], row.error);
@@ -243,6 +291,7 @@ std::string broken_promise(const Row& row, const Outcome& outcome, const FakeVol
         if (!loss.racer_acted_just_before || !loss.tested_just_before || loss.label != kRacersLabel)
             broken << "entry " << loss.label << " destroyed by " << name_of(loss.call) << "; ";
     if (volume.untested_plain_renames() != 0) broken << "a plain rename without a test just before; ";
+    if (volume.unanswered_renames() != 0) broken << "a plain rename to another spelling the volume never answers; ";
 
     auto by_label = volume.names_by_label();
     for (const auto& [label, type] : s.entries) {
@@ -356,8 +405,8 @@ std::vector<Row> every_row(const VolumeKind& kind, const Scenario& s) {
     std::vector<Row> rows{Row{kind, &s}};
     // A racer may make the rules take more calls than a quiet run: two more
     // moments than the quiet calls.
-    for (const Racer racer : {Racer::takes_the_new_name, Racer::takes_the_old_name, Racer::removes_the_old_name,
-                              Racer::takes_a_temporary_name, Racer::kills})
+    for (const Racer racer : {Racer::takes_the_new_name, Racer::stages_a_fold, Racer::takes_the_old_name,
+                              Racer::removes_the_old_name, Racer::takes_a_temporary_name, Racer::kills})
         for (int call = 1; call <= quiet.total + 2; ++call)
             for (const Moment moment : {Moment::before, Moment::after}) {
                 Row row{kind, &s, racer, call, moment};
@@ -403,7 +452,8 @@ TEST_P(RenameRulesOnEveryVolume, NeverReplaceLoseOrMisreportWhateverRacesOrFails
 // where the volume keeps case.
 TEST_P(RenameRulesOnEveryVolume, ANameTheRunKnowsFailsAtOnceWithoutATemporaryName) {
     const bool folds = GetParam().spelling != Spelling::exact;
-    for (const Renames& made_before : {Renames{}, Renames{{"a.tx1", "A.TX1"}, {"a.tx2", "A.TX2"}}}) {
+    for (const Renames& made_before :
+         {Renames{}, Renames{{"a.text1", "A.TEXT1"}, {"a.text2", "A.TEXT2"}, {"a.text3", "A.TEXT3"}}}) {
         auto volume = std::make_unique<FakeVolume>(GetParam());
         FakeVolume& fake = *volume;
         const std::string taken = folds && made_before.empty() ? "B.txt" : "A.TXT";
@@ -436,14 +486,15 @@ TEST(RenameRulesOnFatThroughFuse, AFailedPlainRenameSendsTheRestOfTheRunTheFullW
     auto volume = std::make_unique<FakeVolume>(every_volume_kind()[4]);
     FakeVolume& fake = *volume;
     ASSERT_STREQ(every_volume_kind()[4].name, "fat_through_fuse");
-    const std::vector<std::string> names{"a.tx1", "a.tx2", "a.tx3", "a.tx4"};
+    const std::vector<std::string> names{"a.tx1", "a.tx2", "a.tx3", "a.tx4", "a.tx5"};
     for (const std::string& name : names) fake.add_file(name, name);
     const renamer::Directory directory("/fake", std::move(volume));
     directory.list();
-    renamer::rename_entry(directory, "a.tx1", "A.TX1");  // the letters: through a temporary name
-    renamer::rename_entry(directory, "a.tx2", "A.TX2");  // a plain rename, checked
+    renamer::rename_entry(directory, "a.tx1", "A.TX1");  // the letters: through a temporary name,
+    renamer::rename_entry(directory, "a.tx2", "A.TX2");  // twice
+    renamer::rename_entry(directory, "a.tx3", "A.TX3");  // a plain rename, checked
     fake.fail(Call::rename, fake.calls(Call::rename) + 1, EIO);
-    for (const std::string& name : {names[2], names[3]}) {
+    for (const std::string& name : {names[3], names[4]}) {
         const std::size_t before = fake.journal().size();
         const std::string to = renamer::name_in_case(name, renamer::LetterCase::upper);
         renamer::rename_entry(directory, name, to);
@@ -455,25 +506,71 @@ TEST(RenameRulesOnFatThroughFuse, AFailedPlainRenameSendsTheRestOfTheRunTheFullW
     }
 }
 
-// A plain rename standing for the whole rule is recorded like any other:
-// the entry can be put back under its old name, as after a lost log line,
-// and its new name is then free again for the run.
-TEST(RenameRulesOnFatThroughFuse, ARenameByOnePlainRenameCanBePutBack) {
+// A plain rename standing for the whole rule is read back at once and
+// recorded like any other: the entry can be put back under its old name, as
+// after a lost log line, and its new name is then free again for the run.
+TEST(RenameRulesOnFatThroughFuse, ARenameByOnePlainRenameIsReadBackAndCanBePutBack) {
     auto volume = std::make_unique<FakeVolume>(every_volume_kind()[4]);
     FakeVolume& fake = *volume;
     ASSERT_STREQ(every_volume_kind()[4].name, "fat_through_fuse");
-    for (const char* name : {"a.tx1", "a.tx2", "a.tx3"}) fake.add_file(name, name);
+    for (const char* name : {"a.tx1", "a.tx2", "a.tx3", "a.tx4"}) fake.add_file(name, name);
     const renamer::Directory directory("/fake", std::move(volume));
     directory.list();
-    renamer::rename_entry(directory, "a.tx1", "A.TX1");
-    renamer::rename_entry(directory, "a.tx2", "A.TX2");
-    const int calls = static_cast<int>(fake.journal().size());
-    renamer::rename_entry(directory, "a.tx3", "A.TX3");
-    ASSERT_EQ(static_cast<int>(fake.journal().size()), calls + 1) << journal_of(fake);
-    EXPECT_TRUE(directory.knows_name("A.TX3"));
-    EXPECT_FALSE(directory.knows_name("a.tx3"));
-    renamer::rename_entry(directory, "A.TX3", "a.tx3");
-    EXPECT_EQ(fake.label_at("a.tx3"), "a.tx3") << journal_of(fake);
+    renamer::rename_entry(directory, "a.tx1", "A.TX1");  // folded once: through a temporary name
+    renamer::rename_entry(directory, "a.tx2", "A.TX2");  // twice: the fold is learnt
+    renamer::rename_entry(directory, "a.tx3", "A.TX3");  // a plain rename tried, read back
+    const std::size_t calls = fake.journal().size();
+    renamer::rename_entry(directory, "a.tx4", "A.TX4");
+    ASSERT_EQ(fake.journal().size(), calls + 2) << journal_of(fake);
+    EXPECT_EQ(fake.journal()[calls].call, Call::rename) << journal_of(fake);
+    EXPECT_EQ(fake.journal()[calls + 1].call, Call::list) << journal_of(fake);
+    EXPECT_TRUE(directory.knows_name("A.TX4"));
+    EXPECT_FALSE(directory.knows_name("a.tx4"));
+    renamer::rename_entry(directory, "A.TX4", "a.tx4");
+    EXPECT_EQ(fake.label_at("a.tx4"), "a.tx4") << journal_of(fake);
+}
+
+// Another process stages what a folding volume shows (taking a new name
+// before the rename and freeing it once the entry has moved away), then
+// puts its own files under the new names of later renames in the same
+// letters. Once is never proof, on any volume: nothing of it is replaced.
+// Where the volume takes the no-replace flag or hard links, no plain rename
+// is ever made, however often it stages.
+TEST_P(RenameRulesOnEveryVolume, AFoldStagedByAnotherProcessReplacesNothing) {
+    const VolumeKind& kind = GetParam();
+    if (kind.spelling != Spelling::exact) return;  // the two spellings are one entry there
+    for (const int staged : {1, 5}) {
+        if (staged > 1 && kind.no_replace_refused && kind.hard_links_refused) continue;  // the window docs name
+        auto volume = std::make_unique<FakeVolume>(kind);
+        FakeVolume& fake = *volume;
+        const std::vector<std::string> names{"ab1", "ab2", "ab3", "ab4", "ab5", "ab6", "ab7"};
+        for (const std::string& name : names) fake.add_file(name, name);
+        const renamer::Directory directory("/fake", std::move(volume));
+        directory.list();
+        std::string staging;  // the new name the racer holds until the entry moves away
+        fake.racer = [&staging](FakeVolume& v, Moment moment, const CallRecord& call) {
+            if (moment == Moment::after && call.result == 0 && is_temporary(call.b) && !staging.empty() &&
+                v.label_at(staging) == kRacersLabel) {
+                v.remove(staging);
+                staging.clear();
+            }
+        };
+        for (int i = 0; i < static_cast<int>(names.size()); ++i) {
+            const std::string to = renamer::name_in_case(names[i], renamer::LetterCase::upper);
+            fake.add_file(to, kRacersLabel);
+            if (i < staged) staging = to;
+            try {
+                renamer::rename_entry(directory, names[i], to);
+                if (i >= staged) ADD_FAILURE() << names[i] << " reported as renamed onto the racer's file";
+            } catch (const renamer::FsError& e) {
+                EXPECT_EQ(e.error_number(), EEXIST) << names[i];
+            }
+            if (i >= staged) EXPECT_EQ(fake.label_at(to), kRacersLabel) << journal_of(fake);
+        }
+        EXPECT_TRUE(fake.losses().empty()) << journal_of(fake);
+        if (!kind.no_replace_refused || !kind.hard_links_refused)
+            EXPECT_EQ(fake.calls(Call::rename) > 0 && !kind.no_replace_refused, false) << journal_of(fake);
+    }
 }
 
 // A change of case refused because its new name holds another entry (one
@@ -532,12 +629,12 @@ TEST_P(RenameRulesOnEveryVolume, ARenameToAFreeNameSucceeds) {
     for (const Scenario& s : every_scenario()) {
         const bool taken = std::string(s.name) == "to_a_taken_name" ||
                            ((std::string(s.name) == "to_another_spelling_of_a_taken_name" ||
-                             std::string(s.name) == "to_a_taken_name_after_two_in_its_letters") &&
+                             std::string(s.name) == "to_a_taken_name_after_three_in_its_letters") &&
                             kind.spelling != Spelling::exact);
         const bool case_only = renamer::name_in_case(s.from, renamer::LetterCase::upper) ==
                                renamer::name_in_case(s.to, renamer::LetterCase::upper);
-        const bool spelling_refused = kind.spelling == Spelling::folds_keeps_upper && case_only &&
-                                      renamer::name_in_case(s.to, renamer::LetterCase::upper) != s.to;
+        // A volume that keeps its own spelling of the new name refuses it.
+        const bool spelling_refused = case_only && FakeVolume(kind).stored_spelling(s.to) != s.to;
         FakeVolume* fake = nullptr;
         std::unique_ptr<renamer::Directory> directory;
         const ToldSteps told;
