@@ -149,6 +149,69 @@ INSTANTIATE_TEST_SUITE_P(, CaseModeInLearntLetters,
                              return std::string(MountedVolume::name_of(info.param.kind));
                          });
 
+// A volume that keeps its own spelling of upper-case 8.3 names (stored in
+// lower case) and gives longer ones as asked: once the run has learnt the
+// letters from the longer names, NAME.MP3 would be one plain rename. It is
+// read back before its line: no success line for a spelling the folder does
+// not list, the entry goes back under its old name, and the run fails.
+TEST_F(VolumeRun, UpperCaseOnAVolumeWithItsOwnSpellingOfShortNamesReportsNoRenameItDidNotGive) {
+    mount(Kind::short_names_lower);
+    if (IsSkipped()) return;
+    const Lines longer{"longername1.mp3", "longername2.mp3", "longername3.mp3", "longername4.mp3"};
+    for (const std::string& name : longer) volume->add_file(name, name);
+    volume->add_file("name.mp3", "name.mp3");
+    run_mode(option_of(Mode::upper_case), volume->path());
+    for (const std::string& line : entry_lines()) EXPECT_NE(line, "Zmieniono: name.mp3 -> NAME.MP3");
+    const Lines names = volume->names();
+    EXPECT_NE(std::find(names.begin(), names.end(), "name.mp3"), names.end()) << join_lines(names);
+    EXPECT_EQ(volume->content_of("name.mp3"), "name.mp3");
+    expect_failed_run(system_text(EINVAL) + ": '" + volume->path_of("name.mp3") + "' -> '" +
+                      volume->path_of("NAME.MP3") + "'");
+    // Every entry is where the log's last line of it says.
+    const Lines lines = entry_lines();
+    const auto logged = [&lines](const std::string& line) {
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    };
+    for (const std::string& name : longer) {
+        const std::string upper = renamer::name_in_case(name, renamer::LetterCase::upper);
+        const bool renamed = logged("Zmieniono: " + name + " -> " + upper);
+        const bool put_back = logged("Zmieniono: " + upper + " -> " + name);
+        EXPECT_EQ(volume->content_of(renamed && !put_back ? upper : name), name) << join_lines(lines);
+    }
+}
+
+// fusefat may never answer a plain rename to another spelling of the same
+// entry (its own deadlock): every mode runs twice in a row on the same
+// folder and finishes, and the case modes back and forth, as when a folder
+// is put to upper case and back.
+TEST_F(VolumeRun, EveryModeOnFatFinishesTwiceInARow) {
+    mount(Kind::fat);
+    if (IsSkipped()) return;
+    volume->add_file("[Abba] song.mp3", "jeden");
+    volume->add_file("piosenka.mp3", mp3_with_tags("Abba", "Tune"));
+    volume->add_file("piosenka.png", "PNG");
+    for (const char* name : {"longername1.txt", "longername2.txt", "longername3.txt", "name.txt"})
+        volume->add_file(name, name);
+    const struct {
+        Mode mode;
+        int counted;
+    } runs[] = {
+        {Mode::performer_pattern, 1}, {Mode::performer_pattern, 0}, {Mode::id3_tags, 1},
+        {Mode::id3_tags, 1},  // a file under its new name already counts
+        {Mode::upper_case, 7},        {Mode::upper_case, 0},        {Mode::lower_case, 7},
+        {Mode::lower_case, 0},        {Mode::upper_case, 7},        {Mode::lower_case, 7},
+    };
+    for (const auto& run : runs) {
+        run_mode(option_of(run.mode), volume->path());
+        SCOPED_TRACE(std::string(name_of(run.mode)) + ": " + app->status_text().toStdString() + "\n" +
+                     join_lines(entry_lines()));
+        expect_completed_run(run.counted);
+    }
+    EXPECT_EQ(volume->names(), (Lines{"abba__song.mp3", "abba__tune.mp3", "abba__tune.png", "longername1.txt",
+                                      "longername2.txt", "longername3.txt", "name.txt"}));
+    EXPECT_EQ(volume->content_of("longername2.txt"), "longername2.txt");
+}
+
 struct Song {
     Kind kind;
     std::string performer, title, base, new_base;
