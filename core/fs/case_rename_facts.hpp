@@ -55,6 +55,10 @@ public:
     // another spelling of an entry.
     void saw_flag_and_links_refused(bool answers);
     bool saw_refusals() const { return refusals_seen_; }
+    // The volume refuses the flag and hard links, and a plain rename onto
+    // another spelling is not to be made there: a change of case goes by two
+    // tested steps through a temporary name.
+    bool two_tested_steps_suffice() const { return refusals_seen_ && !plain_rename_allowed_; }
     // The rename of `from` to `to` went through a temporary name and showed
     // that the volume folds the pairs of letters in which they differ.
     void saw_folded(const std::string& from, const std::string& to);

@@ -6,16 +6,6 @@
 
 namespace renamer {
 
-namespace {
-
-// Both ways, so that letters with two lower-case forms (σ, ς) match too.
-bool same_letters_in_any_case(const std::string& a, const std::string& b) {
-    return name_in_case(a, LetterCase::lower) == name_in_case(b, LetterCase::lower) ||
-           name_in_case(a, LetterCase::upper) == name_in_case(b, LetterCase::upper);
-}
-
-}  // namespace
-
 std::unique_ptr<Volume> open_descriptor_volume(const std::string& path) {
     return std::make_unique<DescriptorVolume>(path);
 }
@@ -27,6 +17,12 @@ Directory::Directory(std::string path, const VolumeOpener& open, const RenameSte
 
 Directory::Directory(std::string path, std::unique_ptr<Volume> volume, const RenameSteps* steps)
     : path_(std::move(path)), volume_(std::move(volume)), steps_(steps) {}
+
+// Both ways, so that letters with two lower-case forms (σ, ς) match too.
+bool Directory::same_letters_in_any_case(const std::string& a, const std::string& b) {
+    return name_in_case(a, LetterCase::lower) == name_in_case(b, LetterCase::lower) ||
+           name_in_case(a, LetterCase::upper) == name_in_case(b, LetterCase::upper);
+}
 
 std::string Directory::path_of(std::string_view name) const { return join_path(path_, name); }
 

@@ -66,6 +66,9 @@ public:
     // letter case (a case-insensitive volume may report other inode numbers
     // for the two spellings, as FAT through FUSE does).
     bool may_be_same_entry(const std::string& name, const std::string& own_name) const;
+    // Whether the two names differ in letter case alone, as a volume that
+    // folds case may take them (σ and ς both ways).
+    static bool same_letters_in_any_case(const std::string& a, const std::string& b);
     // Whether `name` is held by an entry other than `own_name` (links not
     // followed), as far as the run can tell: see may_be_same_entry.
     bool holds_other_entry(const std::string& name, const std::string& own_name) const;

@@ -170,6 +170,10 @@ public:
     Renamer(const Directory& katalog, const std::string& from, const std::string& to, const RenameSteps* steps)
         : katalog_(katalog), from_(from), to_(to), steps_(steps) {}
 
+    // Each step a test just before a plain rename, as on a volume that is
+    // known to refuse the flag and hard links: the other means only cost calls.
+    void test_each_step() { tested_steps_ = true; }
+
     // The entry is where it was.
     [[noreturn]] void fail(int error) const { throw_fs_error(error, katalog_.path_of(from_), katalog_.path_of(to_)); }
     // The entry is now under `where`, not where it was.
@@ -187,6 +191,7 @@ public:
     }
 
     Step move(const std::string& a, const std::string& b) const {
+        if (tested_steps_) return test_then_rename(katalog_.volume(), a.c_str(), b.c_str());
         return move_no_replace(katalog_.volume(), a.c_str(), b.c_str());
     }
 
@@ -201,6 +206,23 @@ public:
     // temporary name, each step refusing to replace, the first undone when
     // the second cannot be made. The volume must then list the new spelling.
     void rename_through_temporary_name() const {
+        move_through_temporary_name();
+        // Where the directory cannot be read, the spelling is not known
+        // either: the entry goes back, and the read's error is the failure.
+        int unlisted = EINVAL;
+        try {
+            if (katalog_.lists_exactly(to_)) {
+                katalog_.case_rename_facts().saw_folded(from_, to_);
+                return;
+            }
+        } catch (const FsError& e) {
+            unlisted = e.error_number();
+        }
+        put_back_from_unchanged_spelling(unlisted);
+    }
+
+    // The two steps alone, told first; the spelling is for the caller to read.
+    void move_through_temporary_name() const {
         std::string temporary;
         for (int attempt = 0;; ++attempt) {
             temporary = temporary_name();
@@ -226,18 +248,6 @@ public:
             if (move(temporary, from_).moved != Moved::renamed) fail_left_at(error, temporary);
             fail(error);
         }
-        // Where the directory cannot be read, the spelling is not known
-        // either: the entry goes back, and the read's error is the failure.
-        int unlisted = EINVAL;
-        try {
-            if (katalog_.lists_exactly(to_)) {
-                katalog_.case_rename_facts().saw_folded(from_, to_);
-                return;
-            }
-        } catch (const FsError& e) {
-            unlisted = e.error_number();
-        }
-        put_back_from_unchanged_spelling(unlisted);
     }
 
     // Where the volume is known to fold the letters in which the names
@@ -282,6 +292,7 @@ private:
     const std::string& from_;
     const std::string& to_;
     const RenameSteps* steps_;
+    bool tested_steps_ = false;
 };
 
 // The rename whose flagged rename answered `flagged` (not 0): the volume
@@ -341,6 +352,26 @@ bool rename_to_folded_spelling(const Directory& katalog, const std::string& star
     }
     katalog.case_rename_facts().distrust_plain_rename();
     renamer.put_back_from_unchanged_spelling(unlisted);
+}
+
+// Where a plain rename to another spelling is not to be made (a volume that
+// may never answer one, or one seen not to give it) on a volume that refuses
+// the flag and hard links: a change of case alone goes through a temporary
+// name by two steps each tested just before, and is read back later. The
+// steps refuse a taken name as the full rule does there; only the reads of
+// the directory are shared.
+bool two_tested_steps_suffice(const Directory& katalog, const std::string& stara_nazwa, const std::string& nowa_nazwa) {
+    return katalog.case_rename_facts().two_tested_steps_suffice() && !katalog.knows_name(nowa_nazwa) &&
+           katalog.same_letters_in_any_case(stara_nazwa, nowa_nazwa);
+}
+
+// The rename is made and known; its line waits for the next read, which
+// comes once the batch is full.
+void wait_for_check(const Directory& katalog, const std::string& stara_nazwa, const std::string& nowa_nazwa) {
+    katalog.note_rename(stara_nazwa, nowa_nazwa);
+    Directory::UncheckedRenames& unchecked = katalog.unchecked_renames();
+    unchecked.renames.emplace_back(stara_nazwa, nowa_nazwa);
+    if (unchecked.renames.size() >= unchecked.batch) check_unchecked_renames(katalog);
 }
 
 void check_names(const Directory& katalog, const std::string& stara_nazwa, const std::string& nowa_nazwa) {
@@ -407,15 +438,21 @@ void rename_entry(const Directory& katalog, const std::string& stara_nazwa, cons
 bool rename_entry_line_may_wait(const Directory& katalog, const std::string& stara_nazwa, const std::string& nowa_nazwa) {
     check_names(katalog, stara_nazwa, nowa_nazwa);
     const RenameSteps* steps = katalog.steps();
-    if (steps != nullptr && stara_nazwa != nowa_nazwa && plain_rename_suffices(katalog, stara_nazwa, nowa_nazwa)) {
-        // Told first: should the program stop before the read, the log says
-        // that the entry is under one of the two names.
-        steps->before_unchecked_rename(stara_nazwa, nowa_nazwa);
-        if (plain_rename_made(katalog, stara_nazwa, nowa_nazwa)) {
-            katalog.note_rename(stara_nazwa, nowa_nazwa);
-            Directory::UncheckedRenames& unchecked = katalog.unchecked_renames();
-            unchecked.renames.emplace_back(stara_nazwa, nowa_nazwa);
-            if (unchecked.renames.size() >= unchecked.batch) check_unchecked_renames(katalog);
+    if (steps != nullptr && stara_nazwa != nowa_nazwa) {
+        if (plain_rename_suffices(katalog, stara_nazwa, nowa_nazwa)) {
+            // Told first: should the program stop before the read, the log
+            // says that the entry is under one of the two names.
+            steps->before_unchecked_rename(stara_nazwa, nowa_nazwa);
+            if (plain_rename_made(katalog, stara_nazwa, nowa_nazwa)) {
+                wait_for_check(katalog, stara_nazwa, nowa_nazwa);
+                return true;
+            }
+        } else if (two_tested_steps_suffice(katalog, stara_nazwa, nowa_nazwa)) {
+            check_unchecked_renames(katalog);
+            Renamer renamer(katalog, stara_nazwa, nowa_nazwa, steps);
+            renamer.test_each_step();
+            renamer.move_through_temporary_name();
+            wait_for_check(katalog, stara_nazwa, nowa_nazwa);
             return true;
         }
     }

@@ -157,10 +157,14 @@ struct Row {
     Call failing = Call::list;  // ...or this call of this kind fails
     int failing_nth = 0;
     int error = 0;
+    // As the case modes rename: a plain rename's line may wait for the read
+    // of the directory, which follows at once here.
+    bool line_may_wait = false;
 
     std::string describe() const {
         std::ostringstream out;
-        out << kind.name << ", " << scenario->name << ": " << scenario->from << " -> " << scenario->to;
+        out << kind.name << ", " << scenario->name << ": " << scenario->from << " -> " << scenario->to
+            << (line_may_wait ? ", line may wait" : "");
         if (racer != Racer::none)
             out << ", racer " << name_of(racer) << (moment == Moment::before ? " before" : " after") << " call "
                 << racer_call;
@@ -260,7 +264,11 @@ Outcome run(const Row& row, FakeVolume*& fake, std::unique_ptr<renamer::Director
     // Counted from the rename on: the calls above are the run's, not the rule's.
     if (row.failing_nth != 0) fake->fail(row.failing, row.failing_nth + outcome.calls_before[row.failing], row.error);
     try {
-        renamer::rename_entry(*directory, row.scenario->from, row.scenario->to);
+        if (!row.line_may_wait) {
+            renamer::rename_entry(*directory, row.scenario->from, row.scenario->to);
+        } else if (renamer::rename_entry_line_may_wait(*directory, row.scenario->from, row.scenario->to)) {
+            renamer::check_unchecked_renames(*directory);
+        }
         outcome.renamed = true;
     } catch (const renamer::FsError& e) {
         outcome.failure = e.what();
@@ -389,19 +397,21 @@ struct Calls {
     int total = 0;
 };
 
-Calls calls_of_a_quiet_run(const VolumeKind& kind, const Scenario& s) {
+Calls calls_of_a_quiet_run(const VolumeKind& kind, const Scenario& s, bool line_may_wait) {
     FakeVolume* fake = nullptr;
     std::unique_ptr<renamer::Directory> directory;
     const ToldSteps told;
-    const Outcome outcome = run(Row{kind, &s}, fake, directory, told);
+    Row row{kind, &s};
+    row.line_may_wait = line_may_wait;
+    const Outcome outcome = run(row, fake, directory, told);
     Calls calls;
     for (const Call call : kEveryCall) calls.by_kind[call] = fake->calls(call) - outcome.calls_before.at(call);
     calls.total = static_cast<int>(fake->journal().size() - outcome.journal_before);
     return calls;
 }
 
-std::vector<Row> every_row(const VolumeKind& kind, const Scenario& s) {
-    const Calls quiet = calls_of_a_quiet_run(kind, s);
+std::vector<Row> every_row(const VolumeKind& kind, const Scenario& s, bool line_may_wait) {
+    const Calls quiet = calls_of_a_quiet_run(kind, s, line_may_wait);
     std::vector<Row> rows{Row{kind, &s}};
     // A racer may make the rules take more calls than a quiet run: two more
     // moments than the quiet calls.
@@ -432,15 +442,17 @@ class RenameRulesOnEveryVolume : public ::testing::TestWithParam<VolumeKind> {};
 TEST_P(RenameRulesOnEveryVolume, NeverReplaceLoseOrMisreportWhateverRacesOrFails) {
     int rows = 0;
     for (const Scenario& s : every_scenario()) {
-        for (const Row& row : every_row(GetParam(), s)) {
-            FakeVolume* fake = nullptr;
-            std::unique_ptr<renamer::Directory> directory;
-            const ToldSteps told;
-            const Outcome outcome = run(row, fake, directory, told);
-            const std::string broken = broken_promise(row, outcome, *fake, *directory, told);
-            EXPECT_EQ(broken, "") << row.describe() << "\n" << journal_of(*fake);
-            ++rows;
-        }
+        for (const bool line_may_wait : {false, true})
+            for (Row row : every_row(GetParam(), s, line_may_wait)) {
+                row.line_may_wait = line_may_wait;
+                FakeVolume* fake = nullptr;
+                std::unique_ptr<renamer::Directory> directory;
+                const ToldSteps told;
+                const Outcome outcome = run(row, fake, directory, told);
+                const std::string broken = broken_promise(row, outcome, *fake, *directory, told);
+                EXPECT_EQ(broken, "") << row.describe() << "\n" << journal_of(*fake);
+                ++rows;
+            }
     }
     EXPECT_GT(rows, 100) << "the table lost its rows";
 }
