@@ -39,8 +39,10 @@ void FileRenamerApp::run_case_conversion(const QString& katalog, const CaseModeT
             keep_window_alive();
             const std::string& nowa_nazwa = mapper.map(nazwa_pliku);
             if (nowa_nazwa == nazwa_pliku) {
-                renamer::check_unchecked_renames(otwarty_katalog);
-                log_line({texts.log.skip_prefix, nazwa_pliku, texts.log.skip_suffix});
+                renamer::write_after_unchecked_renames(
+                    otwarty_katalog, nazwa_pliku, [this, &texts](const std::string& nazwa) {
+                        log_line({texts.log.skip_prefix, nazwa, texts.log.skip_suffix});
+                    });
                 continue;
             }
             // A plain rename read back later with others writes its line then.

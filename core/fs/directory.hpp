@@ -95,10 +95,16 @@ public:
     const RenameSteps* steps() const { return steps_; }
     // What the run's renames have shown of the volume's way with spellings.
     CaseRenameFacts& case_rename_facts() const { return case_facts_; }
-    // The plain renames whose spelling is still to be read back, in the
-    // order they were made, with the number the next read waits for.
+    // The renames whose spelling is still to be read back, in the order they
+    // were made, and the run's own lines met meanwhile, each after those
+    // before it; with the number of renames the next read waits for.
     struct UncheckedRenames {
-        std::vector<std::pair<std::string, std::string>> renames;
+        struct Waiting {
+            std::string from, to;
+            std::function<void()> line;  // set for a line of the run's own
+        };
+        std::vector<Waiting> waiting;
+        std::size_t renames = 0;
         std::size_t batch = 16;
     };
     UncheckedRenames& unchecked_renames() const { return unchecked_; }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <exception>
+#include <functional>
 #include <string_view>
 #include <sys/stat.h>
 #include <unordered_set>
@@ -370,8 +371,8 @@ bool two_tested_steps_suffice(const Directory& katalog, const std::string& stara
 void wait_for_check(const Directory& katalog, const std::string& stara_nazwa, const std::string& nowa_nazwa) {
     katalog.note_rename(stara_nazwa, nowa_nazwa);
     Directory::UncheckedRenames& unchecked = katalog.unchecked_renames();
-    unchecked.renames.emplace_back(stara_nazwa, nowa_nazwa);
-    if (unchecked.renames.size() >= unchecked.batch) check_unchecked_renames(katalog);
+    unchecked.waiting.push_back({stara_nazwa, nowa_nazwa, {}});
+    if (++unchecked.renames >= unchecked.batch) check_unchecked_renames(katalog);
 }
 
 void check_names(const Directory& katalog, const std::string& stara_nazwa, const std::string& nowa_nazwa) {
@@ -394,32 +395,40 @@ void rename_now(const Directory& katalog, const std::string& stara_nazwa, const 
     katalog.note_rename(stara_nazwa, nowa_nazwa);
 }
 
-// Puts the entries of `renames` from `first` on back under their old names,
+using Waiting = Directory::UncheckedRenames::Waiting;
+
+// Puts the entries of `waiting` from `first` on back under their old names,
 // each by the full rule and told (its way back through a temporary name, then
 // "Zmieniono: <new> -> <old>"), and answers the note of the first that could
 // not go back: where it stayed. One that stayed under its new name, listed
-// so, is renamed after all, and its own line says so.
-std::string put_back_from(const Directory& katalog, const std::vector<std::pair<std::string, std::string>>& renames,
-                          std::size_t first, const std::unordered_set<std::string>* listed) {
+// so, is renamed after all, and its own line says so. The run's own lines
+// among them are not written: the run stops here.
+std::string put_back_from(const Directory& katalog, const std::vector<Waiting>& waiting, std::size_t first,
+                          const std::unordered_set<std::string>* listed) {
     std::string note;
-    for (std::size_t i = first; i < renames.size(); ++i) {
-        const auto& [from, to] = renames[i];
+    const auto note_once = [&note](const std::string& text) {
+        if (note.empty()) note = text;
+    };
+    for (std::size_t i = first; i < waiting.size(); ++i) {
+        if (waiting[i].line) continue;
+        const std::string& from = waiting[i].from;
+        const std::string& to = waiting[i].to;
         try {
             rename_now(katalog, to, from);
-            if (katalog.steps() != nullptr) katalog.steps()->checked(to, from);
+            katalog.steps()->checked(to, from);
         } catch (const FsError& e) {
             const std::string text = e.what();
             const std::size_t at = text.find("; wpis ");
             if (at != std::string::npos) {
-                if (note.empty()) note = text.substr(at);
-            } else if (listed != nullptr && listed->count(to) != 0 && katalog.steps() != nullptr) {
+                note_once(text.substr(at));
+            } else if (listed != nullptr && listed->count(to) != 0) {
                 try {
                     katalog.steps()->checked(from, to);
                 } catch (const std::exception&) {
-                    if (note.empty()) note = "; wpis pozostał pod nazwą: '" + katalog.path_of(to) + "'";
+                    note_once("; wpis pozostał pod nazwą: '" + katalog.path_of(to) + "'");
                 }
-            } else if (note.empty()) {
-                note = "; wpis pozostał pod nazwą: '" + katalog.path_of(to) + "'";
+            } else {
+                note_once("; wpis pozostał pod nazwą: '" + katalog.path_of(to) + "'");
             }
         } catch (const std::exception&) {
             // Back under its old name; only its closing line is missing.
@@ -464,35 +473,41 @@ bool rename_entry_line_may_wait(const Directory& katalog, const std::string& sta
 
 void check_unchecked_renames(const Directory& katalog) {
     Directory::UncheckedRenames& unchecked = katalog.unchecked_renames();
-    if (unchecked.renames.empty()) return;
-    const std::vector<std::pair<std::string, std::string>> renames = std::move(unchecked.renames);
-    unchecked.renames.clear();
+    if (unchecked.waiting.empty()) return;
+    const std::vector<Waiting> waiting = std::move(unchecked.waiting);
+    unchecked.waiting.clear();
+    unchecked.renames = 0;
     // Doubled each time: a run reads the directory a number of times that
     // grows with the logarithm of its renames, each batch at most as large
     // as all the renames before it.
     unchecked.batch *= 2;
     std::unordered_set<std::string> wanted;
-    for (const auto& rename : renames) wanted.insert(rename.second);
+    for (const Waiting& w : waiting)
+        if (!w.line) wanted.insert(w.to);
     std::vector<std::string> names;
-    const int unreadable = katalog.volume().list(names);
+    const int unreadable = wanted.empty() ? 0 : katalog.volume().list(names);
     std::unordered_set<std::string> listed;
     if (unreadable == 0)
         for (std::string& name : names)
             if (wanted.count(name) != 0) listed.insert(std::move(name));
-    for (std::size_t i = 0; i < renames.size(); ++i) {
-        const auto& [from, to] = renames[i];
-        if (listed.count(to) == 0) {
+    for (std::size_t i = 0; i < waiting.size(); ++i) {
+        const Waiting& w = waiting[i];
+        if (!w.line && listed.count(w.to) == 0) {
             // Kept under another spelling, or not known which: it and every
             // later one of its batch go back, and the rename fails.
             katalog.case_rename_facts().distrust_plain_rename();
-            const std::string note = put_back_from(katalog, renames, i, nullptr);
-            throw_fs_error(unreadable != 0 ? unreadable : EINVAL, katalog.path_of(from), katalog.path_of(to), note);
+            const std::string note = put_back_from(katalog, waiting, i, nullptr);
+            throw_fs_error(unreadable != 0 ? unreadable : EINVAL, katalog.path_of(w.from), katalog.path_of(w.to), note);
         }
         try {
-            katalog.steps()->checked(from, to);
+            if (w.line)
+                w.line();
+            else
+                katalog.steps()->checked(w.from, w.to);
         } catch (const FsError& line_failure) {
-            // As for any rename whose line is lost: back, and the line's failure told.
-            const std::string note = put_back_from(katalog, renames, i, &listed);
+            // As for any rename whose line is lost: back, and the line's
+            // failure told; a line of the run's own sends back those after it.
+            const std::string note = put_back_from(katalog, waiting, w.line ? i + 1 : i, &listed);
             throw FsError(line_failure.error_number(), line_failure.what() + note);
         }
     }

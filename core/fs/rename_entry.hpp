@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <string>
 
 #include "core/fs/directory.hpp"
@@ -41,7 +42,22 @@ bool rename_entry_line_may_wait(const Directory& katalog, const std::string& sta
 // for it ("Invalid argument", or the read's error), ending with where an
 // entry that could not go back stayed. A line that cannot be written sends
 // its entry and every later one back the same way, and its failure is
-// thrown. A run calls it before it writes a line of its own and at its end.
+// thrown. A run calls it at its end; the steps' other moves call it first.
 void check_unchecked_renames(const Directory& katalog);
+
+// A line of the run's own about the entry `name` (one passed over):
+// `line(name)` is called at once where no rename's line waits, else after
+// theirs, by check_unchecked_renames, so that the log keeps the listing's
+// order. Its failure there is a failed line: the renames that wait after it
+// go back. Inline, so that where nothing waits (every volume that takes the
+// no-replace flag) it costs nothing.
+template <typename Line>
+void write_after_unchecked_renames(const Directory& katalog, const std::string& name, const Line& line) {
+    if (katalog.unchecked_renames().waiting.empty()) {
+        line(name);
+        return;
+    }
+    katalog.unchecked_renames().waiting.push_back({{}, {}, [line, name] { line(name); }});
+}
 
 }  // namespace renamer
