@@ -338,12 +338,12 @@ bool plain_rename_made(const Directory& katalog, const std::string& stara_nazwa,
     return true;
 }
 
-// The plain rename, read back at once: a volume may keep its own spelling of
-// some names only. Where it did not give the new one, the entry goes back and
-// the rename fails, as through a temporary name.
+// The plain rename, where the facts allow it (the caller asks them), read
+// back at once: a volume may keep its own spelling of some names only. Where
+// it did not give the new one, the entry goes back and the rename fails, as
+// through a temporary name.
 bool rename_to_folded_spelling(const Directory& katalog, const std::string& stara_nazwa, const std::string& nowa_nazwa) {
-    if (!plain_rename_suffices(katalog, stara_nazwa, nowa_nazwa) || !plain_rename_made(katalog, stara_nazwa, nowa_nazwa))
-        return false;
+    if (katalog.knows_name(nowa_nazwa) || !plain_rename_made(katalog, stara_nazwa, nowa_nazwa)) return false;
     const Renamer renamer(katalog, stara_nazwa, nowa_nazwa, katalog.steps());
     int unlisted = EINVAL;
     try {
@@ -387,7 +387,9 @@ void rename_now(const Directory& katalog, const std::string& stara_nazwa, const 
         if (!katalog.holds_entry(stara_nazwa)) throw_fs_error(ENOENT, katalog.path_of(stara_nazwa));
         return;
     }
-    if (!rename_to_folded_spelling(katalog, stara_nazwa, nowa_nazwa)) {
+    // The inline test first: where nothing is learnt, it is all this costs.
+    if (!katalog.case_rename_facts().plain_rename_suffices(stara_nazwa, nowa_nazwa) ||
+        !rename_to_folded_spelling(katalog, stara_nazwa, nowa_nazwa)) {
         // The common case is this one call.
         const int flagged = katalog.volume().rename_no_replace(stara_nazwa.c_str(), nowa_nazwa.c_str());
         if (flagged != 0) rename_otherwise(katalog, stara_nazwa, nowa_nazwa, flagged);
@@ -446,6 +448,12 @@ void rename_entry(const Directory& katalog, const std::string& stara_nazwa, cons
 
 bool rename_entry_line_may_wait(const Directory& katalog, const std::string& stara_nazwa, const std::string& nowa_nazwa) {
     check_names(katalog, stara_nazwa, nowa_nazwa);
+    // Where the volume refused neither the flag nor hard links (every
+    // volume that keeps case), nothing waits and the rule is rename_entry's.
+    if (!katalog.case_rename_facts().saw_refusals()) {
+        rename_now(katalog, stara_nazwa, nowa_nazwa);
+        return false;
+    }
     const RenameSteps* steps = katalog.steps();
     if (steps != nullptr && stara_nazwa != nowa_nazwa) {
         if (plain_rename_suffices(katalog, stara_nazwa, nowa_nazwa)) {

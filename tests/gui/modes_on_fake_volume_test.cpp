@@ -159,6 +159,9 @@ std::string untold(const Layout& layout, const std::string& directory, const Fak
         return actual == name || (fake.same_by_its_rule(actual, name) && fake.stored_spelling(name) == actual);
     };
     const auto actual = fake.names_by_label();
+    // A kill can cut short the entry at hand alone: one entry at most may be
+    // under its new name untold.
+    int untold_new_names = 0;
     for (const auto& [label, t] : told) {
         const auto at = actual.find(label);
         if (at == actual.end()) {
@@ -167,7 +170,12 @@ std::string untold(const Layout& layout, const std::string& directory, const Fak
         }
         std::vector<std::string> allowed = t.also;
         allowed.push_back(t.name);
-        if (killed && new_name_of.count(label)) allowed.push_back(new_name_of[label]);
+        if (killed && new_name_of.count(label)) {
+            allowed.push_back(new_name_of[label]);
+            const bool told_so = std::find(allowed.begin(), allowed.end() - 1, new_name_of[label]) != allowed.end() - 1;
+            for (const std::string& name : at->second)
+                untold_new_names += !told_so && is_told_as(name, new_name_of[label]);
+        }
         bool at_told_name = false;
         for (const std::string& name : at->second) {
             bool is_told = false;
@@ -179,6 +187,7 @@ std::string untold(const Layout& layout, const std::string& directory, const Fak
         }
         if (!at_told_name) broken << "entry told at " << t.name << " is under no told name; ";
     }
+    if (untold_new_names > 1) broken << untold_new_names << " entries under their new names untold; ";
     for (const FakeVolume::Loss& loss : fake.losses()) broken << "destroyed " << loss.label << "; ";
     if (fake.untested_plain_renames() != 0) broken << "a plain rename without a test just before; ";
     if (fake.unanswered_renames() != 0) broken << "a plain rename to another spelling the volume never answers; ";

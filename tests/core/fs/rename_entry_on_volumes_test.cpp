@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include "../volumes/mounted_volume.hpp"
+#include "core/fs/descriptor_volume.hpp"
 #include "core/fs/directory.hpp"
 #include "core/fs/fs_error.hpp"
 #include "core/fs/rename_entry.hpp"
@@ -175,5 +176,31 @@ TEST_F(RenameFlagsRefused, NeverReplacesAFileCreatedJustBeforeTheRename) {
     EXPECT_EQ(volume->content_of("zrodlo2"), "2");
     EXPECT_EQ(volume->content_of("Cel3"), "3");
 }
+
+}  // namespace
+
+namespace {
+
+// Only fusefat, which may never answer a plain rename onto another spelling
+// of an entry, is taken for such a volume: exFAT through FUSE and tmpfs are
+// not, so that their case changes keep their one-rename way.
+struct DriverCase {
+    Kind kind;
+    bool may_hang;
+};
+
+class MountType : public OnVolume, public ::testing::WithParamInterface<DriverCase> {};
+
+TEST_P(MountType, OnlyFusefatIsTakenToHangOnARenameToAnotherSpelling) {
+    mount(GetParam().kind);
+    if (IsSkipped()) return;
+    EXPECT_EQ(renamer::DescriptorVolume(volume->path()).may_hang_on_rename_to_another_spelling(), GetParam().may_hang);
+    EXPECT_FALSE(renamer::DescriptorVolume("/dev/shm").may_hang_on_rename_to_another_spelling());
+}
+
+INSTANTIATE_TEST_SUITE_P(, MountType, ::testing::Values(DriverCase{Kind::fat, true}, DriverCase{Kind::exfat, false}),
+                         [](const ::testing::TestParamInfo<DriverCase>& info) {
+                             return MountedVolume::name_of(info.param.kind);
+                         });
 
 }  // namespace

@@ -585,6 +585,76 @@ TEST_P(RenameRulesOnEveryVolume, AFoldStagedByAnotherProcessReplacesNothing) {
     }
 }
 
+// The steps' lines in the order told, temporary names as "T".
+class RecordedLines final : public renamer::RenameSteps {
+public:
+    void through_temporary_name(const std::string& from, const std::string&, const std::string& to) const override {
+        lines.push_back("through: " + from + " -> T -> " + to);
+    }
+    void before_unchecked_rename(const std::string& from, const std::string& to) const override {
+        lines.push_back("unchecked: " + from + " -> " + to);
+    }
+    void checked(const std::string& from, const std::string& to) const override {
+        lines.push_back("renamed: " + from + " -> " + to);
+    }
+    mutable std::vector<std::string> lines;
+};
+
+// A batch read back on a volume with its own spelling of 8.3 names: the
+// renames before the short name get their lines after the read, in order
+// with a line of the run's own met between them; the short name is found
+// under its own spelling and goes back with the rename after it, each told,
+// and the check fails for it. Nothing is told renamed that the folder does
+// not list.
+TEST(RenameRulesOnAVolumeWithItsOwnSpellingOfShortNames, ABatchIsReadBackBeforeItsLinesAndPutBackFromItsFirstMisplaced) {
+    auto volume = std::make_unique<FakeVolume>(every_volume_kind()[8]);
+    FakeVolume& fake = *volume;
+    ASSERT_STREQ(every_volume_kind()[8].name, "keeps_short_names_lower");
+    const std::vector<std::string> names{"notatki.text1", "notatki.text2", "notatki.text3", "notatki.text4",
+                                         "notatki.text5", "notatki.txt",   "notatki.text6"};
+    for (const std::string& name : names) fake.add_file(name, name);
+    const RecordedLines lines;
+    const renamer::Directory directory("/fake", std::move(volume), &lines);
+    directory.list();
+    const auto upper = [](const std::string& name) { return renamer::name_in_case(name, renamer::LetterCase::upper); };
+    // Two renames show the fold, a third tries a plain rename: each logged by the caller.
+    for (int i = 0; i < 3; ++i) EXPECT_FALSE(renamer::rename_entry_line_may_wait(directory, names[i], upper(names[i])));
+    std::vector<std::string> own;
+    const auto own_line = [&own](const std::string& name) { own.push_back(name); };
+    renamer::write_after_unchecked_renames(directory, "INNY", own_line);  // nothing waits: at once
+    EXPECT_EQ(own, std::vector<std::string>{"INNY"});
+    lines.lines.clear();
+    for (int i = 3; i < 7; ++i) {
+        EXPECT_TRUE(renamer::rename_entry_line_may_wait(directory, names[i], upper(names[i]))) << journal_of(fake);
+        if (i == 4) renamer::write_after_unchecked_renames(directory, "POMINIĘTY", own_line);
+    }
+    EXPECT_EQ(own, std::vector<std::string>{"INNY"});  // it waits behind the renames
+    try {
+        renamer::check_unchecked_renames(directory);
+        ADD_FAILURE() << "the short name reported as renamed";
+    } catch (const renamer::FsError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  std::string(std::strerror(EINVAL)) + ": '/fake/notatki.txt' -> '/fake/NOTATKI.TXT'");
+    }
+    EXPECT_EQ(own, (std::vector<std::string>{"INNY", "POMINIĘTY"}));
+    EXPECT_EQ(lines.lines, (std::vector<std::string>{
+                               "unchecked: notatki.text4 -> NOTATKI.TEXT4",
+                               "unchecked: notatki.text5 -> NOTATKI.TEXT5",
+                               "unchecked: notatki.txt -> NOTATKI.TXT",
+                               "unchecked: notatki.text6 -> NOTATKI.TEXT6",
+                               "renamed: notatki.text4 -> NOTATKI.TEXT4",
+                               "renamed: notatki.text5 -> NOTATKI.TEXT5",
+                               "through: NOTATKI.TXT -> T -> notatki.txt",
+                               "renamed: NOTATKI.TXT -> notatki.txt",
+                               "through: NOTATKI.TEXT6 -> T -> notatki.text6",
+                               "renamed: NOTATKI.TEXT6 -> notatki.text6",
+                           }))
+        << journal_of(fake);
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(fake.label_at(i < 5 ? upper(names[i]) : names[i]), names[i]) << journal_of(fake);
+    EXPECT_EQ(fake.names().size(), names.size()) << journal_of(fake);
+}
+
 // A change of case refused because its new name holds another entry (one
 // made after the listing, on a volume that keeps case) teaches the run
 // nothing: the next one in the same letters is refused the same way, and
