@@ -171,10 +171,12 @@ std::string untold(const Layout& layout, const std::string& directory, const Fak
         std::vector<std::string> allowed = t.also;
         allowed.push_back(t.name);
         if (killed && new_name_of.count(label)) {
+            for (const std::string& name : at->second) {
+                bool is_told = false;
+                for (const std::string& a : allowed) is_told = is_told || is_told_as(name, a);
+                untold_new_names += !is_told && is_told_as(name, new_name_of[label]);
+            }
             allowed.push_back(new_name_of[label]);
-            const bool told_so = std::find(allowed.begin(), allowed.end() - 1, new_name_of[label]) != allowed.end() - 1;
-            for (const std::string& name : at->second)
-                untold_new_names += !told_so && is_told_as(name, new_name_of[label]);
         }
         bool at_told_name = false;
         for (const std::string& name : at->second) {
