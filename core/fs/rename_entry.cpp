@@ -382,7 +382,9 @@ void check_names(const Directory& katalog, const std::string& stara_nazwa, const
 }
 
 // The rename by the full rule, or one plain rename read back at once.
-void rename_now(const Directory& katalog, const std::string& stara_nazwa, const std::string& nowa_nazwa) {
+// Inlined into each caller: on tmpfs and ext4 this is all a rename costs.
+[[gnu::always_inline]] inline void rename_now(const Directory& katalog, const std::string& stara_nazwa,
+                                              const std::string& nowa_nazwa) {
     if (stara_nazwa == nowa_nazwa) {
         if (!katalog.holds_entry(stara_nazwa)) throw_fs_error(ENOENT, katalog.path_of(stara_nazwa));
         return;
@@ -465,7 +467,8 @@ bool rename_entry_line_may_wait(const Directory& katalog, const std::string& sta
                 return true;
             }
         } else if (two_tested_steps_suffice(katalog, stara_nazwa, nowa_nazwa)) {
-            check_unchecked_renames(katalog);
+            // Its temporary-name line is told before the lines that wait, as
+            // the line before a plain rename is.
             Renamer renamer(katalog, stara_nazwa, nowa_nazwa, steps);
             renamer.test_each_step();
             renamer.move_through_temporary_name();

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <thread>
 #include "../volumes/mounted_volume.hpp"
 #include "core/names/case_mapping.hpp"
@@ -157,9 +158,15 @@ INSTANTIATE_TEST_SUITE_P(, CaseModeInLearntLetters,
 TEST_F(VolumeRun, UpperCaseOnAVolumeWithItsOwnSpellingOfShortNamesReportsNoRenameItDidNotGive) {
     mount(Kind::short_names_lower);
     if (IsSkipped()) return;
-    const Lines longer{"longername1.mp3", "longername2.mp3", "longername3.mp3", "longername4.mp3"};
-    for (const std::string& name : longer) volume->add_file(name, name);
+    const Lines longer{"longername5.mp3", "longername4.mp3", "longername3.mp3", "longername2.mp3", "longername1.mp3"};
+    // Made in this order, a tmpfs below lists the short name after four of
+    // the longer ones: the fold learnt from two, a plain rename tried on the
+    // third, the rest read back together.
+    volume->add_file(longer[0], longer[0]);
     volume->add_file("name.mp3", "name.mp3");
+    for (std::size_t i = 1; i < longer.size(); ++i) volume->add_file(longer[i], longer[i]);
+    const Lines listed = renamer::Directory(volume->path()).list();
+    const bool in_a_batch = std::find(listed.begin(), listed.end(), "name.mp3") - listed.begin() >= 3;
     run_mode(option_of(Mode::upper_case), volume->path());
     for (const std::string& line : entry_lines()) EXPECT_NE(line, "Zmieniono: name.mp3 -> NAME.MP3");
     const Lines names = volume->names();
@@ -177,6 +184,12 @@ TEST_F(VolumeRun, UpperCaseOnAVolumeWithItsOwnSpellingOfShortNamesReportsNoRenam
         const bool renamed = logged("Zmieniono: " + name + " -> " + upper);
         const bool put_back = logged("Zmieniono: " + upper + " -> " + name);
         EXPECT_EQ(volume->content_of(renamed && !put_back ? upper : name), name) << join_lines(lines);
+    }
+    if (in_a_batch) {
+        EXPECT_TRUE(logged("Zmieniam bez nazwy tymczasowej: name.mp3 -> NAME.MP3")) << join_lines(lines);
+        EXPECT_TRUE(logged("Zmieniono: NAME.MP3 -> name.mp3")) << join_lines(lines);
+    } else {
+        std::cout << "[ NOTE     ] the volume listed name.mp3 among the first three: no batch met\n";
     }
 }
 

@@ -59,6 +59,7 @@ public:
         if (!loop_device_.empty()) run("losetup -d " + loop_device_);
         std::error_code ignored;
         std::filesystem::remove_all(work_, ignored);
+        if (!backing_.empty()) std::filesystem::remove_all(backing_, ignored);
     }
     MountedVolume(const MountedVolume&) = delete;
     MountedVolume& operator=(const MountedVolume&) = delete;
@@ -117,8 +118,14 @@ private:
         case Kind::upper_case_only:
         case Kind::short_names_lower: {
             if (std::string(RENAME_FLAGS_REFUSED_FS).empty()) return "built without libfuse3";
-            const std::string backing = work_ + "/backing";
-            std::filesystem::create_directory(backing);
+            // On tmpfs where there is one, which lists a folder in the reverse
+            // order of its making, so that tests can set the order they meet.
+            std::string backing = work_ + "/backing";
+            std::string on_tmpfs = "/dev/shm/volume-backing-XXXXXX";
+            if (mkdtemp(on_tmpfs.data()) != nullptr)
+                backing = backing_ = on_tmpfs;
+            else
+                std::filesystem::create_directory(backing);
             mounting = std::string(RENAME_FLAGS_REFUSED_FS) + " " + quoted(backing) + " " + quoted(mount_point_) +
                        (racer_prefix.empty() ? "" : " " + quoted("--racer=" + racer_prefix)) +
                        (kind == Kind::case_folding ? " --case=fold" : "") +
@@ -149,7 +156,7 @@ private:
         return text;
     }
 
-    std::string work_, mount_point_, loop_device_;
+    std::string work_, mount_point_, loop_device_, backing_;
     bool mounted_ = false;
 };
 

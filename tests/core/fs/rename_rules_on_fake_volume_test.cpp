@@ -577,11 +577,15 @@ TEST_P(RenameRulesOnEveryVolume, AFoldStagedByAnotherProcessReplacesNothing) {
             } catch (const renamer::FsError& e) {
                 EXPECT_EQ(e.error_number(), EEXIST) << names[i];
             }
-            if (i >= staged) EXPECT_EQ(fake.label_at(to), kRacersLabel) << journal_of(fake);
+            if (i >= staged) {
+                EXPECT_EQ(fake.label_at(to), kRacersLabel) << journal_of(fake);
+            }
         }
         EXPECT_TRUE(fake.losses().empty()) << journal_of(fake);
-        if (!kind.no_replace_refused || !kind.hard_links_refused)
-            EXPECT_EQ(fake.calls(Call::rename) > 0 && !kind.no_replace_refused, false) << journal_of(fake);
+        // Only where the full rule itself ends in a test just before a plain rename.
+        if (!kind.no_replace_refused || !kind.hard_links_refused) {
+            EXPECT_EQ(fake.calls(Call::rename), 0) << journal_of(fake);
+        }
     }
 }
 
