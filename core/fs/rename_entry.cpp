@@ -375,6 +375,28 @@ void wait_for_check(const Directory& katalog, const std::string& stara_nazwa, co
     if (++unchecked.renames >= unchecked.batch) check_unchecked_renames(katalog);
 }
 
+// The rename as one plain rename or two tested steps whose line waits for
+// the read; false where neither applies.
+bool rename_letting_line_wait(const Directory& katalog, const RenameSteps& steps, const std::string& stara_nazwa,
+                              const std::string& nowa_nazwa) {
+    if (plain_rename_suffices(katalog, stara_nazwa, nowa_nazwa)) {
+        // Told first: should the program stop before the read, the log says
+        // that the entry is under one of the two names.
+        steps.before_unchecked_rename(stara_nazwa, nowa_nazwa);
+        if (!plain_rename_made(katalog, stara_nazwa, nowa_nazwa)) return false;
+    } else if (two_tested_steps_suffice(katalog, stara_nazwa, nowa_nazwa)) {
+        // Its temporary-name line is told before the lines that wait, as the
+        // line before a plain rename is.
+        Renamer renamer(katalog, stara_nazwa, nowa_nazwa, &steps);
+        renamer.test_each_step();
+        renamer.move_through_temporary_name();
+    } else {
+        return false;
+    }
+    wait_for_check(katalog, stara_nazwa, nowa_nazwa);
+    return true;
+}
+
 void check_names(const Directory& katalog, const std::string& stara_nazwa, const std::string& nowa_nazwa) {
     // A name with a separator would move the entry out of the directory.
     if (!is_plain_name(stara_nazwa) || !is_plain_name(nowa_nazwa))
@@ -458,22 +480,17 @@ bool rename_entry_line_may_wait(const Directory& katalog, const std::string& sta
     }
     const RenameSteps* steps = katalog.steps();
     if (steps != nullptr && stara_nazwa != nowa_nazwa) {
-        if (plain_rename_suffices(katalog, stara_nazwa, nowa_nazwa)) {
-            // Told first: should the program stop before the read, the log
-            // says that the entry is under one of the two names.
-            steps->before_unchecked_rename(stara_nazwa, nowa_nazwa);
-            if (plain_rename_made(katalog, stara_nazwa, nowa_nazwa)) {
-                wait_for_check(katalog, stara_nazwa, nowa_nazwa);
-                return true;
+        try {
+            if (rename_letting_line_wait(katalog, *steps, stara_nazwa, nowa_nazwa)) return true;
+        } catch (...) {
+            // This one failed (its line, or a step): those before it are
+            // read back and told first, as they would have been.
+            try {
+                check_unchecked_renames(katalog);
+            } catch (const std::exception&) {
+                // Their own failure put them back; this entry's is the one told.
             }
-        } else if (two_tested_steps_suffice(katalog, stara_nazwa, nowa_nazwa)) {
-            // Its temporary-name line is told before the lines that wait, as
-            // the line before a plain rename is.
-            Renamer renamer(katalog, stara_nazwa, nowa_nazwa, steps);
-            renamer.test_each_step();
-            renamer.move_through_temporary_name();
-            wait_for_check(katalog, stara_nazwa, nowa_nazwa);
-            return true;
+            throw;
         }
     }
     // Anything else is logged after the lines that wait.

@@ -596,12 +596,14 @@ public:
         lines.push_back("through: " + from + " -> T -> " + to);
     }
     void before_unchecked_rename(const std::string& from, const std::string& to) const override {
+        if (from == failing_before) throw renamer::FsError(EIO, "the log failed");
         lines.push_back("unchecked: " + from + " -> " + to);
     }
     void checked(const std::string& from, const std::string& to) const override {
         lines.push_back("renamed: " + from + " -> " + to);
     }
     mutable std::vector<std::string> lines;
+    std::string failing_before;  // the line told before this entry's rename fails
 };
 
 // A batch read back on a volume with its own spelling of 8.3 names: the
@@ -657,6 +659,31 @@ TEST(RenameRulesOnAVolumeWithItsOwnSpellingOfShortNames, ABatchIsReadBackBeforeI
     for (int i = 0; i < 7; ++i)
         EXPECT_EQ(fake.label_at(i < 5 ? upper(names[i]) : names[i]), names[i]) << journal_of(fake);
     EXPECT_EQ(fake.names().size(), names.size()) << journal_of(fake);
+}
+
+// The line told before a plain rename fails: nothing of that entry moved,
+// and the renames that wait before it are read back and told first, so that
+// no entry is left renamed behind that failure without its line.
+TEST(RenameRulesOnFatThroughFuse, ALineThatFailsBeforeAPlainRenameTellsThoseWaitingFirst) {
+    auto volume = std::make_unique<FakeVolume>(every_volume_kind()[4]);
+    FakeVolume& fake = *volume;
+    ASSERT_STREQ(every_volume_kind()[4].name, "fat_through_fuse");
+    const std::vector<std::string> names{"a.text1", "a.text2", "a.text3", "a.text4", "a.text5", "a.text6"};
+    for (const std::string& name : names) fake.add_file(name, name);
+    RecordedLines lines;
+    lines.failing_before = "a.text6";
+    const renamer::Directory directory("/fake", std::move(volume), &lines);
+    directory.list();
+    const auto upper = [](const std::string& name) { return renamer::name_in_case(name, renamer::LetterCase::upper); };
+    for (int i = 0; i < 3; ++i) EXPECT_FALSE(renamer::rename_entry_line_may_wait(directory, names[i], upper(names[i])));
+    lines.lines.clear();
+    for (int i = 3; i < 5; ++i) EXPECT_TRUE(renamer::rename_entry_line_may_wait(directory, names[i], upper(names[i])));
+    EXPECT_THROW(renamer::rename_entry_line_may_wait(directory, names[5], upper(names[5])), renamer::FsError);
+    EXPECT_EQ(lines.lines, (std::vector<std::string>{"unchecked: a.text4 -> A.TEXT4", "unchecked: a.text5 -> A.TEXT5",
+                                                     "renamed: a.text4 -> A.TEXT4", "renamed: a.text5 -> A.TEXT5"}))
+        << journal_of(fake);
+    EXPECT_EQ(fake.label_at("a.text6"), "a.text6") << journal_of(fake);
+    EXPECT_TRUE(directory.unchecked_renames().waiting.empty());
 }
 
 // A change of case refused because its new name holds another entry (one
