@@ -25,13 +25,17 @@ namespace renamer {
 // through a temporary name just before it is made.
 void rename_entry(const Directory& katalog, const std::string& stara_nazwa, const std::string& nowa_nazwa);
 
-// The same for a run that lets a line wait (the case modes): where the
-// rename is that one plain rename and the directory has RenameSteps, the
-// steps are told of it first (before_unchecked_rename), it is made, and its
+// The same for a run that lets a line wait (the case modes), where the
+// directory has RenameSteps: where the rename is that one plain rename, the
+// steps are told of it first (before_unchecked_rename) and it is made; where
+// a plain rename to another spelling is not made on such a volume (fusefat,
+// or one seen not to give it), a change of case goes through a temporary
+// name, told first, by two steps each tested just before. Either way its
 // spelling is read back later with others, its line then written through
 // the steps (check_unchecked_renames); answers true then, and the caller
 // writes no line. Any other rename first checks those that wait, then goes
-// as rename_entry does, and answers false: the caller writes its line.
+// as rename_entry does, and answers false: the caller writes its line. One
+// that fails checks those that wait before its failure is thrown.
 bool rename_entry_line_may_wait(const Directory& katalog, const std::string& stara_nazwa, const std::string& nowa_nazwa);
 
 // Reads the directory once for the plain renames whose lines wait, and
@@ -42,7 +46,8 @@ bool rename_entry_line_may_wait(const Directory& katalog, const std::string& sta
 // for it ("Invalid argument", or the read's error), ending with where an
 // entry that could not go back stayed. A line that cannot be written sends
 // its entry and every later one back the same way, and its failure is
-// thrown. A run calls it at its end; the steps' other moves call it first.
+// thrown. A run calls it at its end; rename_entry_line_may_wait calls it
+// before any rename whose line does not wait.
 void check_unchecked_renames(const Directory& katalog);
 
 // A line of the run's own about the entry `name` (one passed over):
