@@ -107,7 +107,9 @@ void FileRenamerApp::setup_gui() {
         radios->addWidget(radio, 0, Qt::AlignLeft);
         radios->addSpacing(5);
         QObject::connect(radio, &QRadioButton::toggled, options_frame, [this, radio](bool checked) {
-            if (checked) selected_option_ = radio->property("option_value").toString();
+            guarded([&] {
+                if (checked) selected_option_ = radio->property("option_value").toString();
+            });
         });
     }
     options->addStretch(1);
@@ -133,7 +135,9 @@ void FileRenamerApp::setup_gui() {
     set_status(QStringLiteral("Status: Oczekiwanie na wybór katalogu..."), "blue");
 
     // Qt does not carry exceptions through its event loop: a failure that
-    // escapes a handler is reported here and the window goes on.
+    // escapes a handler is reported here and the window goes on. Every
+    // handler the window connects goes through guarded(), the radio
+    // buttons' above too.
     QObject::connect(choose_button, &QPushButton::clicked, &master, [this] { guarded([this] { select_directory(); }); });
     QObject::connect(start_button, &QPushButton::clicked, &master, [this] { guarded([this] { start_renaming(); }); });
 }
@@ -185,10 +189,6 @@ void FileRenamerApp::start_renaming() {
     run_under_way_ = false;
     close_after_run_->run_ended();
 }
-
-QString FileRenamerApp::status_text() const { return status_label->text(); }
-
-QString FileRenamerApp::status_colour() const { return status_label->colour_name(); }
 
 void FileRenamerApp::set_selected_path(const QString& path) {
     selected_path_ = path;

@@ -41,11 +41,6 @@ public:
     void zmien_na_male_litery(const QString& katalog);
     void zmien_na_wielkie_litery(const QString& katalog);
 
-    QString selected_path() const { return selected_path_; }
-    QString selected_option() const { return selected_option_; }
-    QString status_text() const;
-    QString status_colour() const;
-
 private:
     void set_selected_path(const QString& path);
     void set_status(const QString& text, const char* colour);
@@ -91,7 +86,7 @@ private:
     // change the directory under it.
     bool run_under_way_ = false;
     // From a run's start to its end (its box, or a failure that left it).
-    std::optional<HeldSignals> held_signals_;
+    std::optional<renamer::HeldSignals> held_signals_;
     std::unique_ptr<CloseAfterRun> close_after_run_;
     std::chrono::steady_clock::time_point events_processed_at_;
 };

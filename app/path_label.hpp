@@ -10,8 +10,6 @@ class PathLabel : public QLabel {
 public:
     PathLabel(int wrap_length, QWidget* parent = nullptr);
     void set_path(const QString& path);
-    // The lines the path is drawn in, top to bottom.
-    const QStringList& drawn_lines() const { return lines_; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

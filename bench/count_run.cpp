@@ -41,6 +41,7 @@
 #include "scratch_dir.hpp"
 #include "window_harness.hpp"
 #include "workload.hpp"
+#include "tests/support/gui/mode_names.hpp"
 
 using namespace bench;
 
@@ -79,9 +80,9 @@ Options parse_options(int argc, char** argv) {
     return options;
 }
 
-std::string mode_label(const RenameMode& mode) { return std::string("mode ") + mode.english_name; }
-std::string floor_label(const RenameMode& mode) { return std::string("floor ") + mode.english_name; }
-std::string rule_label(const RenameMode& mode) { return std::string("rule ") + mode.english_name; }
+std::string mode_label(const RenameMode& mode) { return std::string("mode ") + english_name(mode); }
+std::string floor_label(const RenameMode& mode) { return std::string("floor ") + english_name(mode); }
+std::string rule_label(const RenameMode& mode) { return std::string("rule ") + english_name(mode); }
 bool is_performer_mode(const RenameMode& mode) { return &mode == &mode_named("performer_pattern"); }
 
 // The text work a mode does per name, alone: mode 1's performer rule with the

@@ -1,4 +1,5 @@
 #include "data_set.hpp"
+#include "tests/support/gui/mode_names.hpp"
 
 #include <cstdio>
 #include <stdexcept>
@@ -30,7 +31,7 @@ std::string numbered(const char* format, std::size_t i) {
 }
 
 std::string renamed_line(const std::string& from, const std::string& to) {
-    return std::string(kRenamedLine) + from + std::string(kRenamedArrow) + to;
+    return std::string(renamer::kRenamedLine) + from + std::string(renamer::kRenamedArrow) + to;
 }
 
 PlannedEntry renamed(std::string name, std::string new_name) {
@@ -88,7 +89,7 @@ DataSet performer_names(std::size_t n) {
             set.entries.push_back(kept(number + " okładka " + index + ".jpg", ""));
         } else if (i % 20 == 17) {
             std::string name = number + " Piosenka bez wykonawcy " + index + ".mp3";
-            std::string line = std::string(kPerformerPatternLog.skip_prefix) + name;
+            std::string line = std::string(renamer::kPerformerPatternLog.skip_prefix) + name;
             set.entries.push_back(kept(std::move(name), std::move(line)));
         } else {
             const Performer& performer = performer_of(i);
@@ -102,7 +103,7 @@ DataSet performer_names(std::size_t n) {
 // The lower- and upper-case data differ only in the target form and its skip line.
 static DataSet case_names(std::size_t n, const RenameMode& mode, std::string CaseForms::*target,
                           CaseForms (*forms_of)(std::size_t) = case_forms) {
-    const ModeLogTexts& texts = *mode.log_texts;
+    const renamer::ModeLogTexts& texts = *mode.log_texts;
     DataSet set{&mode, {}};
     set.entries.reserve(n);
     for (std::size_t i = 0; i < n; ++i) {
@@ -154,7 +155,7 @@ DataSet tagged_mp3_files(std::size_t n) {
 }
 
 DataSet data_for(const RenameMode& mode, std::size_t n) {
-    const std::string_view name = mode.english_name;
+    const std::string_view name = english_name(mode);
     if (name == "performer_pattern") return performer_names(n);
     if (name == "id3_tags") return tagged_mp3_files(n);
     if (name == "lower_case") return lower_case_names(n);

@@ -80,7 +80,7 @@ Accounting account_for_run(const RenameMode& mode, const std::string& dir, const
     auto discrepancy = [&](std::string text) {
         if (result.discrepancies.size() < 20) result.discrepancies.push_back(std::move(text));
     };
-    const ModeLogTexts& texts = *mode.log_texts;
+    const renamer::ModeLogTexts& texts = *mode.log_texts;
 
     std::unordered_map<std::string, unsigned> outcome_of;  // snapshot name -> the outcome its lines show
     for (const auto& [inode, name] : before) outcome_of[name] = 0;
@@ -99,17 +99,18 @@ Accounting account_for_run(const RenameMode& mode, const std::string& dir, const
         // Names with control characters are logged escaped; read them back.
         const std::string line = renamer::log_unescaped(log[i]);
         // A rename whose own line was lost is told by a line of its own.
-        const std::size_t rename_prefix = starts_with(line, kRenamedLine)             ? kRenamedLine.size()
-                                          : starts_with(line, kRenamedWithoutItsLine) ? kRenamedWithoutItsLine.size()
-                                                                                      : 0;
+        const std::size_t rename_prefix = starts_with(line, renamer::kRenamedLine) ? renamer::kRenamedLine.size()
+                                          : starts_with(line, renamer::kRenamedWithoutItsLine)
+                                              ? renamer::kRenamedWithoutItsLine.size()
+                                              : 0;
         if (rename_prefix != 0) {
-            const std::size_t arrow = line.find(kRenamedArrow, rename_prefix);
+            const std::size_t arrow = line.find(renamer::kRenamedArrow, rename_prefix);
             if (arrow == std::string::npos) {
                 discrepancy("a success line without an arrow: " + line);
                 continue;
             }
             const std::string from = line.substr(rename_prefix, arrow - rename_prefix);
-            const std::string to = line.substr(arrow + kRenamedArrow.size());
+            const std::string to = line.substr(arrow + renamer::kRenamedArrow.size());
             std::string why;
             if (!replay.rename(from, to, why)) discrepancy("the log " + why);
             // In the ID3 mode a line for an image renames it along with its MP3 file.

@@ -12,21 +12,13 @@
 #include <unistd.h>
 
 #include "mp3_bytes.hpp"
+#include "tests/support/file_writes.hpp"
 
 namespace bench {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-void write_file(const std::string& path, const std::string& content) {
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    require(fd >= 0, "cannot create " + path + ": " + std::strerror(errno));
-    const bool written =
-        content.empty() || write(fd, content.data(), content.size()) == static_cast<ssize_t>(content.size());
-    close(fd);
-    require(written, "cannot write " + path);
-}
 
 // Just the signature: the mode never reads an image.
 const std::string kPngSignature("\x89PNG\r\n\x1a\n", 8);
@@ -67,16 +59,16 @@ void create_entries(const std::string& dir, const DataSet& set) {
         const std::string path = dir + "/" + entry.name;
         switch (entry.kind) {
         case Kind::empty_file:
-            write_file(path, "");
+            write_new_file(path, "");
             break;
         case Kind::mp3_file:
-            write_file(path, mp3_file(entry.performer, entry.title));
+            write_new_file(path, mp3_file(entry.performer, entry.title));
             break;
         case Kind::folder:
             require(mkdir(path.c_str(), 0755) == 0, "cannot create folder " + path);
             break;
         }
-        if (!entry.image_name.empty()) write_file(dir + "/" + entry.image_name, kPngSignature);
+        if (!entry.image_name.empty()) write_new_file(dir + "/" + entry.image_name, kPngSignature);
     }
 }
 

@@ -10,6 +10,8 @@
 
 #include "mp3_bytes.hpp"
 #include "scratch_dir.hpp"
+#include "tests/support/file_writes.hpp"
+#include "tests/support/gui/mode_names.hpp"
 
 namespace bench {
 
@@ -218,19 +220,10 @@ std::vector<StressEntry> case_entries(bool lower, std::size_t n) {
     return entries;
 }
 
-void write_file(const std::string& path, const std::string& content) {
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    require(fd >= 0, "cannot create " + path + ": " + std::strerror(errno));
-    const bool written =
-        content.empty() || write(fd, content.data(), content.size()) == static_cast<ssize_t>(content.size());
-    close(fd);
-    require(written, "cannot write " + path);
-}
-
 }  // namespace
 
 std::vector<StressEntry> stress_entries(const RenameMode& mode, std::size_t n) {
-    const std::string_view name = mode.english_name;
+    const std::string_view name = english_name(mode);
     if (name == "performer_pattern") return performer_entries(n);
     if (name == "id3_tags") return tag_entries(n);
     if (name == "lower_case" || name == "upper_case") return case_entries(name == "lower_case", n);
@@ -242,15 +235,15 @@ void create_stress_entries(const std::string& dir, const std::vector<StressEntry
         const std::string path = dir + "/" + e.name;
         switch (e.kind) {
         case StressKind::file:
-            write_file(path, e.content);
+            write_new_file(path, e.content);
             break;
         case StressKind::mp3:
             if (e.performer_only)
-                write_file(path, id3v23_tag({{"TPE1", e.performer}}) + mpeg_frames());
+                write_new_file(path, id3v23_tag({{"TPE1", e.performer}}) + mpeg_frames());
             else if (e.performer.empty())
-                write_file(path, mpeg_frames());
+                write_new_file(path, mpeg_frames());
             else
-                write_file(path, mp3_file(e.performer, e.title));
+                write_new_file(path, mp3_file(e.performer, e.title));
             break;
         case StressKind::folder:
             require(mkdir(path.c_str(), 0755) == 0, "cannot create folder " + path);

@@ -24,6 +24,7 @@
 #include "scratch_dir.hpp"
 #include "stress_data.hpp"
 #include "window_harness.hpp"
+#include "tests/support/gui/mode_names.hpp"
 
 using namespace bench;
 
@@ -56,7 +57,7 @@ Options parse_options(int argc, char** argv) {
 // One mode on a fresh directory; true when every entry is accounted for.
 bool stress(const RenameMode& mode, std::size_t n, WindowHarness& window, LogFile& log) {
     const std::vector<StressEntry> planned = stress_entries(mode, n);
-    ScratchDir scratch(std::string("stress-") + mode.english_name);
+    ScratchDir scratch(std::string("stress-") + english_name(mode));
     create_stress_entries(scratch.path(), planned);
     const auto before = inventory(scratch.path());
     log.clear();
@@ -85,7 +86,7 @@ bool stress(const RenameMode& mode, std::size_t n, WindowHarness& window, LogFil
 // A small run of the mode first, unmeasured: the libraries load their data
 // and fill their caches there, so that the measured run's heap is its own.
 void warm_up(const RenameMode& mode, WindowHarness& window, LogFile& log) {
-    ScratchDir scratch(std::string("stress-warm-up-") + mode.english_name);
+    ScratchDir scratch(std::string("stress-warm-up-") + english_name(mode));
     create_stress_entries(scratch.path(), stress_entries(mode, 500));
     window.run(mode, scratch.path());
     log.clear();

@@ -54,6 +54,7 @@
 #include "run_check.hpp"
 #include "scratch_dir.hpp"
 #include "window_harness.hpp"
+#include "tests/support/gui/mode_names.hpp"
 
 extern char** environ;
 
@@ -287,7 +288,7 @@ class VolumeWorkload {
 public:
     VolumeWorkload(const Volume& volume, const RenameMode& mode, std::size_t n, WindowHarness& window, LogFile& log)
         : set_(data_on(volume.kind(), mode, n)),
-          dir_(volume.point() + "/" + mode.english_name + "-" + std::to_string(n)), window_(window), log_(log) {
+          dir_(volume.point() + "/" + english_name(mode) + "-" + std::to_string(n)), window_(window), log_(log) {
         require(mkdir(dir_.c_str(), 0755) == 0, "cannot create " + dir_ + ": " + std::strerror(errno));
         // One by one, so that a signal can stop a slow volume between two.
         for (const PlannedEntry& entry : set_.entries) {

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "command_line.hpp"
+#include "tests/support/gui/mode_names.hpp"
 
 namespace bench {
 
@@ -34,7 +35,7 @@ std::vector<const RenameMode*> modes_numbered(const std::string& numbers) {
 }
 
 std::string mode_title(const RenameMode& mode) {
-    return std::to_string(&mode - kRenameModes.data() + 1) + " " + mode.english_name;
+    return std::to_string(&mode - kRenameModes.data() + 1) + " " + english_name(mode);
 }
 
 bool is_id3_mode(const RenameMode& mode) { return &mode == &mode_named("id3_tags"); }

@@ -1,9 +1,10 @@
 #include "workload.hpp"
+#include "tests/support/gui/mode_names.hpp"
 
 namespace bench {
 
 Workload::Workload(const RenameMode& mode, std::size_t n, WindowHarness& window, LogFile& log)
-    : mode_(mode), set_(data_for(mode, n)), scratch_(std::string("bench-") + mode.english_name), window_(window),
+    : mode_(mode), set_(data_for(mode, n)), scratch_(std::string("bench-") + english_name(mode)), window_(window),
       log_(log) {
     create_entries(dir(), set_);
     require(sorted_names(dir()) == names_before(set_), "the data was not created as planned");

@@ -1,62 +1,70 @@
-// The ID3 reader on hostile files: it returns tags or refuses with Id3Error or
-// FsError, never crashes or hangs, never changes the file, and every value it
-// returns is well-formed text. Every file it reads is parsed by TagLib too,
-// and the two must agree where no row of the divergence table
+// The ID3 reader on hostile files, read from memory: it returns tags or
+// refuses with Id3Error or FsError, never crashes or hangs, and every value it
+// returns is well-formed text. Every input is parsed by TagLib too, and the
+// two must agree where no row of the divergence table
 // (tests/reference/taglib_reference.cpp) explains the difference.
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <fcntl.h>
+#include <cstdio>
+#include <memory>
 #include <string>
-#include <unistd.h>
+#include <string_view>
+#include <sys/stat.h>
+#include <vector>
 
+#include "core/fs/byte_source.hpp"
+#include "core/fs/directory.hpp"
 #include "core/fs/fs_error.hpp"
+#include "core/fs/volume.hpp"
 #include "core/id3/id3_reader.hpp"
 #include "fuzz_checks.hpp"
 #include "taglib_reference.hpp"
 
 namespace {
 
-std::string scratch_directory;
-std::string scratch_path;
+// A directory in memory holding the input as its one MP3 file, which the
+// reader reads through the directory and its volume as a run reads a file.
+class InputVolume final : public renamer::Volume {
+public:
+    static constexpr const char* kName = "input.mp3";
 
-void remove_scratch() {
-    unlink(scratch_path.c_str());
-    rmdir(scratch_directory.c_str());
-}
+    explicit InputVolume(std::string_view bytes) : bytes_(bytes) {}
 
-// One MP3-named file in a private directory, rewritten for every input and
-// removed when the fuzzer exits.
-const std::string& scratch_file() {
-    if (scratch_path.empty()) {
-        scratch_directory = "/tmp/renamer-fuzz-id3-XXXXXX";
-        fuzz::require(mkdtemp(scratch_directory.data()) != nullptr, "a scratch directory can be made");
-        scratch_path = scratch_directory + "/fuzz.mp3";
-        std::atexit(remove_scratch);
+    int list(std::vector<std::string>& names, const std::string*) override {
+        names.emplace_back(kName);
+        return 0;
     }
-    return scratch_path;
-}
-
-void write_file(const std::string& path, std::string_view bytes) {
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    fuzz::require(fd >= 0, "the scratch file can be written");
-    for (size_t done = 0; done < bytes.size();) {
-        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        fuzz::require(n > 0, "the scratch file takes the input");
-        done += static_cast<size_t>(n);
+    int status(const char* name, struct stat& info, renamer::Links) override {
+        if (std::string_view(name) != kName) return ENOENT;
+        describe(info);
+        return 0;
     }
-    close(fd);
-}
+    // Nothing changes the input.
+    int rename_no_replace(const char*, const char*) override { return EROFS; }
+    int rename(const char*, const char*) override { return EROFS; }
+    int link(const char*, const char*) override { return EROFS; }
+    int unlink(const char*) override { return EROFS; }
+    int open_for_reading(const char* name, renamer::OpenedFile& opened, struct stat& info) override {
+        if (std::string_view(name) != kName) return ENOENT;
+        describe(info);
+        opened.open(std::make_shared<renamer::MemoryBytes>(bytes_));
+        return 0;
+    }
+    bool change_times_tell_rewrites() override { return true; }
+    // It renames nothing.
+    bool may_hang_on_rename_to_another_spelling() override { return false; }
 
-std::string read_file(const std::string& path) {
-    std::string content;
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    fuzz::require(fd >= 0, "the scratch file can be read back");
-    char buffer[65536];
-    for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) content.append(buffer, static_cast<size_t>(n));
-    close(fd);
-    return content;
-}
+private:
+    void describe(struct stat& info) const {
+        info = {};
+        info.st_mode = S_IFREG | 0444;
+        info.st_size = static_cast<off_t>(bytes_.size());
+        info.st_nlink = 1;
+    }
+
+    std::string_view bytes_;
+};
 
 // Well-formed UTF-16: ICU's strict conversion to UTF-8 refuses a lone surrogate.
 bool is_well_formed(const icu::UnicodeString& text) {
@@ -72,12 +80,8 @@ void check_values(const renamer::Id3Tags& tags) {
     }
 }
 
-void compare_with_taglib(const std::string& path, std::string_view bytes) {
-    static renamer::Id3Reader reader;
-    taglib_reference::Reading ours;
-    std::string refusal;
-    if (!taglib_reference::read_with_reader(reader, path, ours, refusal)) return;
-    const std::string difference = taglib_reference::unexplained_difference_in_file(path, bytes, ours);
+void compare_with_taglib(std::string_view bytes, const taglib_reference::Reading& ours) {
+    const std::string difference = taglib_reference::unexplained_difference_in_bytes(bytes, ours);
     if (!difference.empty()) std::fprintf(stderr, "%s\n", difference.c_str());
     fuzz::require(difference.empty(), "the reader and TagLib agree, or the divergence table says why not");
 }
@@ -86,22 +90,20 @@ void compare_with_taglib(const std::string& path, std::string_view bytes) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view bytes = fuzz::bytes_of(data, size);
-    const std::string& path = scratch_file();
-    write_file(path, bytes);
     // One reader for all inputs, as a run keeps one: what one file leaves in
     // its buffers must not change the next file's result.
     static renamer::Id3Reader reader;
-    const std::size_t slash = path.rfind('/');
     try {
-        const renamer::Id3Tags tags = reader.read(renamer::Directory(path.substr(0, slash)), path.substr(slash + 1));
+        const renamer::Directory directory("/fuzz",
+                                           [bytes](const std::string&) { return std::make_unique<InputVolume>(bytes); });
+        const renamer::Id3Tags tags = reader.read(directory, InputVolume::kName);
         check_values(tags);
-        compare_with_taglib(path, bytes);
+        compare_with_taglib(bytes, taglib_reference::reading_of(tags));
     } catch (const renamer::Id3Error&) {
     } catch (const renamer::FsError&) {
     } catch (const std::exception& e) {
         std::fprintf(stderr, "unexpected %s\n", e.what());
         fuzz::require(false, "the reader refuses only with Id3Error or FsError");
     }
-    fuzz::require(read_file(path) == bytes, "the reader leaves the file's content as it was");
     return 0;
 }

@@ -11,18 +11,18 @@
 #include "core/fs/temporary_name_line.hpp"
 
 struct FileRenamerApp::CaseModeTexts {
-    const ModeLogTexts& log;
+    const renamer::ModeLogTexts& log;
     QString in_progress;
     renamer::LetterCase mapping;
 };
 
 void FileRenamerApp::zmien_na_male_litery(const QString& katalog) {
-    run_case_conversion(katalog, {kLowerCaseLog, QStringLiteral("Status: Trwa zmiana na małe litery..."),
+    run_case_conversion(katalog, {renamer::kLowerCaseLog, QStringLiteral("Status: Trwa zmiana na małe litery..."),
                                   renamer::LetterCase::lower});
 }
 
 void FileRenamerApp::zmien_na_wielkie_litery(const QString& katalog) {
-    run_case_conversion(katalog, {kUpperCaseLog, QStringLiteral("Status: Trwa zmiana na wielkie litery..."),
+    run_case_conversion(katalog, {renamer::kUpperCaseLog, QStringLiteral("Status: Trwa zmiana na wielkie litery..."),
                                   renamer::LetterCase::upper});
 }
 
@@ -50,7 +50,7 @@ void FileRenamerApp::run_case_conversion(const QString& katalog, const CaseModeT
                 ++zmieniono_plikow;
                 continue;
             }
-            if (const auto failure = log_rename_or_put_back(otwarty_katalog, nazwa_pliku, nowa_nazwa, log)) {
+            if (const auto failure = renamer::log_rename_or_put_back(otwarty_katalog, nazwa_pliku, nowa_nazwa, log)) {
                 fail_run(*failure);
                 return;
             }

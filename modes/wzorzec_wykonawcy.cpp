@@ -11,7 +11,7 @@
 #include "core/fs/temporary_name_line.hpp"
 
 void FileRenamerApp::zmien_na_wzorzec_wykonawcy(const QString& katalog) {
-    begin_run(katalog, kPerformerPatternLog.opening_line, QStringLiteral("Status: Trwa zmiana nazw..."));
+    begin_run(katalog, renamer::kPerformerPatternLog.opening_line, QStringLiteral("Status: Trwa zmiana nazw..."));
     long long zmieniono_plikow = 0;
     const renamer::TemporaryNameLine kroki(log_);
     const renamer::Directory otwarty_katalog(directory_bytes(katalog), open_volume_, &kroki);
@@ -25,18 +25,18 @@ void FileRenamerApp::zmien_na_wzorzec_wykonawcy(const QString& katalog) {
         if (!renamer::has_mp3_suffix(nazwa_pliku)) continue;
         const auto nowa = wzorzec.new_name(renamer::decode_name(nazwa_pliku));
         if (!nowa) {
-            log_line({kPerformerPatternLog.skip_prefix, nazwa_pliku});
+            log_line({renamer::kPerformerPatternLog.skip_prefix, nazwa_pliku});
             continue;
         }
         renamer::encode_name(*nowa, nowa_nazwa);
         try {
             renamer::rename_entry(otwarty_katalog, nazwa_pliku, nowa_nazwa);
         } catch (const std::exception& e) {
-            log_line({kPerformerPatternLog.failure_prefix, nazwa_pliku, ": ", e.what()});
+            log_line({renamer::kPerformerPatternLog.failure_prefix, nazwa_pliku, ": ", e.what()});
             continue;
         }
-        if (const auto failure = log_rename_or_put_back(otwarty_katalog, nazwa_pliku, nowa_nazwa, log))
-            log_line({kPerformerPatternLog.failure_prefix, nazwa_pliku, ": ", *failure});
+        if (const auto failure = renamer::log_rename_or_put_back(otwarty_katalog, nazwa_pliku, nowa_nazwa, log))
+            log_line({renamer::kPerformerPatternLog.failure_prefix, nazwa_pliku, ": ", *failure});
         else
             ++zmieniono_plikow;
     }

@@ -72,7 +72,7 @@ void put_image_back(const renamer::Directory& katalog, Nazwy& nazwy, const Write
         renamer::rename_entry(katalog, nazwy.nowa_nazwa_png, nazwy.nazwa_pliku_png);
         // Where the way back cannot be logged the image goes forward again,
         // to the name its logged line gives.
-        log_rename_or_put_back(katalog, nazwy.nowa_nazwa_png, nazwy.nazwa_pliku_png, log);
+        renamer::log_rename_or_put_back(katalog, nazwy.nowa_nazwa_png, nazwy.nazwa_pliku_png, log);
     } catch (const std::exception&) {
     }
 }
@@ -92,7 +92,7 @@ void rename_with_image(const renamer::Directory& katalog, const std::string& naz
     const std::string& nowa_nazwa_png =
         nazwy.nowa_nazwa_png.assign(nowa_nazwa_mp3, 0, nowa_nazwa_mp3.size() - 4).append(".png");
     renamer::rename_entry(katalog, nazwa_pliku_png, nowa_nazwa_png);
-    if (const auto failure = log_rename_or_put_back(katalog, nazwa_pliku_png, nowa_nazwa_png, log))
+    if (const auto failure = renamer::log_rename_or_put_back(katalog, nazwa_pliku_png, nowa_nazwa_png, log))
         throw std::runtime_error(*failure);
     try {
         renamer::rename_entry(katalog, nazwa_pliku, nowa_nazwa_mp3);
@@ -109,7 +109,7 @@ template <typename WriteLine>
 bool rename_from_tags(const renamer::Directory& katalog, const std::string& nazwa_pliku, const PlikZTagami& plik,
                       Nazwy& nazwy, const WriteLine& log) {
     if (!plik.ma_tagi) {
-        log({kId3TagsLog.skip_prefix, nazwa_pliku, kId3TagsLog.skip_suffix});
+        log({renamer::kId3TagsLog.skip_prefix, nazwa_pliku, renamer::kId3TagsLog.skip_suffix});
         return false;
     }
     renamer::companion_image_name(nazwa_pliku, nazwy.nazwa_pliku_png);
@@ -145,7 +145,8 @@ PlikZTagami name_at_turn(renamer::ReadAhead<PlikZTagami>& read_ahead, const rena
 }  // namespace
 
 void FileRenamerApp::zmien_na_wzorzec_z_tagow(const QString& katalog) {
-    begin_run(katalog, kId3TagsLog.opening_line, QStringLiteral("Status: Trwa zmiana nazw na podstawie tagów..."));
+    begin_run(katalog, renamer::kId3TagsLog.opening_line,
+              QStringLiteral("Status: Trwa zmiana nazw na podstawie tagów..."));
     long long zmieniono_plikow = 0;
     const renamer::TemporaryNameLine kroki(log_);
     const renamer::Directory katalog_wpisow(directory_bytes(katalog), open_volume_, &kroki);
@@ -181,11 +182,11 @@ void FileRenamerApp::zmien_na_wzorzec_z_tagow(const QString& katalog) {
             plik = name_at_turn(tagi, katalog_wpisow, *nazwa_pliku, czytnik_na_miejscu, nazwy);
             if (!rename_from_tags(katalog_wpisow, *nazwa_pliku, plik, nazwy, log)) continue;
         } catch (const std::exception& e) {
-            log_line({kId3TagsLog.failure_prefix, *nazwa_pliku, ": ", e.what()});
+            log_line({renamer::kId3TagsLog.failure_prefix, *nazwa_pliku, ": ", e.what()});
             continue;
         }
-        if (const auto failure = log_rename_or_put_back(katalog_wpisow, *nazwa_pliku, plik.nowa_nazwa_mp3, log))
-            log_line({kId3TagsLog.failure_prefix, *nazwa_pliku, ": ", *failure});
+        if (const auto failure = renamer::log_rename_or_put_back(katalog_wpisow, *nazwa_pliku, plik.nowa_nazwa_mp3, log))
+            log_line({renamer::kId3TagsLog.failure_prefix, *nazwa_pliku, ": ", *failure});
         else
             ++zmieniono_plikow;
     }

@@ -4,6 +4,7 @@
 //
 //     window_screenshot DIRECTORY OUTPUT.png
 #include <QApplication>
+#include <QLabel>
 #include <QPushButton>
 #include <QWidget>
 #include <QWindow>
@@ -12,6 +13,7 @@
 
 #include "app/dialogs.hpp"
 #include "app/file_renamer_app.hpp"
+#include "app/status_label.hpp"
 #include "core/log/console_log.hpp"
 
 namespace {
@@ -54,8 +56,11 @@ int main(int argc, char* argv[]) {
     press(window, QStringLiteral("Wybierz katalog"));
     press(window, QStringLiteral("Rozpocznij zmianę nazw"));
     QApplication::processEvents();
-    if (app.status_colour() != QLatin1String("green")) {
-        std::fprintf(stderr, "the run did not finish: %s\n", app.status_text().toUtf8().constData());
+    // The status line, found as a user finds it: green once the run is done.
+    const auto* status = dynamic_cast<StatusLabel*>(window.findChild<QLabel*>(QStringLiteral("status_label")));
+    if (status == nullptr || status->colour_name() != QLatin1String("green")) {
+        std::fprintf(stderr, "the run did not finish: %s\n",
+                     status != nullptr ? status->text().toUtf8().constData() : "no status line");
         return 1;
     }
     if (!window.grab().save(QString::fromLocal8Bit(argv[2]))) {

@@ -115,9 +115,9 @@ int DescriptorVolume::link(const char* from, const char* to) {
 
 int DescriptorVolume::unlink(const char* name) { return outcome(unlinkat(fd_.get(), name, 0)); }
 
-int DescriptorVolume::open_for_reading(const char* name, FileDescriptor& opened, struct stat& info) {
+int DescriptorVolume::open_for_reading(const char* name, OpenedFile& opened, struct stat& info) {
     int error = 0;
-    opened = open_regular_file(fd_.get(), name, info, error);
+    opened.open(open_regular_file(fd_.get(), name, info, error));
     return error;
 }
 

@@ -18,7 +18,7 @@ public:
     int rename(const char* from, const char* to) override;
     int link(const char* from, const char* to) override;
     int unlink(const char* name) override;
-    int open_for_reading(const char* name, FileDescriptor& opened, struct stat& info) override;
+    int open_for_reading(const char* name, OpenedFile& opened, struct stat& info) override;
     bool change_times_tell_rewrites() override;
     bool may_hang_on_rename_to_another_spelling() override;
 

@@ -10,13 +10,8 @@ std::unique_ptr<Volume> open_descriptor_volume(const std::string& path) {
     return std::make_unique<DescriptorVolume>(path);
 }
 
-Directory::Directory(std::string path) : path_(std::move(path)), volume_(open_descriptor_volume(path_)) {}
-
 Directory::Directory(std::string path, const VolumeOpener& open, const RenameSteps* steps)
     : path_(std::move(path)), volume_(open(path_)), steps_(steps) {}
-
-Directory::Directory(std::string path, std::unique_ptr<Volume> volume, const RenameSteps* steps)
-    : path_(std::move(path)), volume_(std::move(volume)), steps_(steps) {}
 
 // Both ways, so that letters with two lower-case forms (σ, ς) match too.
 bool Directory::same_letters_in_any_case(const std::string& a, const std::string& b) {
@@ -70,10 +65,8 @@ std::optional<FileIdentity> Directory::identity(const std::string& name) const {
     return identity_of(info);
 }
 
-FileDescriptor Directory::open_for_reading(const std::string& name, struct stat& info) const {
-    FileDescriptor opened;
+void Directory::open_for_reading(const std::string& name, OpenedFile& opened, struct stat& info) const {
     if (const int error = volume_->open_for_reading(name.c_str(), opened, info)) throw_fs_error(error, path_of(name));
-    return opened;
 }
 
 bool Directory::change_times_tell_rewrites() const { return volume_->change_times_tell_rewrites(); }

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "core/fs/case_rename_facts.hpp"
-#include "core/fs/file_descriptor.hpp"
+#include "core/fs/byte_source.hpp"
 #include "core/fs/file_identity.hpp"
 #include "core/fs/known_names.hpp"
 #include "core/fs/rename_steps.hpp"
@@ -31,12 +31,9 @@ std::unique_ptr<Volume> open_descriptor_volume(const std::string& path);
 
 class Directory {
 public:
-    // The directory at `path`, opened now.
-    explicit Directory(std::string path);
-    // `steps`, where given, is told of the moves of the run's renames.
+    // The directory at `path`, opened now by `open`; `steps`, where given,
+    // is told of the moves of the run's renames.
     Directory(std::string path, const VolumeOpener& open, const RenameSteps* steps = nullptr);
-    // The directory at `path` as `volume` shows it.
-    Directory(std::string path, std::unique_ptr<Volume> volume, const RenameSteps* steps = nullptr);
     Directory(const Directory&) = delete;
     Directory& operator=(const Directory&) = delete;
 
@@ -54,8 +51,6 @@ public:
     bool holds(const std::string& name) const;
     // Whether `name` is held by any entry at all, links not followed.
     bool holds_entry(const std::string& name) const;
-    // Whether two names lead to the very same entry, links not followed.
-    bool same_entry(const std::string& a, const std::string& b) const;
     // The file that `name` leads to now (links followed); none when it leads
     // to nothing.
     std::optional<FileIdentity> identity(const std::string& name) const;
@@ -81,10 +76,11 @@ public:
     // Throws FsError where the directory cannot be read.
     bool lists_exactly(const std::string& name) const;
 
-    // The entry opened read-only for reading its content where it is a
-    // regular file (links followed), with its status in `info`; an unopened
-    // descriptor where it is not (see open_regular_file). Throws FsError.
-    FileDescriptor open_for_reading(const std::string& name, struct stat& info) const;
+    // The entry opened read-only into `opened` for reading its content where
+    // it is a regular file (links followed), with its status in `info`;
+    // `opened` stays unopened where it is not (see open_regular_file).
+    // Throws FsError.
+    void open_for_reading(const std::string& name, OpenedFile& opened, struct stat& info) const;
 
     // Whether the directory's volume sets change times that tell a file
     // rewritten in place (see change_times_tell_rewrites).
@@ -110,6 +106,9 @@ public:
     UncheckedRenames& unchecked_renames() const { return unchecked_; }
 
 private:
+    // Whether two names lead to the very same entry, links not followed.
+    bool same_entry(const std::string& a, const std::string& b) const;
+
     std::string path_;
     std::unique_ptr<Volume> volume_;
     const RenameSteps* steps_ = nullptr;

@@ -10,7 +10,7 @@
 #include <sys/stat.h>
 #include <vector>
 
-#include "core/fs/file_descriptor.hpp"
+#include "core/fs/byte_source.hpp"
 
 namespace renamer {
 
@@ -37,14 +37,15 @@ public:
     // only where `name` leads to a regular file (links followed): `info` is
     // the status of what it leads to, and `opened` stays unopened, with 0
     // answered, where that is not a regular file.
-    virtual int open_for_reading(const char* name, FileDescriptor& opened, struct stat& info) = 0;
+    virtual int open_for_reading(const char* name, OpenedFile& opened, struct stat& info) = 0;
     // Whether the volume sets change times that tell a file rewritten in
     // place from the file as it was.
     virtual bool change_times_tell_rewrites() = 0;
     // Whether a plain rename onto another spelling of the same entry may
     // never be answered (fusefat can deadlock on one); asked once a run has
     // seen the volume refuse the no-replace flag and hard links.
-    virtual bool may_hang_on_rename_to_another_spelling() { return false; }
+    // Pure, so that a volume that wraps another cannot forget to ask it.
+    virtual bool may_hang_on_rename_to_another_spelling() = 0;
 };
 
 }  // namespace renamer

@@ -1,38 +1,32 @@
 #include "core/id3/file_reads.hpp"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <string>
-#include <unistd.h>
 
+#include "core/fs/directory.hpp"
 #include "core/fs/fs_error.hpp"
 
 namespace renamer {
 
-std::size_t read_at(int file, char* buffer, std::size_t length, off_t offset, std::string_view path_for_messages) {
-    std::size_t done = 0;
-    while (done < length) {
-        const ssize_t n = pread(file, buffer + done, length - done, offset + static_cast<off_t>(done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && (errno == ESPIPE || errno == EAGAIN)) break;
-        if (n < 0) throw_fs_error(errno, std::string(path_for_messages));
-        if (n == 0) break;  // the file has shrunk since it was measured
-        done += static_cast<std::size_t>(n);
-    }
-    return done;
+[[gnu::always_inline]] inline std::size_t FileWindow::read_at(char* buffer, std::size_t length, off_t offset) {
+    std::size_t got = 0;
+    if (const int error = file_->read_at(buffer, length, offset, got)) throw_fs_error(error, path_.joined());
+    return got;
 }
 
-void FileWindow::start(int file, off_t size, std::size_t first_read, std::string_view path_for_messages) {
-    file_ = file;
+std::string PathForMessages::joined() const { return join_path(directory, name); }
+
+void FileWindow::start(ByteSource& file, off_t size, std::size_t first_read, PathForMessages path) {
+    file_ = &file;
     size_ = size;
-    path_ = path_for_messages;
+    path_ = path;
     if (buffer_.size() < kCapacity) buffer_.resize(kCapacity);
     start_ = 0;
     held_ = 0;
     short_read_ = false;
     const std::size_t wanted = static_cast<std::size_t>(std::min<off_t>(size, static_cast<off_t>(first_read)));
-    held_ = read_at(file_, buffer_.data(), wanted, 0, path_);
+    held_ = read_at(buffer_.data(), wanted, 0);
     short_read_ = held_ < wanted;
 }
 
@@ -55,8 +49,7 @@ std::string_view FileWindow::bytes_read_on(off_t offset, std::size_t length) {
     start_ = offset;
     const std::size_t wanted =
         static_cast<std::size_t>(std::min<off_t>(static_cast<off_t>(std::max(length, kStep)), size_ - offset));
-    const std::size_t got =
-        read_at(file_, buffer_.data() + kept, wanted - kept, offset + static_cast<off_t>(kept), path_);
+    const std::size_t got = read_at(buffer_.data() + kept, wanted - kept, offset + static_cast<off_t>(kept));
     held_ = kept + got;
     short_read_ = got < wanted - kept;
     return {buffer_.data(), std::min(length, held_)};

@@ -1,21 +1,26 @@
 #pragma once
-// Bounded reads of an open file at given offsets.
+// Bounded reads of an opened file at given offsets.
 #include <cstddef>
 #include <string>
 #include <string_view>
 #include <sys/types.h>
 
+#include "core/fs/byte_source.hpp"
+
 namespace renamer {
 
-// Reads up to `length` bytes at `offset` into `buffer`; returns how many the
-// file held. A descriptor that cannot be read at an offset (a FIFO put in the
-// file's place) or would block yields no bytes. Throws FsError, naming
-// `path_for_messages`, when the system refuses the read.
-std::size_t read_at(int file, char* buffer, std::size_t length, off_t offset, std::string_view path_for_messages);
+// The path that a file's failure texts name, joined only when one is made:
+// a run reads thousands of files and fails on few.
+struct PathForMessages {
+    std::string_view directory;
+    std::string_view name;
+    std::string joined() const;
+};
 
-// A window of at most kCapacity bytes on an open file, moved along as its
-// bytes are asked for: however much a file holds or claims to, no more than
-// the window is ever held. Its buffer is kept from file to file.
+// A window of at most kCapacity bytes on an opened file's bytes, moved along
+// as they are asked for: however much a file holds or claims to, no more
+// than the window is ever held. Its buffer is kept from file to file. A read
+// the system refuses throws FsError, naming the file's path.
 class FileWindow {
 public:
     static constexpr std::size_t kCapacity = 80 * 1024;
@@ -23,8 +28,9 @@ public:
     // other costs one read.
     static constexpr std::size_t kStep = 32 * 1024;
 
-    // Starts on `file` of `size` bytes with its first `first_read` bytes.
-    void start(int file, off_t size, std::size_t first_read, std::string_view path_for_messages);
+    // Starts on `file` of `size` bytes with its first `first_read` bytes;
+    // `file` and the path's parts must outlive the window's use on them.
+    void start(ByteSource& file, off_t size, std::size_t first_read, PathForMessages path);
 
     // Up to `length` (at most kCapacity) bytes at `offset`, fewer where the
     // file ends or has shrunk; valid until the next call.
@@ -46,10 +52,12 @@ public:
 
 private:
     std::string_view bytes_read_on(off_t offset, std::size_t length);
+    // Up to `length` bytes at `offset` into `buffer`; how many the file held.
+    std::size_t read_at(char* buffer, std::size_t length, off_t offset);
 
-    int file_ = -1;
+    ByteSource* file_ = nullptr;
     off_t size_ = 0;
-    std::string_view path_;
+    PathForMessages path_;
     std::string buffer_;
     off_t start_ = 0;          // the file offset of buffer_[0]
     std::size_t held_ = 0;     // bytes of buffer_ that hold the file's

@@ -21,12 +21,12 @@ namespace {
 // first audio frames with it.
 constexpr std::size_t kFirstRead = 4096;
 
-std::string quoted(std::string_view path) { return ": '" + std::string(path) + "'"; }
+std::string quoted(const PathForMessages& path) { return ": '" + path.joined() + "'"; }
 
 }  // namespace
 
 struct Id3Reader::State {
-    std::string path;  // the file's path, for failure texts
+    PathForMessages path;  // the file's, for failure texts
     FileWindow file;
     Id3v2TagBody body;
     PerformerAndTitle found;
@@ -60,18 +60,18 @@ Id3Reader::~Id3Reader() = default;
 
 Id3Tags Id3Reader::read(const Directory& directory, const std::string& name) {
     State& s = *state_;
-    // Built in a kept buffer: every failure text names the file's path.
-    join_path_into(s.path, directory.path(), name);
-    const std::string_view path = s.path;
+    s.path = {directory.path(), name};
+    const PathForMessages& path = s.path;
     struct stat info;
-    const FileDescriptor opened = directory.open_for_reading(name, info);
+    OpenedFile opened;
+    directory.open_for_reading(name, opened, info);
     // A FIFO or device is refused before it is opened for reading: a read
     // could wait for a writer, and an open act on the device.
     if (!opened.is_open()) throw Id3Error("nie jest zwykłym plikiem" + quoted(path));
     if (info.st_size == 0) throw Id3Error("plik jest pusty" + quoted(path));
     const FileIdentity identity = identity_of(info);
 
-    s.file.start(opened.get(), info.st_size, kFirstRead, path);
+    s.file.start(opened.bytes(), info.st_size, kFirstRead, path);
     const std::optional<Id3v2Header> header = parse_id3v2_header(s.file.bytes(0, Id3v2Header::kSize));
     if (header) {
         // The frames are found first, walking forward from the header; what

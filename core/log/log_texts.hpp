@@ -4,6 +4,8 @@
 // them.
 #include <string_view>
 
+namespace renamer {
+
 // A rename: "Zmieniono: <stara> -> <nowa>".
 inline constexpr std::string_view kRenamedLine = "Zmieniono: ";
 inline constexpr std::string_view kRenamedArrow = " -> ";
@@ -30,3 +32,5 @@ inline constexpr ModeLogTexts kLowerCaseLog{"Rozpoczynam zmianę wszystkich nazw
                                             "Pominięto plik ", ": nazwa już jest w małych literach.", ""};
 inline constexpr ModeLogTexts kUpperCaseLog{"Rozpoczynam zmianę wszystkich nazw na wielkie litery w katalogu: ",
                                             "Pominięto plik ", ": nazwa już jest w wielkich literach.", ""};
+
+}  // namespace renamer

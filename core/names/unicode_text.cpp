@@ -27,15 +27,6 @@ bool is_white_space(UChar32 c) {
     return c >= 0 && c < 256 ? latin1.is[c] : has_white_space_property(c);
 }
 
-icu::UnicodeString strip_white_space(const icu::UnicodeString& text) {
-    int32_t start = 0;
-    int32_t end = text.length();
-    trim_white_space(text, start, end);
-    // Nothing to strip, the common case: a copy shares a long text's buffer.
-    if (start == 0 && end == text.length()) return text;
-    return icu::UnicodeString(text, start, end - start);
-}
-
 // White space is all in the BMP and no surrogate is white space, so the
 // units can be tested one by one.
 void trim_white_space(const icu::UnicodeString& text, int32_t& start, int32_t& end) {

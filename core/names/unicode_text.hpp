@@ -8,8 +8,8 @@ namespace renamer {
 // that stripping and the patterns' white-space class use.
 bool is_white_space(UChar32 c);
 
-icu::UnicodeString strip_white_space(const icu::UnicodeString& text);
-// The same for the part [start, end) of `text`, by moving its bounds.
+// Strips white space from both ends of the part [start, end) of `text`, by
+// moving its bounds.
 void trim_white_space(const icu::UnicodeString& text, int32_t& start, int32_t& end);
 
 // Numeric_Type Decimal or Digit: 0-9, other scripts' digits, and also

@@ -1,5 +1,7 @@
 #include "core/run/held_signals.hpp"
 
+namespace renamer {
+
 namespace {
 
 // The signal that came while held; 0 while none has.
@@ -44,3 +46,5 @@ void HeldSignals::release() {
         d.held = false;
     }
 }
+
+}  // namespace renamer

@@ -9,6 +9,8 @@
 #include <array>
 #include <csignal>
 
+namespace renamer {
+
 class HeldSignals {
 public:
     // Holds each of the signals that is not ignored.
@@ -32,3 +34,5 @@ private:
     };
     std::array<Disposition, 3> dispositions_;
 };
+
+}  // namespace renamer

@@ -4,11 +4,13 @@
 
 #include "core/fs/rename_entry.hpp"
 
+namespace renamer {
+
 namespace {
 
-bool put_back(const renamer::Directory& katalog, const std::string& stara, const std::string& nowa) {
+bool put_back(const Directory& directory, const std::string& old_name, const std::string& new_name) {
     try {
-        renamer::rename_entry(katalog, nowa, stara);
+        rename_entry(directory, new_name, old_name);
         return true;
     } catch (const std::exception&) {
         return false;
@@ -17,10 +19,12 @@ bool put_back(const renamer::Directory& katalog, const std::string& stara, const
 
 }  // namespace
 
-std::optional<std::string> put_back_or_say_so(const renamer::Directory& katalog, const std::string& stara,
-                                              const std::string& nowa, const std::exception& line_failure,
+std::optional<std::string> put_back_or_say_so(const Directory& directory, const std::string& old_name,
+                                              const std::string& new_name, const std::exception& line_failure,
                                               const LogLine& log) {
-    if (put_back(katalog, stara, nowa)) return line_failure.what();
-    log({kRenamedWithoutItsLine, stara, kRenamedArrow, nowa});
+    if (put_back(directory, old_name, new_name)) return line_failure.what();
+    log({kRenamedWithoutItsLine, old_name, kRenamedArrow, new_name});
     return std::nullopt;
 }
+
+}  // namespace renamer

@@ -23,7 +23,7 @@ Entry numbered_entry(const RenameMode& mode, int i) {
     char number[8];
     std::snprintf(number, sizeof number, "%03d", i);
     const std::string n = number;
-    const std::string english = mode.english_name;
+    const std::string english = english_name(mode);
     if (english == "performer_pattern") return {"[Zespół] utwór " + n + ".mp3", "", "ZESPÓŁ__utwór_" + n + ".mp3"};
     if (english == "id3_tags")
         return {"plik " + n + ".mp3", mp3_with_tags("Zespół", "Utwor " + n), "ZESPÓŁ__Utwor_" + n + ".mp3"};

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "mp3_files.hpp"
-#include "rename_interposer.hpp"
 #include "run_fixture.hpp"
 
 namespace {
@@ -51,7 +50,6 @@ protected:
     SignalDuringARun() { GTEST_FLAG_SET(death_test_style, "fast"); }
 };
 
-#if defined(__linux__)
 TEST_P(SignalDuringARun, EndsTheProgramOnlyOnceTheEntryAtHandIsLogged) {
     const SignalCase& c = GetParam();
     const bool tags = std::string(c.option_value) == "wzorzec_z_tagow";
@@ -64,7 +62,7 @@ TEST_P(SignalDuringARun, EndsTheProgramOnlyOnceTheEntryAtHandIsLogged) {
     const std::vector<std::string> before = dir.names();
 
     const auto run_with_signal = [&] {
-        rename_interposer::signals_after_rename = {{c.signal, c.signal_after_rename}};
+        rename_faults.signals_after_rename = {{c.signal, c.signal_after_rename}};
         run_mode(c.option_value);
     };
     EXPECT_EXIT(run_with_signal(), ::testing::KilledBySignal(c.signal), "");
@@ -112,10 +110,9 @@ TEST_F(SignalsAndRuns, AnIgnoredSignalStaysIgnoredAndTheOthersHeld) {
     for (const char* name : {"A.TXT", "B.TXT", "C.TXT", "D.TXT"}) dir.add_file(name);
     const auto run_ignoring_hangup = [&] {
         std::signal(SIGHUP, SIG_IGN);
-        rename_interposer::signals_after_rename = {{SIGHUP, 1}, {SIGTERM, 2}};
+        rename_faults.signals_after_rename = {{SIGHUP, 1}, {SIGTERM, 2}};
         run_mode("male_litery");
     };
     EXPECT_EXIT(run_ignoring_hangup(), ::testing::KilledBySignal(SIGTERM), "");
     EXPECT_EQ(log.lines().size(), 2u + 2u) << join_lines(log.lines());
 }
-#endif

@@ -2,36 +2,20 @@
 // writing its line: the image must not stay under a name that no line records.
 #include <gtest/gtest.h>
 
-#include <thread>
-
 #include "fault_fixture.hpp"
-#include "one_line_at_a_time_log.hpp"
 
 namespace {
 
-class ImageLineFailure : public FaultRun {};
+class ImageLineFailure : public LogBreaksAtRename {};
 
 TEST_F(ImageLineFailure, PutsTheImageBackAndLeavesTheSongAsItWas) {
     const std::string song = mp3_with_tags("Zespół", "Tytuł");
     dir.add_file("utwór.mp3", song);
     dir.add_file("utwór.png", "obraz");
     const auto before = dir.names();
-    OneLineAtATimeLog stepped;
-    ASSERT_TRUE(stepped.ready()) << "a one-packet pipe is needed";
-    const RenameWatch renames(dir.path());
-    ASSERT_TRUE(renames.ready());
-    log_to(stepped.write_fd());
-    std::string moved;
-    std::thread reader([&] {
-        std::string opening_line;
-        stepped.take_line(opening_line);
-        // The empty line waits in the pipe; the image's line cannot follow it.
-        moved = renames.wait_for_rename_to({"ZESPÓŁ__Tytu.png"});
-        stepped.close_reader();
-    });
-    run_mode("wzorzec_z_tagow");
-    stepped.close_writer();
-    reader.join();
+    // The opening line is taken; the empty line waits in the pipe, and the
+    // image's line cannot follow it.
+    const std::string moved = run_breaking_log_at_rename("wzorzec_z_tagow", 1, {"ZESPÓŁ__Tytu.png"});
 
     ASSERT_EQ(moved, "ZESPÓŁ__Tytu.png") << "the image was never moved";
     EXPECT_EQ(dir.names(), before);

@@ -8,12 +8,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
-#include <sys/inotify.h>
-#include <thread>
 #include <unistd.h>
 
 #include "fault_fixture.hpp"
-#include "one_line_at_a_time_log.hpp"
 
 namespace {
 
@@ -83,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(, LogFailure, ::testing::ValuesIn(every_sink_and_mode()
                                     "_" + name_of(info.param.mode);
                          });
 
-class LogBreaksMidRun : public FaultRun, public ::testing::WithParamInterface<Mode> {};
+class LogBreaksMidRun : public LogBreaksAtRename, public ::testing::WithParamInterface<Mode> {};
 
 // The log's reader goes away right after the first rename, while the run
 // waits to write that rename's success line: the entry goes back under its
@@ -92,23 +89,9 @@ TEST_P(LogBreaksMidRun, RunEndsAtTheFailedLineWithTheEntryPutBack) {
     const Layout layout = layout_for(GetParam());
     add_entries(layout);
     const auto before = dir.names();
-    OneLineAtATimeLog stepped;
-    ASSERT_TRUE(stepped.ready()) << "a one-packet pipe is needed";
-    const RenameWatch renames(dir.path());
-    ASSERT_TRUE(renames.ready());
-    log_to(stepped.write_fd());
-    const std::vector<std::string> new_names = new_names_of(layout);
     const int lines_before = layout.lines_before_first_rename(dir.listing());
-    std::string first_renamed;
-    std::thread reader([&] {
-        std::vector<std::string> taken;
-        stepped.take_lines(lines_before - 1, taken);
-        first_renamed = renames.wait_for_rename_to(new_names);
-        stepped.close_reader();
-    });
-    run_mode(option_of(GetParam()));
-    stepped.close_writer();
-    reader.join();
+    const std::string first_renamed =
+        run_breaking_log_at_rename(option_of(GetParam()), lines_before - 1, new_names_of(layout));
 
     ASSERT_NE(first_renamed, "") << "the run renamed nothing";
     EXPECT_EQ(dir.names(), before);

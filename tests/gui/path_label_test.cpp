@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
+#include <QApplication>
 #include <QTest>
 
 #include "app/path_label.hpp"
+#include "drawn_text.hpp"
 #include "run_fixture.hpp"
 
 namespace {
@@ -31,7 +33,8 @@ bool every_line_band_is_drawn(PathLabel& label) {
     const QImage image = label.grab().toImage();
     const QRgb background = label.palette().color(QPalette::Window).rgb();
     const int band = label.fontMetrics().lineSpacing() * image.height() / label.height();
-    for (qsizetype line = 0; line < label.drawn_lines().size(); ++line) {
+    const qsizetype lines = drawn_text_lines(label).size();
+    for (qsizetype line = 0; line < lines; ++line) {
         bool ink = false;
         for (int y = static_cast<int>(line) * band; y < (line + 1) * band && y < image.height() && !ink; ++y)
             for (int x = 0; x < image.width() && !ink; ++x) ink = image.pixel(x, y) != background;
@@ -47,9 +50,12 @@ protected:
     PathLabel* path_label() const {
         return dynamic_cast<PathLabel*>(window->findChild<QLabel*>(QStringLiteral("path_label")));
     }
+    // Chooses `path` and lets the window lay itself out again, as it does
+    // before it next paints.
     void choose(const QString& path) {
         dialogs.directory_answers.push_back(path);
         press_choose();
+        QApplication::processEvents();
     }
 };
 
@@ -64,7 +70,7 @@ TEST_F(PathLabelOfAWindow, AssistiveTechnologyReadsTheWholePathWhileItIsDrawnInL
         ASSERT_NE(accessible, nullptr);
         EXPECT_EQ(accessible->text(QAccessible::Name), c.path);
 
-        const QStringList& lines = label->drawn_lines();
+        const QStringList lines = drawn_text_lines(*label);
         EXPECT_GE(lines.size(), 2);
         EXPECT_EQ(lines.join(QString()), c.path);
         for (const QString& line : lines)
@@ -77,7 +83,7 @@ TEST_F(PathLabelOfAWindow, BreaksBetweenComponentsOrAtBlanksWhereItCan) {
     for (const LongPath& c : {kLongPaths[0], kLongPaths[1]}) {
         SCOPED_TRACE(c.what);
         choose(c.path);
-        const QStringList& lines = path_label()->drawn_lines();
+        const QStringList lines = drawn_text_lines(*path_label());
         for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
             const QChar last = lines[i].back();
             EXPECT_TRUE(last == QLatin1Char('/') || last == QLatin1Char(' '))
@@ -88,9 +94,9 @@ TEST_F(PathLabelOfAWindow, BreaksBetweenComponentsOrAtBlanksWhereItCan) {
 
 TEST_F(PathLabelOfAWindow, AShortPathIsOneLineAndAnEmptyOneTakesNoSpace) {
     PathLabel* label = path_label();
-    EXPECT_TRUE(label->drawn_lines().isEmpty());
+    EXPECT_TRUE(drawn_text_lines(*label).isEmpty());
     EXPECT_EQ(label->sizeHint().height(), 0);
     choose(QStringLiteral("/tmp/Zażółć gęślą jaźń"));
-    EXPECT_EQ(label->drawn_lines(), QStringList{QStringLiteral("/tmp/Zażółć gęślą jaźń")});
+    EXPECT_EQ(drawn_text_lines(*label), QStringList{QStringLiteral("/tmp/Zażółć gęślą jaźń")});
     EXPECT_EQ(label->sizeHint().height(), label->fontMetrics().lineSpacing());
 }

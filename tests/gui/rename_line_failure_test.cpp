@@ -10,7 +10,6 @@
 
 #include "failing_log.hpp"
 #include "fault_fixture.hpp"
-#include "rename_interposer.hpp"
 
 namespace {
 
@@ -42,27 +41,24 @@ std::string failure_line(Mode mode, const std::string& name, int error) {
 }
 
 std::string renamed_line(std::string_view prefix, const Entry& e) {
-    return std::string(prefix) + e.name + std::string(kRenamedArrow) + e.new_name;
+    return std::string(prefix) + e.name + std::string(renamer::kRenamedArrow) + e.new_name;
 }
 
-class RenameLineFailure : public FaultRun, public ::testing::WithParamInterface<RenameLineCase> {
-protected:
-    ~RenameLineFailure() override { rename_interposer::refused_source.clear(); }
-};
+class RenameLineFailure : public FaultRun, public ::testing::WithParamInterface<RenameLineCase> {};
 
 TEST_P(RenameLineFailure, LeavesNoEntryRenamedWithoutATrueLine) {
     const RenameLineCase c = GetParam();
     const Layout layout = layout_for(c.mode);
     add_entries(layout);
     const std::vector<std::string> order = dir.listing();
-    auto failing = std::make_unique<FailingLog>(log.fd(), std::string(kRenamedLine),
+    auto failing = std::make_unique<FailingLog>(log.fd(), std::string(renamer::kRenamedLine),
                                                 c.fault == Fault::line_fails_twice ? 2 : 1, EIO);
     if (c.fault == Fault::way_back_refused) {
         // The way back is the rename from the new name the line gives.
         failing->on_failure = [this](std::string_view line) {
-            std::string new_name(line.substr(line.find(kRenamedArrow) + kRenamedArrow.size()));
+            std::string new_name(line.substr(line.find(renamer::kRenamedArrow) + renamer::kRenamedArrow.size()));
             new_name.pop_back();  // the line feed
-            rename_interposer::refused_source = dir.path_of(new_name);
+            rename_faults.refused_source = new_name;
         };
     }
     log_to(std::move(failing));
@@ -77,7 +73,7 @@ TEST_P(RenameLineFailure, LeavesNoEntryRenamedWithoutATrueLine) {
     // Each entry's line by its old name, and the entry the run ends at, if
     // it ends early; the names after the run.
     std::map<std::string, std::string> line_of;
-    const ModeLogTexts& texts = *mode_row(c.mode).log_texts;
+    const renamer::ModeLogTexts& texts = *mode_row(c.mode).log_texts;
     if (layout.bystander_logged)
         line_of[layout.bystander.name] =
             std::string(texts.skip_prefix) + layout.bystander.name + std::string(texts.skip_suffix);
@@ -90,7 +86,7 @@ TEST_P(RenameLineFailure, LeavesNoEntryRenamedWithoutATrueLine) {
             run_ends_at = first.name;
         } else {
             line_of[first.name] = failure_line(c.mode, first.name, EIO);
-            line_of[second.name] = renamed_line(kRenamedLine, second);
+            line_of[second.name] = renamed_line(renamer::kRenamedLine, second);
             expected_names[1] = second.new_name;
             counted = 1;
         }
@@ -99,8 +95,8 @@ TEST_P(RenameLineFailure, LeavesNoEntryRenamedWithoutATrueLine) {
         run_ends_at = first.name;
         break;
     case Fault::way_back_refused:
-        line_of[first.name] = renamed_line(kRenamedWithoutItsLine, first);
-        line_of[second.name] = renamed_line(kRenamedLine, second);
+        line_of[first.name] = renamed_line(renamer::kRenamedWithoutItsLine, first);
+        line_of[second.name] = renamed_line(renamer::kRenamedLine, second);
         expected_names = {first.new_name, second.new_name, layout.bystander.name};
         counted = 2;
         break;
@@ -146,18 +142,15 @@ struct ImageCase {
 
 void PrintTo(const ImageCase& c, std::ostream* out) { *out << static_cast<int>(c.failing); }
 
-class ImageRenameLineFailure : public FaultRun, public ::testing::WithParamInterface<ImageCase> {
-protected:
-    ~ImageRenameLineFailure() override { rename_interposer::refused_source.clear(); }
-};
+class ImageRenameLineFailure : public FaultRun, public ::testing::WithParamInterface<ImageCase> {};
 
 TEST_P(ImageRenameLineFailure, LeavesTheImageWhereItsLastLineSays) {
     const ImageCase& c = GetParam();
     dir.add_file("utwór.mp3", mp3_with_tags("Zespół", "Tytuł"));
     dir.add_file("utwór.png", "obraz");
     const int passed = c.failing == ImageStep::image_line ? 0 : 1;
-    log_to(std::make_unique<FailingLog>(log.fd(), std::string(kRenamedLine), 1, EIO, passed));
-    if (c.failing == ImageStep::image_way_back_line) rename_interposer::refused_source = dir.path_of("utwór.mp3");
+    log_to(std::make_unique<FailingLog>(log.fd(), std::string(renamer::kRenamedLine), 1, EIO, passed));
+    if (c.failing == ImageStep::image_way_back_line) rename_faults.refused_source = "utwór.mp3";
 
     run_mode(option_of(Mode::id3_tags));
 
@@ -175,10 +168,10 @@ TEST_P(ImageRenameLineFailure, LeavesTheImageWhereItsLastLineSays) {
     expect_completed_run(0);
 }
 
-const std::string kFailure = std::string(kId3TagsLog.failure_prefix) + "utwór.mp3: ";
+const std::string kFailure = std::string(renamer::kId3TagsLog.failure_prefix) + "utwór.mp3: ";
 const std::string kLineFailure = system_text(EIO) + ": '<standardowe wyjście>'";
 const std::string kImageRenamed =
-    std::string(kRenamedLine) + "utwór.png" + std::string(kRenamedArrow) + "ZESPÓŁ__Tytu.png";
+    std::string(renamer::kRenamedLine) + "utwór.png" + std::string(renamer::kRenamedArrow) + "ZESPÓŁ__Tytu.png";
 
 INSTANTIATE_TEST_SUITE_P(
     , ImageRenameLineFailure,

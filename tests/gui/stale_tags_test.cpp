@@ -92,7 +92,7 @@ TEST_P(TagsReadAheadOnVolume, AFileRewrittenInPlaceBeforeItsTurnIsNamedFromItsNe
     if (!volume) GTEST_SKIP() << MountedVolume::name_of(GetParam()) << " volume not made here: " << why_not;
     volume->add_file("a.mp3", mp3_with_tags("Pierwszy", "Raz"));
     volume->add_file("b.mp3", mp3_with_tags("Pierwszy", "Dwa"));
-    const std::vector<std::string> order = renamer::Directory(volume->path()).list();
+    const std::vector<std::string> order = renamer::Directory(volume->path(), renamer::open_descriptor_volume).list();
     ASSERT_EQ(order.size(), 2u);
     const std::string later = order[1];
     const std::string rewritten = mp3_with_tags("Zamienny", later == "a.mp3" ? "Raz" : "Dwa");

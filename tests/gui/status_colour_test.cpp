@@ -105,12 +105,12 @@ protected:
 
 TEST_F(StatusLine, TakesANewShadeWhenThePaletteTurnsDarkAndBack) {
     choose_directory(dir.path());
-    ASSERT_EQ(app->status_colour(), QStringLiteral("green"));
+    ASSERT_EQ(status_colour_name(*window), QStringLiteral("green"));
     const QColor on_light = status_label()->palette().color(QPalette::WindowText);
     EXPECT_GE(drawn_contrast(*status_label()), status_colour::kMinimumContrast);
 
     window->setPalette(dark_palette());
-    EXPECT_EQ(app->status_colour(), QStringLiteral("green"));
+    EXPECT_EQ(status_colour_name(*window), QStringLiteral("green"));
     EXPECT_GE(drawn_contrast(*status_label()), status_colour::kMinimumContrast);
     EXPECT_NE(status_label()->palette().color(QPalette::WindowText), on_light);
 

@@ -58,10 +58,10 @@ TEST_P(ChosenPathText, IsRefusedWhereItMayStandForOtherBytes) {
                                QStringLiteral("Nie można użyć tego katalogu: jego ścieżka zawiera bajty, które nie "
                                               "są tekstem UTF-8, więc okno wyboru nie podało jej wiernie. Zmień "
                                               "nazwę katalogu i wybierz go ponownie.")}));
-        EXPECT_TRUE(app->selected_path().isEmpty());
-        EXPECT_EQ(app->status_colour(), QStringLiteral("blue"));
+        EXPECT_TRUE(selected_path(*window).isEmpty());
+        EXPECT_EQ(status_colour_name(*window), QStringLiteral("blue"));
     } else {
-        EXPECT_EQ(app->selected_path(), shown);
+        EXPECT_EQ(selected_path(*window), shown);
     }
     pick_option("male_litery");
     press_start();

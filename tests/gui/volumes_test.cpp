@@ -165,7 +165,7 @@ TEST_F(VolumeRun, UpperCaseOnAVolumeWithItsOwnSpellingOfShortNamesReportsNoRenam
     volume->add_file(longer[0], longer[0]);
     volume->add_file("name.mp3", "name.mp3");
     for (std::size_t i = 1; i < longer.size(); ++i) volume->add_file(longer[i], longer[i]);
-    const Lines listed = renamer::Directory(volume->path()).list();
+    const Lines listed = renamer::Directory(volume->path(), renamer::open_descriptor_volume).list();
     const bool in_a_batch = std::find(listed.begin(), listed.end(), "name.mp3") - listed.begin() >= 3;
     run_mode(option_of(Mode::upper_case), volume->path());
     for (const std::string& line : entry_lines()) EXPECT_NE(line, "Zmieniono: name.mp3 -> NAME.MP3");
@@ -216,7 +216,7 @@ TEST_F(VolumeRun, EveryModeOnFatFinishesTwiceInARow) {
     };
     for (const auto& run : runs) {
         run_mode(option_of(run.mode), volume->path());
-        SCOPED_TRACE(std::string(name_of(run.mode)) + ": " + app->status_text().toStdString() + "\n" +
+        SCOPED_TRACE(std::string(name_of(run.mode)) + ": " + status_text(*window).toStdString() + "\n" +
                      join_lines(entry_lines()));
         expect_completed_run(run.counted);
     }
@@ -316,7 +316,7 @@ TEST_F(FaultRun, LowerCaseFailsOnTwoHardLinksOfOneFile) {
     { std::ofstream(shm + "/Raport.TXT") << "X"; }
     ASSERT_EQ(link((shm + "/Raport.TXT").c_str(), (shm + "/raport.txt").c_str()), 0);
     run_mode(option_of(Mode::lower_case), shm);
-    const Lines left = sorted(renamer::Directory(shm).list());
+    const Lines left = sorted(renamer::Directory(shm, renamer::open_descriptor_volume).list());
     std::filesystem::remove_all(shm);
     EXPECT_EQ(left, (Lines{"Raport.TXT", "raport.txt"}));
     for (const std::string& line : entry_lines()) EXPECT_NE(line.rfind("Zmieniono:", 0), 0u) << line;
@@ -359,7 +359,7 @@ TEST_F(FaultRun, LowerCaseFailsOnAHardLinkMadeDuringTheRun) {
     run_mode(option_of(Mode::lower_case), shm);
     stepped.close_writer();
     racer.join();
-    const Lines left = sorted(renamer::Directory(shm).list());
+    const Lines left = sorted(renamer::Directory(shm, renamer::open_descriptor_volume).list());
     std::filesystem::remove_all(shm);
 
     ASSERT_EQ(fault, "");

@@ -67,8 +67,8 @@ TEST_F(CaseModeRun, LowerCaseRenamesEveryKindOfEntryAndSkipsTheRest) {
     EXPECT_EQ(dir.content_of("źródła łąka.txt"), "treść");
     EXPECT_TRUE(fs::exists(dir.path_of("zdjęcia z wakacji/Plaża.JPG")));  // contents untouched
     EXPECT_EQ(fs::read_symlink(dir.path_of("zerwany link")), "Nie Ma Celu");
-    EXPECT_EQ(app->status_text(), QStringLiteral("Status: Zakończono! Zmieniono 5 plików."));
-    EXPECT_EQ(app->status_colour(), QStringLiteral("green"));
+    EXPECT_EQ(status_text(*window), QStringLiteral("Status: Zakończono! Zmieniono 5 plików."));
+    EXPECT_EQ(status_colour_name(*window), QStringLiteral("green"));
     EXPECT_EQ(last_dialog(), (ShownDialog{Kind::information, QStringLiteral("Zakończono"),
                                           QStringLiteral("Zakończono zmianę nazw. Zmieniono 5 plików.")}));
 }
@@ -96,7 +96,7 @@ TEST_F(CaseModeRun, UpperCaseLengthensNamesAndASecondRunRenamesNothing) {
     EXPECT_EQ(second_run[0], kUpper.opening + dir.path());
     for (size_t i = 2; i < second_run.size(); ++i)
         EXPECT_TRUE(second_run[i].starts_with("Pominięto plik ")) << second_run[i];
-    EXPECT_EQ(app->status_text(), QStringLiteral("Status: Zakończono! Zmieniono 0 plików."));
+    EXPECT_EQ(status_text(*window), QStringLiteral("Status: Zakończono! Zmieniono 0 plików."));
 }
 
 TEST_F(CaseModeRun, AnotherEntryHoldingTheNewNameEndsTheRunThere) {

@@ -16,7 +16,6 @@
 #include <qpa/qwindowsysteminterface.h>
 
 #include "app/dialogs.hpp"
-#include "rename_interposer.hpp"
 #include "run_fixture.hpp"
 
 namespace {
@@ -50,10 +49,9 @@ class SlowRun : public RunFixture {
 protected:
     SlowRun() {
         for (int i = 0; i < kEntries; ++i) dir.add_file(upper_name(i));
-        rename_interposer::delay = std::chrono::milliseconds(20);
+        rename_faults.delay = std::chrono::milliseconds(20);
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     }
-    ~SlowRun() override { rename_interposer::delay = {}; }
 
     QLabel* status_label() const { return window->findChild<QLabel*>(QStringLiteral("status_label")); }
 
@@ -63,7 +61,7 @@ protected:
         return nullptr;
     }
 
-    bool renaming_under_way() const { return app->status_text() == kInProgress && !entry_lines().empty(); }
+    bool renaming_under_way() const { return status_text(*window) == kInProgress && !entry_lines().empty(); }
 
     // A click on the start button as the window system reports it: queued,
     // to be delivered when the window next takes input.
@@ -80,8 +78,6 @@ protected:
     }
 };
 
-// The renames are slowed through the renameat2 stand-in, which is Linux's.
-#if defined(__linux__)
 TEST_F(SlowRun, RepaintsDuringTheRunAndAClickMadeInItStartsNothing) {
     int start_clicks = 0;
     QObject::connect(start_button(), &QPushButton::clicked, start_button(), [&] { ++start_clicks; });
@@ -118,12 +114,11 @@ TEST_F(SlowRun, RepaintsDuringTheRunAndAClickMadeInItStartsNothing) {
 
     // The waiting click was taken at the run's end, before its box (which
     // would have blocked it): it reached the button and started nothing.
-    rename_interposer::delay = {};
+    rename_faults.delay = {};
     QApplication::processEvents();
     EXPECT_EQ(start_clicks, 2) << "the run's own press and the click made in it";
     EXPECT_EQ(log.lines().size(), 2u + kEntries) << join_lines(log.lines());
 }
-#endif
 
 namespace {
 
@@ -166,7 +161,6 @@ protected:
     }
 };
 
-#if defined(__linux__)
 // Mid-run: another directory offered to the chooser, the other case option
 // picked, then both buttons pressed. The run goes on as it began, alone; the
 // option picked stands for the next run.
@@ -214,14 +208,13 @@ TEST_P(PressesDuringARun, NeitherStartANewRunNorChooseAnotherDirectory) {
     EXPECT_EQ(lines, expected);
     ASSERT_EQ(dialogs.shown.size(), 2u);  // the chooser of the run's own choice, and the completion box
     EXPECT_EQ(dialogs.shown.back().text, QStringLiteral("Zakończono zmianę nazw. Zmieniono 30 plików."));
-    EXPECT_EQ(app->selected_path(), QString::fromStdString(dir.path()));
+    EXPECT_EQ(selected_path(*window), QString::fromStdString(dir.path()));
     EXPECT_EQ(other.names(), std::vector<std::string>{"INNY.TXT"});
-    EXPECT_EQ(app->selected_option(), QStringLiteral("wielkie_litery"));
+    EXPECT_EQ(selected_option(*window), QStringLiteral("wielkie_litery"));
 }
 
 INSTANTIATE_TEST_SUITE_P(, PressesDuringARun, ::testing::ValuesIn(kPressesInRun),
                          [](const auto& info) { return std::string(info.param.name); });
-#endif
 
 namespace {
 
@@ -262,14 +255,13 @@ private:
 
 }  // namespace
 
-#if defined(__linux__)
 // The desktop asks the window to close in the middle of the run: the run
 // goes to its end, its box shows, and then the window closes.
 TEST_F(SlowRun, ACloseAskedForDuringTheRunIsCarriedOutAfterItsBox) {
     ModalBoxes boxes(dialogs);
     app.reset();
     window = std::make_unique<QWidget>();
-    app = std::make_unique<FileRenamerApp>(*window, boxes, log.log());
+    app = std::make_unique<FileRenamerApp>(*window, boxes, log.log(), with_rename_faults(rename_faults));
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
 
@@ -292,4 +284,3 @@ TEST_F(SlowRun, ACloseAskedForDuringTheRunIsCarriedOutAfterItsBox) {
     EXPECT_TRUE(boxes.window_shown_at_last_box);
     EXPECT_FALSE(window->isVisible());
 }
-#endif

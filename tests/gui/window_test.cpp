@@ -13,6 +13,7 @@
 #include <iostream>
 
 #include "app/path_label.hpp"
+#include "drawn_text.hpp"
 #include "run_fixture.hpp"
 
 using Kind = ShownDialog::Kind;
@@ -51,10 +52,10 @@ TEST_F(Window, HasItsTitleSizeAndWidgetsInOrder) {
     EXPECT_LT(options_y, control_y);
     EXPECT_LT(control_y, status_y);
 
-    EXPECT_EQ(app->status_text(), QStringLiteral("Status: Oczekiwanie na wybór katalogu..."));
-    EXPECT_EQ(app->status_colour(), QStringLiteral("blue"));
+    EXPECT_EQ(status_text(*window), QStringLiteral("Status: Oczekiwanie na wybór katalogu..."));
+    EXPECT_EQ(status_colour_name(*window), QStringLiteral("blue"));
     EXPECT_EQ(label("status_label")->palette().color(QPalette::WindowText), QColor("blue"));
-    EXPECT_EQ(app->selected_option(), QStringLiteral("wzorzec_wykonawcy"));
+    EXPECT_EQ(selected_option(*window), QStringLiteral("wzorzec_wykonawcy"));
     EXPECT_TRUE(window->findChildren<QRadioButton*>().front()->isChecked());
 }
 
@@ -134,7 +135,7 @@ TEST_F(Window, PickingAnOptionOnlySetsTheOption) {
     const char* values[] = {"wzorzec_z_tagow", "male_litery", "wielkie_litery", "wzorzec_wykonawcy"};
     for (const char* value : values) {
         pick_option(value);
-        EXPECT_EQ(app->selected_option(), QLatin1String(value));
+        EXPECT_EQ(selected_option(*window), QLatin1String(value));
     }
     EXPECT_TRUE(log.lines().empty());
     EXPECT_TRUE(dialogs.shown.empty());
@@ -146,7 +147,7 @@ TEST_F(Window, StartWithoutADirectoryWarnsAndChangesNothing) {
     ASSERT_EQ(dialogs.shown.size(), 1u);
     EXPECT_EQ(last_dialog(), (ShownDialog{Kind::warning, QStringLiteral("Błąd"),
                                           QStringLiteral("Najpierw wybierz katalog do zmiany nazw.")}));
-    EXPECT_EQ(app->status_colour(), QStringLiteral("blue"));
+    EXPECT_EQ(status_colour_name(*window), QStringLiteral("blue"));
     EXPECT_TRUE(log.lines().empty());
     EXPECT_EQ(dir.names(), std::vector<std::string>{"[Zespół] Piosenka.mp3"});
 }
@@ -154,26 +155,26 @@ TEST_F(Window, StartWithoutADirectoryWarnsAndChangesNothing) {
 TEST_F(Window, CancelledChooserKeepsTheEarlierChoice) {
     press_choose();  // cancelled on first use
     EXPECT_EQ(last_dialog().title, QStringLiteral("Wybierz katalog z plikami"));
-    EXPECT_TRUE(app->selected_path().isEmpty());
-    EXPECT_EQ(app->status_colour(), QStringLiteral("blue"));
+    EXPECT_TRUE(selected_path(*window).isEmpty());
+    EXPECT_EQ(status_colour_name(*window), QStringLiteral("blue"));
 
     choose_directory(dir.path());
-    EXPECT_EQ(app->selected_path(), QString::fromStdString(dir.path()));
+    EXPECT_EQ(selected_path(*window), QString::fromStdString(dir.path()));
     EXPECT_EQ(label("path_label")->text(), QString::fromStdString(dir.path()));
-    EXPECT_EQ(app->status_text(), QStringLiteral("Status: Katalog wybrany. Gotowy do zmiany nazw."));
-    EXPECT_EQ(app->status_colour(), QStringLiteral("green"));
+    EXPECT_EQ(status_text(*window), QStringLiteral("Status: Katalog wybrany. Gotowy do zmiany nazw."));
+    EXPECT_EQ(status_colour_name(*window), QStringLiteral("green"));
 
     press_choose();  // cancelled again
-    EXPECT_EQ(app->selected_path(), QString::fromStdString(dir.path()));
-    EXPECT_EQ(app->status_colour(), QStringLiteral("green"));
+    EXPECT_EQ(selected_path(*window), QString::fromStdString(dir.path()));
+    EXPECT_EQ(status_colour_name(*window), QStringLiteral("green"));
 }
 
 TEST_F(Window, ChoosingAgainAfterARunTurnsTheStatusGreen) {
     run_mode("wzorzec_wykonawcy");
-    EXPECT_EQ(app->status_text(), QStringLiteral("Status: Zakończono! Zmieniono 0 plików."));
+    EXPECT_EQ(status_text(*window), QStringLiteral("Status: Zakończono! Zmieniono 0 plików."));
     TempDir other;
     choose_directory(other.path());
-    EXPECT_EQ(app->status_text(), QStringLiteral("Status: Katalog wybrany. Gotowy do zmiany nazw."));
+    EXPECT_EQ(status_text(*window), QStringLiteral("Status: Katalog wybrany. Gotowy do zmiany nazw."));
     EXPECT_EQ(label("path_label")->text(), QString::fromStdString(other.path()));
 }
 
@@ -199,8 +200,9 @@ TEST_F(Window, LongPathWithoutBlanksWrapsAndOnlyTheOptionsAreaGivesUpHeight) {
     auto* path = dynamic_cast<PathLabel*>(label("path_label"));
     ASSERT_NE(path, nullptr);
     EXPECT_EQ(path->text(), QString::fromStdString(long_path));
-    EXPECT_GE(path->drawn_lines().size(), 3);
-    EXPECT_EQ(path->drawn_lines().join(QString()), QString::fromStdString(long_path));
+    const QStringList lines = drawn_text_lines(*path);
+    EXPECT_GE(lines.size(), 3);
+    EXPECT_EQ(lines.join(QString()), QString::fromStdString(long_path));
     EXPECT_GE(path->sizeHint().height(), 3 * path->fontMetrics().lineSpacing());
     EXPECT_LE(path->sizeHint().width(), 400 + 2 * path->margin() + 4);
     const int grown = frame("path_frame")->height() - path_height;

@@ -19,8 +19,8 @@ TEST_F(PerformerModeRun, RenamesOneFileAndReportsTheCount) {
                                   "ZESPÓŁ_TESTOWY__Pierwsza_piosenka.mp3"}));
     EXPECT_EQ(dir.names(), Lines{"ZESPÓŁ_TESTOWY__Pierwsza_piosenka.mp3"});
     EXPECT_EQ(dir.content_of("ZESPÓŁ_TESTOWY__Pierwsza_piosenka.mp3"), "audio");
-    EXPECT_EQ(app->status_text(), QStringLiteral("Status: Zakończono! Zmieniono 1 plików."));
-    EXPECT_EQ(app->status_colour(), QStringLiteral("green"));
+    EXPECT_EQ(status_text(*window), QStringLiteral("Status: Zakończono! Zmieniono 1 plików."));
+    EXPECT_EQ(status_colour_name(*window), QStringLiteral("green"));
     EXPECT_EQ(last_dialog(), (ShownDialog{Kind::information, QStringLiteral("Zakończono"),
                                           QStringLiteral("Zakończono zmianę nazw. Zmieniono 1 plików.")}));
 }
@@ -52,8 +52,8 @@ TEST_F(PerformerModeRun, PassesOverSkipsRenamesAndFailsEachEntryOnItsOwn) {
     EXPECT_EQ(dir.content_of("INNY__Zajęty.mp3"), "held");
     EXPECT_EQ(dir.content_of("[Inny] Zajęty.mp3"), "2");
     EXPECT_EQ(dir.content_of("ZESPÓŁ_TESTOWY__Katalog.mp3/wewnątrz.mp3"), "");
-    EXPECT_EQ(app->status_text(), QStringLiteral("Status: Zakończono! Zmieniono 2 plików."));
-    EXPECT_EQ(app->status_colour(), QStringLiteral("green"));
+    EXPECT_EQ(status_text(*window), QStringLiteral("Status: Zakończono! Zmieniono 2 plików."));
+    EXPECT_EQ(status_colour_name(*window), QStringLiteral("green"));
 }
 
 TEST_F(PerformerModeRun, OfTwoEntriesWithOneNewNameTheSecondFailsAndKeepsItsName) {
@@ -70,7 +70,7 @@ TEST_F(PerformerModeRun, OfTwoEntriesWithOneNewNameTheSecondFailsAndKeepsItsName
                          dir.path_of("ZESPÓŁ_TESTOWY__Piosenka.mp3") + "'"}));
     EXPECT_EQ(dir.content_of("ZESPÓŁ_TESTOWY__Piosenka.mp3"), first.starts_with("01") ? "pierwsza" : "druga");
     EXPECT_EQ(dir.content_of(second), second.starts_with("01") ? "pierwsza" : "druga");
-    EXPECT_EQ(app->status_text(), QStringLiteral("Status: Zakończono! Zmieniono 1 plików."));
+    EXPECT_EQ(status_text(*window), QStringLiteral("Status: Zakończono! Zmieniono 1 plików."));
 }
 
 TEST_F(PerformerModeRun, ARunWithoutMp3EntriesLogsOnlyItsOpeningAndReportsZero) {
@@ -106,7 +106,7 @@ TEST_F(PerformerModeRun, EveryRenameFailingStillCompletesInGreenWithZero) {
     });
     run_mode("wzorzec_wykonawcy");
     EXPECT_EQ(entry_lines(), expected);
-    EXPECT_EQ(app->status_text(), QStringLiteral("Status: Zakończono! Zmieniono 0 plików."));
-    EXPECT_EQ(app->status_colour(), QStringLiteral("green"));
+    EXPECT_EQ(status_text(*window), QStringLiteral("Status: Zakończono! Zmieniono 0 plików."));
+    EXPECT_EQ(status_colour_name(*window), QStringLiteral("green"));
     EXPECT_EQ(last_dialog().kind, Kind::information);
 }

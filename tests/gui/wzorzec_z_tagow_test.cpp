@@ -16,7 +16,6 @@
 #include "../data/id3/id3_tag_bytes.hpp"
 #include "core/fs/directory.hpp"
 #include "mp3_files.hpp"
-#include "rename_interposer.hpp"
 #include "run_fixture.hpp"
 
 using Kind = ShownDialog::Kind;
@@ -269,13 +268,11 @@ TEST_F(TagModeRun, SecondEntryForOneNameFailsWithoutMovingAnyImage) {
     }
 }
 
-#if defined(__linux__)
 TEST_F(TagModeRun, PutsTheImageBackWhenItsMp3CannotFollow) {
     dir.add_file("utwór.mp3", mp3_with_tags("Zespół", "Jedna"));
     dir.add_file("utwór.png", kPng);
-    rename_interposer::refused_source = dir.path_of("utwór.mp3");
+    rename_faults.refused_source = "utwór.mp3";
     run_mode("wzorzec_z_tagow");
-    rename_interposer::refused_source.clear();
 
     EXPECT_EQ(entry_lines(), (Lines{renamed("utwór.png", "ZESPÓŁ__Jedna.png"), renamed("ZESPÓŁ__Jedna.png", "utwór.png"),
                                     failed("utwór.mp3", system_failure(EIO, dir.path_of("utwór.mp3"),
@@ -284,7 +281,6 @@ TEST_F(TagModeRun, PutsTheImageBackWhenItsMp3CannotFollow) {
     EXPECT_EQ(dir.content_of("utwór.png"), kPng);
     expect_completed_run(0);
 }
-#endif
 
 TEST_F(TagModeRun, AnImageThatIsALinkOrAFolderIsCarriedAlong) {
     dir.add_file("a.mp3", mp3_with_tags("A", "Jeden"));

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include <taglib/id3v1tag.h>
+#include <taglib/taglib.h>
+#include <taglib/tbytevectorstream.h>
 #include <taglib/id3v2tag.h>
 #include <taglib/mpegfile.h>
 #include <taglib/textidentificationframe.h>
@@ -63,13 +65,11 @@ std::vector<unsigned> wanted_frame_flags(std::string_view bytes) {
     return flags;
 }
 
-}  // namespace
-
-bool read_with_reader(renamer::Id3Reader& reader, const std::string& path, Reading& reading, std::string& refusal) {
-    const std::size_t slash = path.rfind('/');
+// What `read` gives, or its refusal.
+template <typename Read>
+bool reading_or_refusal(const Read& read, Reading& reading, std::string& refusal) {
     try {
-        const renamer::Id3Tags tags = reader.read(renamer::Directory(path.substr(0, slash)), path.substr(slash + 1));
-        reading = {text_of(tags.performer()), text_of(tags.title())};
+        reading = reading_of(read());
         return true;
     } catch (const renamer::Id3Error& e) {
         refusal = e.what();
@@ -79,8 +79,7 @@ bool read_with_reader(renamer::Id3Reader& reader, const std::string& path, Readi
     return false;
 }
 
-Reading read_with_taglib(const std::string& path, bool from_id3v2) {
-    TagLib::MPEG::File file(path.c_str(), false);
+Reading read_from_taglib_file(TagLib::MPEG::File& file, bool from_id3v2) {
     if (from_id3v2) {
         const TagLib::ID3v2::Tag* tag = file.ID3v2Tag(false);
         if (tag == nullptr) return {"<none>", "<none>"};
@@ -89,6 +88,36 @@ Reading read_with_taglib(const std::string& path, bool from_id3v2) {
     const TagLib::ID3v1::Tag* tag = file.ID3v1Tag(false);
     if (tag == nullptr) return {"<none>", "<none>"};
     return {id3v1_field(tag->artist()), id3v1_field(tag->title())};
+}
+
+}  // namespace
+
+Reading reading_of(const renamer::Id3Tags& tags) { return {text_of(tags.performer()), text_of(tags.title())}; }
+
+bool read_with_reader(renamer::Id3Reader& reader, const std::string& path, Reading& reading, std::string& refusal) {
+    const std::size_t slash = path.rfind('/');
+    return reading_or_refusal(
+        [&] {
+            return reader.read(renamer::Directory(path.substr(0, slash), renamer::open_descriptor_volume),
+                               path.substr(slash + 1));
+        },
+        reading, refusal);
+}
+
+Reading read_with_taglib(const std::string& path, bool from_id3v2) {
+    TagLib::MPEG::File file(path.c_str(), false);
+    return read_from_taglib_file(file, from_id3v2);
+}
+
+Reading read_bytes_with_taglib(std::string_view file_bytes, bool from_id3v2) {
+    TagLib::ByteVector data(file_bytes.data(), static_cast<unsigned int>(file_bytes.size()));
+    TagLib::ByteVectorStream stream(data);
+#if TAGLIB_MAJOR_VERSION >= 2
+    TagLib::MPEG::File file(&stream, false);
+#else
+    TagLib::MPEG::File file(&stream, TagLib::ID3v2::FrameFactory::instance(), false);
+#endif
+    return read_from_taglib_file(file, from_id3v2);
 }
 
 bool reader_reads_id3v2(std::string_view bytes) {
@@ -174,13 +203,19 @@ std::string unexplained_difference(std::string_view bytes, const Reading& reader
 
 namespace taglib_reference {
 
-std::string unexplained_difference_in_file(const std::string& path, std::string_view bytes, const Reading& reader) {
+namespace {
+
+// The comparison, with TagLib's readings from `taglib_reading` (from its
+// ID3v2 tag where given true, else from its ID3v1 tag).
+template <typename TaglibReading>
+std::string unexplained_difference_with(std::string_view bytes, const Reading& reader,
+                                        const TaglibReading& taglib_reading) {
     const bool id3v2 = reader_reads_id3v2(bytes);
-    const std::string values = unexplained_difference(bytes, reader, read_with_taglib(path, id3v2));
+    const std::string values = unexplained_difference(bytes, reader, taglib_reading(id3v2));
     if (!values.empty() || id3v2) return values;
     // No ID3v2 tag to the reader: none with a performer or title to TagLib either.
     const Reading none{"<none>", "<none>"};
-    const Reading taglib_id3v2 = read_with_taglib(path, true);
+    const Reading taglib_id3v2 = taglib_reading(true);
     if (taglib_id3v2 == none) return {};
     const std::vector<Divergence> shown = divergences_shown_by(bytes, none, taglib_id3v2);
     const bool explained = std::any_of(shown.begin(), shown.end(), [](Divergence d) {
@@ -188,6 +223,16 @@ std::string unexplained_difference_in_file(const std::string& path, std::string_
     });
     if (explained) return {};
     return "no ID3v2 tag to the reader, TagLib's: '" + taglib_id3v2.performer + "' / '" + taglib_id3v2.title + "'";
+}
+
+}  // namespace
+
+std::string unexplained_difference_in_file(const std::string& path, std::string_view bytes, const Reading& reader) {
+    return unexplained_difference_with(bytes, reader, [&](bool id3v2) { return read_with_taglib(path, id3v2); });
+}
+
+std::string unexplained_difference_in_bytes(std::string_view bytes, const Reading& reader) {
+    return unexplained_difference_with(bytes, reader, [&](bool id3v2) { return read_bytes_with_taglib(bytes, id3v2); });
 }
 
 }  // namespace taglib_reference

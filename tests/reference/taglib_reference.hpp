@@ -19,6 +19,8 @@ struct Reading {
     bool operator==(const Reading&) const = default;
 };
 
+// The reader's tags as a reading.
+Reading reading_of(const renamer::Id3Tags& tags);
 // What the reader makes of the file; false (with `refusal` set) where it
 // refuses the file.
 bool read_with_reader(renamer::Id3Reader& reader, const std::string& path, Reading& reading, std::string& refusal);
@@ -30,6 +32,8 @@ bool reader_reads_id3v2(std::string_view file_bytes);
 // What TagLib's full parse of the file gives: its ID3v2 tag's first TPE1
 // and TIT2 text frames where `from_id3v2`, else its ID3v1 tag's artist and title.
 Reading read_with_taglib(const std::string& path, bool from_id3v2);
+// The same for a file's bytes in memory.
+Reading read_bytes_with_taglib(std::string_view file_bytes, bool from_id3v2);
 
 enum class Divergence {
     empty_value,
@@ -68,5 +72,7 @@ std::string unexplained_difference(std::string_view file_bytes, const Reading& r
 // file's start, that TagLib's ID3v2 tag holds neither frame either. Empty,
 // or a description of what no row explains.
 std::string unexplained_difference_in_file(const std::string& path, std::string_view file_bytes, const Reading& reader);
+// The same for a file's bytes in memory.
+std::string unexplained_difference_in_bytes(std::string_view file_bytes, const Reading& reader);
 
 }  // namespace taglib_reference

@@ -1,9 +1,6 @@
 #include "fake_volume.hpp"
 
 #include <cerrno>
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include "core/names/case_mapping.hpp"
 
@@ -92,12 +89,12 @@ std::optional<std::size_t> FakeVolume::find(const std::string& name) const {
     return std::nullopt;
 }
 
-const FakeVolume::Node* FakeVolume::resolve(const std::string& name, renamer::Links links) const {
+std::shared_ptr<const FakeVolume::Node> FakeVolume::resolve(const std::string& name, renamer::Links links) const {
     std::string at = name;
     for (int hops = 0; hops < 8; ++hops) {
         const auto slot = find(at);
         if (!slot) return nullptr;
-        const Node* node = slots_[*slot].node.get();
+        const std::shared_ptr<const Node> node = slots_[*slot].node;
         if (node->type != EntryType::symlink || links == renamer::Links::not_followed) return node;
         at = node->target;
     }
@@ -105,7 +102,7 @@ const FakeVolume::Node* FakeVolume::resolve(const std::string& name, renamer::Li
 }
 
 void FakeVolume::add(const std::string& name, EntryType type, const std::string& label, const std::string& target) {
-    slots_.push_back({name, std::make_shared<Node>(Node{next_id_++, type, label, target, 0, nullptr})});
+    slots_.push_back({name, std::make_shared<Node>(Node{next_id_++, type, label, target, 0})});
     racer_acted_ = true;
 }
 
@@ -204,7 +201,7 @@ int FakeVolume::list(std::vector<std::string>& listed, const std::string* until)
 int FakeVolume::status(const char* name, struct stat& info, renamer::Links links) {
     const std::lock_guard<std::recursive_mutex> hold(mutex_);
     if (const auto injected = begin(Call::status, name, nullptr)) return end(*injected);
-    const Node* node = resolve(name, links);
+    const std::shared_ptr<const Node> node = resolve(name, links);
     if (node == nullptr) return end(ENOENT);
     describe(*node, name, info);
     return end(0);
@@ -224,16 +221,6 @@ void FakeVolume::describe(const Node& node_ref, const char* name, struct stat& i
     info.st_size = static_cast<off_t>(node->label.size());
     info.st_nlink = 1;
     info.st_ctim.tv_sec = node->changes;
-    if (node->content) {
-        // The opened file's own numbers, as its status after the open gives them.
-        struct stat opened;
-        if (fstat(node->content->get(), &opened) == 0) {
-            info.st_dev = opened.st_dev;
-            if (!kind_.inode_per_spelling) info.st_ino = opened.st_ino;
-            info.st_ctim = opened.st_ctim;
-            info.st_ctim.tv_sec += node->changes;
-        }
-    }
 }
 
 // A rename by the volume's rules, replacing what the new name holds.
@@ -314,33 +301,19 @@ int FakeVolume::unlink(const char* name) {
     return end(0);
 }
 
-int FakeVolume::content_of(Node& node) {
-    if (!node.content) {
-        auto memory = std::make_shared<renamer::FileDescriptor>(memfd_create("fake-volume-entry", MFD_CLOEXEC));
-        if (!memory->is_open()) return -1;
-        const std::string& content = node.label;
-        if (::write(memory->get(), content.data(), content.size()) != static_cast<ssize_t>(content.size())) return -1;
-        node.content = std::move(memory);
-    }
-    return node.content->get();
-}
-
-int FakeVolume::open_for_reading(const char* name, renamer::FileDescriptor& opened, struct stat& info) {
+int FakeVolume::open_for_reading(const char* name, renamer::OpenedFile& opened, struct stat& info) {
     const std::lock_guard<std::recursive_mutex> hold(mutex_);
     if (const auto injected = begin(Call::open, name, nullptr)) return end(*injected);
-    const Node* node = resolve(name, renamer::Links::followed);
+    const std::shared_ptr<const Node> node = resolve(name, renamer::Links::followed);
     if (node == nullptr) return end(ENOENT);
     // What is not a regular file is described, never opened.
     if (node->type != EntryType::file) {
         describe(*node, name, info);
         return end(0);
     }
-    // The content in a memory file, read as a real one is, through an open
-    // file description of its own.
-    const int memory = content_of(const_cast<Node&>(*node));
-    if (memory < 0) return end(EIO);
-    opened = renamer::FileDescriptor(::open(("/proc/self/fd/" + std::to_string(memory)).c_str(), O_RDONLY | O_CLOEXEC));
-    if (!opened.is_open()) return end(errno);
+    // The label is the content, read where it lies; the node stays while
+    // the file is open, as a file removed while open stays readable.
+    opened.open(std::make_shared<renamer::MemoryBytes>(node->label, node));
     describe(*node, name, info);
     return end(0);
 }
@@ -358,7 +331,7 @@ public:
     int rename(const char* from, const char* to) override { return v_.rename(from, to); }
     int link(const char* from, const char* to) override { return v_.link(from, to); }
     int unlink(const char* name) override { return v_.unlink(name); }
-    int open_for_reading(const char* name, renamer::FileDescriptor& opened, struct stat& info) override {
+    int open_for_reading(const char* name, renamer::OpenedFile& opened, struct stat& info) override {
         return v_.open_for_reading(name, opened, info);
     }
     bool change_times_tell_rewrites() override { return v_.change_times_tell_rewrites(); }

@@ -107,7 +107,7 @@ public:
     int rename(const char* from, const char* to) override;
     int link(const char* from, const char* to) override;
     int unlink(const char* name) override;
-    int open_for_reading(const char* name, renamer::FileDescriptor& opened, struct stat& info) override;
+    int open_for_reading(const char* name, renamer::OpenedFile& opened, struct stat& info) override;
     // The fake's files change only through it, each change moving its time.
     bool change_times_tell_rewrites() override { return true; }
     bool may_hang_on_rename_to_another_spelling() override { return kind_.hangs_on_rename_to_another_spelling; }
@@ -119,12 +119,7 @@ private:
         std::string label;
         std::string target;  // a symbolic link's
         long changes = 0;
-        // A file's content, in a memory file made at its first open: the
-        // status of the name and of the opened file then agree, as on a
-        // real volume.
-        std::shared_ptr<renamer::FileDescriptor> content;
     };
-    int content_of(Node& node);
     // The status of `node`, reached by `name`, as the volume gives it.
     void describe(const Node& node, const char* name, struct stat& info);
     struct Slot {
@@ -134,7 +129,7 @@ private:
 
     std::string key_of(const std::string& name) const;
     std::optional<std::size_t> find(const std::string& name) const;
-    const Node* resolve(const std::string& name, renamer::Links links) const;
+    std::shared_ptr<const Node> resolve(const std::string& name, renamer::Links links) const;
     void note_loss_if_last(const std::shared_ptr<Node>& node, Call call, bool tested);
     // Whether the call before this one was a status of `name`.
     bool tested_just_before(const char* name) const;

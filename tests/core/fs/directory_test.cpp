@@ -28,7 +28,7 @@ TEST(DirectoryListing, ListsEveryKindOfEntryButTheDotEntries) {
     dir.add_file("folder/wewnątrz");
     dir.add_symlink("zerwany", "brak");
 
-    std::vector<std::string> names = renamer::Directory(dir.path()).list();
+    std::vector<std::string> names = renamer::Directory(dir.path(), renamer::open_descriptor_volume).list();
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{".ukryty", "Pie\xB6\xF1.mp3", "folder", "plik.mp3", "zerwany"}));
 }
@@ -37,7 +37,7 @@ TEST(DirectoryListing, FailsWithTheSystemTextAndThePath) {
     const TempDir dir;
     const std::string missing = dir.path_of("nie-ma-takiego-katalogu");
     try {
-        renamer::Directory(missing).list();
+        renamer::Directory(missing, renamer::open_descriptor_volume).list();
         FAIL() << "listed a missing directory";
     } catch (const renamer::FsError& e) {
         EXPECT_EQ(e.error_number(), ENOENT);
@@ -52,7 +52,7 @@ TEST(DirectoryListing, FailsWithTheOpensErrorWhenTheDirectoryIsMadeSince) {
     const TempDir dir;
     dir.add_file("plik");
     const std::string later = dir.path_of("plik/utworzony-potem");
-    const renamer::Directory directory(later);  // a file in the way: ENOTDIR
+    const renamer::Directory directory(later, renamer::open_descriptor_volume);  // a file in the way: ENOTDIR
     fs::remove(dir.path_of("plik"));
     fs::create_directories(later);
     errno = ENOENT;
@@ -69,7 +69,7 @@ TEST(DirectoryListing, FailsWithTheOpensErrorWhenTheDirectoryIsMadeSince) {
 TEST(DirectoryListing, KeepsNamesThatBeginWithDots) {
     const TempDir dir;
     for (const char* name : {"...", "..ukryty", ".a", "a.."}) dir.add_file(name);
-    std::vector<std::string> names = renamer::Directory(dir.path()).list();
+    std::vector<std::string> names = renamer::Directory(dir.path(), renamer::open_descriptor_volume).list();
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"...", "..ukryty", ".a", "a.."}));
 }
@@ -85,7 +85,7 @@ TEST(DirectoryListing, ListsEveryNameOfAFolderLargerThanOneRead) {
         dir.add_file(name);
         made.push_back(name);
     }
-    std::vector<std::string> names = renamer::Directory(dir.path()).list();
+    std::vector<std::string> names = renamer::Directory(dir.path(), renamer::open_descriptor_volume).list();
     std::sort(names.begin(), names.end());
     std::sort(made.begin(), made.end());
     EXPECT_EQ(names.size(), made.size());
@@ -107,9 +107,10 @@ TEST(DirectoryOpenForReading, ReturnsAtOnceForAFifo) {
         const int fd = open(dir.path_of("rura").c_str(), O_WRONLY | O_CLOEXEC);
         if (fd >= 0) close(fd);
     });
-    const renamer::Directory directory(dir.path());
+    const renamer::Directory directory(dir.path(), renamer::open_descriptor_volume);
     struct stat info;
-    const renamer::FileDescriptor opened = directory.open_for_reading("rura", info);
+    renamer::OpenedFile opened;
+    directory.open_for_reading("rura", opened, info);
     EXPECT_FALSE(opened.is_open()) << "a FIFO is no regular file, so it is not opened";
     EXPECT_TRUE(S_ISFIFO(info.st_mode));
     done = true;

@@ -56,7 +56,7 @@ TEST_P(CaseOnlyRename, ChangesTheSpellingTheVolumeListsAndKeepsTheContent) {
     mount(c.kind);
     if (IsSkipped()) return;
     volume->add_file(c.from, "treść");
-    const renamer::Directory directory(volume->path());
+    const renamer::Directory directory(volume->path(), renamer::open_descriptor_volume);
     directory.list();
     ASSERT_EQ(rename_error(directory, c.from, c.to), 0);
     EXPECT_EQ(volume->names(), std::vector<std::string>{c.to}) << "no temporary name may stay";
@@ -86,7 +86,7 @@ TEST_P(EveryVolume, RefusesANameTakenByAnotherEntryUnderAnySpelling) {
     if (IsSkipped()) return;
     volume->add_file("a.txt", "A");
     volume->add_file("B.TXT", "B");
-    const renamer::Directory directory(volume->path());
+    const renamer::Directory directory(volume->path(), renamer::open_descriptor_volume);
     directory.list();
     const bool ignores_case = GetParam() != Kind::rename_flags_refused;
     for (const std::string& taken : {std::string("B.TXT"), std::string(ignores_case ? "b.txt" : "B.TXT")}) {
@@ -110,7 +110,7 @@ TEST_P(EveryVolume, RenamesFilesAndFoldersWithoutTheNoReplaceFlag) {
     if (IsSkipped()) return;
     volume->add_file("plik.txt", "P");
     ASSERT_EQ(mkdir(volume->path_of("Folder").c_str(), 0755), 0);
-    const renamer::Directory directory(volume->path());
+    const renamer::Directory directory(volume->path(), renamer::open_descriptor_volume);
     directory.list();
     EXPECT_EQ(rename_error(directory, "plik.txt", "nowy.txt"), 0);
     EXPECT_EQ(rename_error(directory, "Folder", "Katalog2"), 0);
@@ -131,7 +131,7 @@ TEST_F(RenameFlagsRefused, FailsWhereTheVolumeKeepsAnotherSpellingAndPutsTheEntr
     mount(Kind::upper_case_only);
     if (IsSkipped()) return;
     volume->add_file("NOTATKI.TXT", "N");
-    const renamer::Directory directory(volume->path());
+    const renamer::Directory directory(volume->path(), renamer::open_descriptor_volume);
     directory.list();
     EXPECT_EQ(rename_error(directory, "NOTATKI.TXT", "notatki.txt"), EINVAL);
     EXPECT_EQ(volume->names(), std::vector<std::string>{"NOTATKI.TXT"});
@@ -145,7 +145,7 @@ TEST_F(RenameFlagsRefused, RenamesASymbolicLinkItself) {
     if (IsSkipped()) return;
     volume->add_file("cel", "T");
     ASSERT_EQ(symlink("cel", volume->path_of("link").c_str()), 0);
-    const renamer::Directory directory(volume->path());
+    const renamer::Directory directory(volume->path(), renamer::open_descriptor_volume);
     ASSERT_EQ(rename_error(directory, "link", "nowy_link"), 0);
     struct stat info;
     ASSERT_EQ(lstat(volume->path_of("nowy_link").c_str(), &info), 0);
@@ -164,7 +164,7 @@ TEST_F(RenameFlagsRefused, NeverReplacesAFileCreatedJustBeforeTheRename) {
     volume->add_file("zrodlo1", "1");
     volume->add_file("zrodlo2", "2");
     volume->add_file("Cel3", "3");
-    const renamer::Directory directory(volume->path());
+    const renamer::Directory directory(volume->path(), renamer::open_descriptor_volume);
     directory.list();
     EXPECT_EQ(rename_error(directory, "zrodlo1", "CEL1"), EEXIST);
     EXPECT_EQ(rename_error(directory, "zrodlo2", "CEL1"), EEXIST);

@@ -23,7 +23,7 @@ protected:
     // The failure's error number, or 0 when the rename succeeded.
     int rename_error(const std::string& from, const std::string& to) const {
         try {
-            renamer::rename_entry(renamer::Directory(dir.path()), from, to);
+            renamer::rename_entry(renamer::Directory(dir.path(), renamer::open_descriptor_volume), from, to);
             return 0;
         } catch (const renamer::FsError& e) {
             return e.error_number();
@@ -58,7 +58,7 @@ TEST_F(RenameEntry, FailureTextGivesTheSystemDescriptionAndBothPaths) {
     dir.add_file("a", "A");
     dir.add_file("b", "B");
     try {
-        renamer::rename_entry(renamer::Directory(dir.path()), "a", "b");
+        renamer::rename_entry(renamer::Directory(dir.path(), renamer::open_descriptor_volume), "a", "b");
         FAIL() << "the rename replaced an entry";
     } catch (const renamer::FsError& e) {
         EXPECT_EQ(std::string(e.what()), "File exists: '" + dir.path_of("a") + "' -> '" + dir.path_of("b") + "'");
@@ -82,7 +82,7 @@ TEST_F(RenameEntry, RefusesTheNameOfAnotherLinkOfTheSameFile) {
         bool listed_first;  // the other link is in the run's listing
     };
     for (const Case c : {Case{"link in the listing", true}, Case{"link made after the listing", false}}) {
-        const renamer::Directory directory(dir.path());
+        const renamer::Directory directory(dir.path(), renamer::open_descriptor_volume);
         if (c.listed_first) directory.list();
         try {
             renamer::rename_entry(directory, "Raport.TXT", "raport.txt");
@@ -92,7 +92,7 @@ TEST_F(RenameEntry, RefusesTheNameOfAnotherLinkOfTheSameFile) {
             EXPECT_EQ(std::string(e.what()), std::strerror(EEXIST) + std::string(": '") + dir.path_of("Raport.TXT") +
                                                  "' -> '" + dir.path_of("raport.txt") + "'");
         }
-        EXPECT_EQ(renamer::Directory(dir.path()).list().size(), 2u)
+        EXPECT_EQ(renamer::Directory(dir.path(), renamer::open_descriptor_volume).list().size(), 2u)
             << c.what << ": a name went, or a temporary one stayed";
         EXPECT_TRUE(dir.holds("Raport.TXT") && dir.holds("raport.txt")) << c.what;
         EXPECT_EQ(dir.content_of("raport.txt"), "X");
@@ -104,7 +104,7 @@ TEST_F(RenameEntry, RefusesTheNameOfAnotherLinkOfTheSameFile) {
 TEST_F(RenameEntry, KnowsTheNamesTheRunGaveAndFreed) {
     dir.add_file("a", "A");
     dir.add_file("b", "B");
-    const renamer::Directory directory(dir.path());
+    const renamer::Directory directory(dir.path(), renamer::open_descriptor_volume);
     directory.list();
     renamer::rename_entry(directory, "a", "c");
     EXPECT_TRUE(directory.knows_name("c"));
@@ -170,7 +170,8 @@ TEST_F(RenameEntry, TakesNamesThatOnlyBeginWithDots) {
 TEST_F(RenameEntry, KeepsInvalidUtf8BytesOfTheNewName) {
     dir.add_file("a", "A");
     EXPECT_EQ(rename_error("a", "Pie\xB6\xF1.mp3"), 0);
-    EXPECT_EQ(renamer::Directory(dir.path()).list(), std::vector<std::string>{"Pie\xB6\xF1.mp3"});
+    EXPECT_EQ(renamer::Directory(dir.path(), renamer::open_descriptor_volume).list(),
+              std::vector<std::string>{"Pie\xB6\xF1.mp3"});
 }
 
 TEST_F(RenameEntry, FailsOnAReadOnlyVolumeAndChangesNothing) {
@@ -185,7 +186,7 @@ TEST_F(RenameEntry, FailsOnAReadOnlyVolumeAndChangesNothing) {
     int error = 0;
     if (read_only) {
         try {
-            renamer::rename_entry(renamer::Directory(mount_point), "a", "b");
+            renamer::rename_entry(renamer::Directory(mount_point, renamer::open_descriptor_volume), "a", "b");
         } catch (const renamer::FsError& e) {
             error = e.error_number();
         }

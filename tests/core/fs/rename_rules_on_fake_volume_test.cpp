@@ -17,6 +17,7 @@
 #include "core/fs/fs_error.hpp"
 #include "core/fs/rename_entry.hpp"
 #include "fake_volume.hpp"
+#include "handed_over_volume.hpp"
 
 namespace {
 
@@ -245,7 +246,7 @@ Outcome run(const Row& row, FakeVolume*& fake, std::unique_ptr<renamer::Director
     for (const auto& [name, type] : row.scenario->entries)
         volume->add(name, type, name, type == EntryType::symlink ? "cel" : "");
     fake = volume.get();
-    directory = std::make_unique<renamer::Directory>("/fake", std::move(volume), &told);
+    directory = std::make_unique<renamer::Directory>("/fake", handing_over(std::move(volume)), &told);
     directory->list();
     for (const auto& [from, to] : row.scenario->made_before) renamer::rename_entry(*directory, from, to);
     Outcome outcome;
@@ -472,7 +473,7 @@ TEST_P(RenameRulesOnEveryVolume, ANameTheRunKnowsFailsAtOnceWithoutATemporaryNam
         fake.add_file("a.txt", "a.txt");
         fake.add_file(taken, taken);
         for (const auto& [from, to] : made_before) fake.add_file(from, from);
-        const renamer::Directory directory("/fake", std::move(volume));
+        const renamer::Directory directory("/fake", handing_over(std::move(volume)));
         directory.list();
         for (const auto& [from, to] : made_before) renamer::rename_entry(directory, from, to);
         const std::size_t before = fake.journal().size();
@@ -500,7 +501,7 @@ TEST(RenameRulesOnFatThroughFuse, AFailedPlainRenameSendsTheRestOfTheRunTheFullW
     ASSERT_STREQ(every_volume_kind()[4].name, "fat_through_fuse");
     const std::vector<std::string> names{"a.tx1", "a.tx2", "a.tx3", "a.tx4", "a.tx5"};
     for (const std::string& name : names) fake.add_file(name, name);
-    const renamer::Directory directory("/fake", std::move(volume));
+    const renamer::Directory directory("/fake", handing_over(std::move(volume)));
     directory.list();
     renamer::rename_entry(directory, "a.tx1", "A.TX1");  // the letters: through a temporary name,
     renamer::rename_entry(directory, "a.tx2", "A.TX2");  // twice
@@ -526,7 +527,7 @@ TEST(RenameRulesOnFatThroughFuse, ARenameByOnePlainRenameIsReadBackAndCanBePutBa
     FakeVolume& fake = *volume;
     ASSERT_STREQ(every_volume_kind()[4].name, "fat_through_fuse");
     for (const char* name : {"a.tx1", "a.tx2", "a.tx3", "a.tx4"}) fake.add_file(name, name);
-    const renamer::Directory directory("/fake", std::move(volume));
+    const renamer::Directory directory("/fake", handing_over(std::move(volume)));
     directory.list();
     renamer::rename_entry(directory, "a.tx1", "A.TX1");  // folded once: through a temporary name
     renamer::rename_entry(directory, "a.tx2", "A.TX2");  // twice: the fold is learnt
@@ -557,7 +558,7 @@ TEST_P(RenameRulesOnEveryVolume, AFoldStagedByAnotherProcessReplacesNothing) {
         FakeVolume& fake = *volume;
         const std::vector<std::string> names{"ab1", "ab2", "ab3", "ab4", "ab5", "ab6", "ab7"};
         for (const std::string& name : names) fake.add_file(name, name);
-        const renamer::Directory directory("/fake", std::move(volume));
+        const renamer::Directory directory("/fake", handing_over(std::move(volume)));
         directory.list();
         std::string staging;  // the new name the racer holds until the entry moves away
         fake.racer = [&staging](FakeVolume& v, Moment moment, const CallRecord& call) {
@@ -620,7 +621,7 @@ TEST(RenameRulesOnAVolumeWithItsOwnSpellingOfShortNames, ABatchIsReadBackBeforeI
                                          "notatki.text5", "notatki.txt",   "notatki.text6"};
     for (const std::string& name : names) fake.add_file(name, name);
     const RecordedLines lines;
-    const renamer::Directory directory("/fake", std::move(volume), &lines);
+    const renamer::Directory directory("/fake", handing_over(std::move(volume)), &lines);
     directory.list();
     const auto upper = [](const std::string& name) { return renamer::name_in_case(name, renamer::LetterCase::upper); };
     // Two renames show the fold, a third tries a plain rename: each logged by the caller.
@@ -672,7 +673,7 @@ TEST(RenameRulesOnFatThroughFuse, ALineThatFailsBeforeAPlainRenameTellsThoseWait
     for (const std::string& name : names) fake.add_file(name, name);
     RecordedLines lines;
     lines.failing_before = "a.text6";
-    const renamer::Directory directory("/fake", std::move(volume), &lines);
+    const renamer::Directory directory("/fake", handing_over(std::move(volume)), &lines);
     directory.list();
     const auto upper = [](const std::string& name) { return renamer::name_in_case(name, renamer::LetterCase::upper); };
     for (int i = 0; i < 3; ++i) EXPECT_FALSE(renamer::rename_entry_line_may_wait(directory, names[i], upper(names[i])));
@@ -695,7 +696,7 @@ TEST_P(RenameRulesOnEveryVolume, ARefusedChangeOfCaseTeachesNothing) {
     auto volume = std::make_unique<FakeVolume>(GetParam());
     FakeVolume& fake = *volume;
     for (const char* name : {"abc", "bca", "cab"}) fake.add_file(name, name);
-    const renamer::Directory directory("/fake", std::move(volume));
+    const renamer::Directory directory("/fake", handing_over(std::move(volume)));
     directory.list();
     for (const char* name : {"ABC", "BCA", "CAB"}) fake.add_file(name, kRacersLabel);
     for (const auto& [from, to] : Renames{{"abc", "ABC"}, {"bca", "BCA"}, {"cab", "CAB"}}) {
@@ -718,7 +719,7 @@ TEST_P(RenameRulesOnEveryVolume, RefusesANameHoldingANulByteAndTouchesNothing) {
     FakeVolume& fake = *volume;
     fake.add_file("a", "a");
     fake.add_file("b", "b");
-    const renamer::Directory directory("/fake", std::move(volume));
+    const renamer::Directory directory("/fake", handing_over(std::move(volume)));
     directory.list();
     for (const auto& [from, to] :
          {std::pair{std::string("a\0x", 3), std::string("c")}, std::pair{std::string("a"), std::string("b\0c", 3)}}) {
@@ -781,7 +782,7 @@ TEST(RenameRulesOnFatThroughFuse, APutBackThatCannotStartSaysTheEntryIsUnderTheN
     FakeVolume& fake = *volume;
     ASSERT_STREQ(every_volume_kind()[4].name, "fat_through_fuse");
     fake.add_file("Notatki.txt", "N");
-    const renamer::Directory directory("/fake", std::move(volume));
+    const renamer::Directory directory("/fake", handing_over(std::move(volume)));
     directory.list();
     fake.fail(Call::list, 2, EIO);    // the spelling check's read
     fake.fail(Call::rename, 3, EIO);  // away, there, and the put-back's first move

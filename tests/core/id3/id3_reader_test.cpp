@@ -16,6 +16,8 @@
 #include "../data/id3/id3_tag_bytes.hpp"
 #include "core/fs/fs_error.hpp"
 #include "core/id3/id3_reader.hpp"
+#include "fake_volume.hpp"
+#include "handed_over_volume.hpp"
 #include "mp3_files.hpp"
 #include "temp_dir.hpp"
 
@@ -33,7 +35,8 @@ namespace {
 renamer::Id3Tags read_tags_of(const std::string& path) {
     static renamer::Id3Reader reader;
     const std::size_t slash = path.rfind('/');
-    return reader.read(renamer::Directory(path.substr(0, slash)), path.substr(slash + 1));
+    return reader.read(renamer::Directory(path.substr(0, slash), renamer::open_descriptor_volume),
+                       path.substr(slash + 1));
 }
 
 // A frame's values in UTF-8, or "<none>" when the tag has no such frame.
@@ -71,6 +74,19 @@ class Id3FixtureTest : public ::testing::TestWithParam<FixtureCase> {};
 TEST_P(Id3FixtureTest, DecodesThePerformerAndTitleFrames) {
     const FixtureCase& c = GetParam();
     const renamer::Id3Tags tags = read_tags_of(id3_fixture(c.file));
+    EXPECT_EQ(performer_of(tags), c.performer);
+    EXPECT_EQ(title_of(tags), c.title);
+}
+
+// The same bytes served from memory, by the fake volume, as the fuzz target
+// serves its inputs: the ID3v1 tag at the end is found there too.
+TEST_P(Id3FixtureTest, DecodesTheSameFramesFromBytesInMemory) {
+    const FixtureCase& c = GetParam();
+    static renamer::Id3Reader reader;
+    auto volume = std::make_unique<FakeVolume>(every_volume_kind().front());
+    volume->add_file(c.file, file_bytes(id3_fixture(c.file)));
+    const renamer::Directory directory("/pamięć", handing_over(std::move(volume)));
+    const renamer::Id3Tags tags = reader.read(directory, c.file);
     EXPECT_EQ(performer_of(tags), c.performer);
     EXPECT_EQ(title_of(tags), c.title);
 }

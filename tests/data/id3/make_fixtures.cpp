@@ -9,6 +9,7 @@
 #include <taglib/textidentificationframe.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -17,6 +18,7 @@
 
 #include <zlib.h>
 
+#include "../../support/file_writes.hpp"
 #include "id3_tag_bytes.hpp"
 
 using id3_bytes::Encoding;
@@ -31,10 +33,10 @@ std::string read_file(const std::string& path) {
     return bytes.str();
 }
 
-void write_file(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-    if (!out) throw std::runtime_error("cannot write " + path);
+// A fixture made anew in place of the one committed.
+void remake_file(const std::string& path, const std::string& bytes) {
+    std::filesystem::remove(path);
+    write_new_file(path, bytes);
 }
 
 void add_text_frame(TagLib::ID3v2::Tag& tag, const char* id, TagLib::String::Type encoding,
@@ -90,7 +92,7 @@ void write_tag_shapes(const std::string& dir, const std::string& audio) {
     using namespace id3_bytes;
     const std::string padding(64, '\0');
     auto write = [&](const char* name, const std::string& tag_bytes, const std::string& after_tag = "") {
-        write_file(dir + "/" + name, tag_bytes + after_tag + audio);
+        remake_file(dir + "/" + name, tag_bytes + after_tag + audio);
     };
     // v2.3 extended header without a CRC, with padding after the frames.
     write("v23_extended_header.mp3", tag_with(3, kExtendedHeader,
@@ -195,42 +197,43 @@ int main(int argc, char** argv) {
     const std::string audio = read_file(dir + "/no_tag.mp3");
     try {
         for (const char* name : {"v23_utf16.mp3", "v24_utf8_two_values.mp3", "id3v1_only.mp3"})
-            write_file(dir + "/" + name, audio);
+            remake_file(dir + "/" + name, audio);
         write_v23_utf16(dir + "/v23_utf16.mp3");
         write_v24_utf8_two_values(dir + "/v24_utf8_two_values.mp3");
         write_id3v1_only(dir + "/id3v1_only.mp3");
 
         // v2.2: three-character frames with three-byte sizes, Latin-1 text.
-        write_file(dir + "/v22_latin1.mp3",
-                   id3_bytes::tag(2, id3_bytes::frame(2, "TP1",
-                                                      id3_bytes::text_body(Encoding::latin1, {"Trio: Test/Pr\xF3"
-                                                                                              "ba"})) +
-                                         id3_bytes::frame(2, "TT2", id3_bytes::text_body(Encoding::latin1, {"Razem"}))) +
-                       audio);
+        remake_file(dir + "/v22_latin1.mp3",
+                    id3_bytes::tag(2, id3_bytes::frame(2, "TP1",
+                                                       id3_bytes::text_body(Encoding::latin1, {"Trio: Test/Pr\xF3"
+                                                                                               "ba"})) +
+                                          id3_bytes::frame(2, "TT2", id3_bytes::text_body(Encoding::latin1, {"Razem"}))) +
+                        audio);
         // v2.3: UTF-16 with a big-endian byte order mark, and Latin-1.
-        write_file(dir + "/v23_utf16_big_endian_bom.mp3",
-                   id3_bytes::tag(3,
-                                  id3_bytes::frame(3, "TPE1",
-                                                   id3_bytes::text_body(Encoding::utf16_bom,
-                                                                        {"\xFE\xFF" +
-                                                                         id3_bytes::utf16be(u"Zespół Weiß Testowy")})) +
-                                      id3_bytes::frame(3, "TIT2", id3_bytes::text_body(Encoding::latin1, {"Wiecz\xF3r"}))) +
-                       audio);
+        remake_file(
+            dir + "/v23_utf16_big_endian_bom.mp3",
+            id3_bytes::tag(3, id3_bytes::frame(3, "TPE1",
+                                               id3_bytes::text_body(Encoding::utf16_bom,
+                                                                    {"\xFE\xFF" +
+                                                                     id3_bytes::utf16be(u"Zespół Weiß Testowy")})) +
+                                  id3_bytes::frame(3, "TIT2", id3_bytes::text_body(Encoding::latin1, {"Wiecz\xF3r"}))) +
+                audio);
         // v2.4: UTF-16BE without a byte order mark; the title holds a
         // character outside the Basic Multilingual Plane.
-        write_file(dir + "/v24_utf16be.mp3",
-                   id3_bytes::tag(
-                       4,
-                       id3_bytes::frame(4, "TPE1", id3_bytes::text_body(Encoding::utf16be, {id3_bytes::utf16be(u"Żółw")})) +
-                           id3_bytes::frame(4, "TIT2",
-                                            id3_bytes::text_body(Encoding::utf16be, {id3_bytes::utf16be(u"Nuta 𝄞")}))) +
-                       audio);
+        remake_file(dir + "/v24_utf16be.mp3",
+                    id3_bytes::tag(4, id3_bytes::frame(4, "TPE1",
+                                                       id3_bytes::text_body(Encoding::utf16be,
+                                                                            {id3_bytes::utf16be(u"Żółw")})) +
+                                          id3_bytes::frame(4, "TIT2",
+                                                           id3_bytes::text_body(Encoding::utf16be,
+                                                                                {id3_bytes::utf16be(u"Nuta 𝄞")}))) +
+                        audio);
         // v2.3: a performer frame that holds its encoding byte and nothing else.
         write_tag_shapes(dir, audio);
-        write_file(dir + "/empty_performer_frame.mp3",
-                   id3_bytes::tag(3, id3_bytes::frame(3, "TPE1", std::string(1, '\0')) +
-                                         id3_bytes::frame(3, "TIT2", id3_bytes::text_body(Encoding::latin1, {"Cisza"}))) +
-                       audio);
+        remake_file(dir + "/empty_performer_frame.mp3",
+                    id3_bytes::tag(3, id3_bytes::frame(3, "TPE1", std::string(1, '\0')) +
+                                          id3_bytes::frame(3, "TIT2", id3_bytes::text_body(Encoding::latin1, {"Cisza"}))) +
+                        audio);
     } catch (const std::exception& e) {
         std::cerr << e.what() << "\n";
         return 1;

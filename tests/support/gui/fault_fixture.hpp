@@ -10,22 +10,25 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <thread>
 #include <vector>
 
+#include "mode_names.hpp"
 #include "mp3_files.hpp"
+#include "one_line_at_a_time_log.hpp"
 #include "run_fixture.hpp"
 
 // The modes by their places in the window's table of modes.
 enum class Mode { performer_pattern, id3_tags, lower_case, upper_case };
 
 constexpr const RenameMode& mode_row(Mode mode) { return kRenameModes[static_cast<std::size_t>(mode)]; }
-static_assert(std::string_view(mode_row(Mode::performer_pattern).english_name) == "performer_pattern" &&
-                  std::string_view(mode_row(Mode::id3_tags).english_name) == "id3_tags" &&
-                  std::string_view(mode_row(Mode::lower_case).english_name) == "lower_case" &&
-                  std::string_view(mode_row(Mode::upper_case).english_name) == "upper_case",
+static_assert(std::string_view(mode_row(Mode::performer_pattern).option_value) == "wzorzec_wykonawcy" &&
+                  std::string_view(mode_row(Mode::id3_tags).option_value) == "wzorzec_z_tagow" &&
+                  std::string_view(mode_row(Mode::lower_case).option_value) == "male_litery" &&
+                  std::string_view(mode_row(Mode::upper_case).option_value) == "wielkie_litery",
               "the modes' places in the table");
 inline const char* option_of(Mode mode) { return mode_row(mode).option_value; }
-inline std::string name_of(Mode mode) { return mode_row(mode).english_name; }
+inline std::string name_of(Mode mode) { return kModeNames[static_cast<std::size_t>(mode)]; }
 
 // Test parameters print as their names, in gtest's output and in ctest's.
 inline void PrintTo(Mode mode, std::ostream* out) { *out << name_of(mode); }
@@ -111,10 +114,40 @@ protected:
         app.reset();
         window = std::make_unique<QWidget>();
         other_log_ = std::move(other_log);
-        app = std::make_unique<FileRenamerApp>(*window, dialogs, *other_log_);
+        app = std::make_unique<FileRenamerApp>(*window, dialogs, *other_log_, with_rename_faults(rename_faults));
         window->show();
     }
 
 private:
     std::unique_ptr<renamer::ConsoleLog> other_log_;
+};
+
+// A run whose log breaks right after a rename: the log is a one-packet pipe
+// whose reader takes the first lines, waits for an entry to be renamed to
+// one of the names expected, and goes away, so that the run is writing that
+// rename's line when the pipe breaks.
+class LogBreaksAtRename : public FaultRun {
+protected:
+    // Runs the mode of `option_value` so, its log's reader taking `lines`
+    // lines first; the name the entry was renamed to, empty where none was.
+    std::string run_breaking_log_at_rename(const char* option_value, int lines,
+                                           const std::vector<std::string>& new_names) {
+        OneLineAtATimeLog stepped;
+        EXPECT_TRUE(stepped.ready()) << "a one-packet pipe is needed";
+        const RenameWatch renames(dir.path());
+        EXPECT_TRUE(renames.ready());
+        if (!stepped.ready() || !renames.ready()) return "";
+        log_to(stepped.write_fd());
+        std::string renamed_to;
+        std::thread reader([&] {
+            std::vector<std::string> taken;
+            stepped.take_lines(lines, taken);
+            renamed_to = renames.wait_for_rename_to(new_names);
+            stepped.close_reader();
+        });
+        run_mode(option_value);
+        stepped.close_writer();
+        reader.join();
+        return renamed_to;
+    }
 };

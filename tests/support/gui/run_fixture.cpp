@@ -6,12 +6,12 @@
 #include <QTest>
 #include <stdexcept>
 
-void PrintTo(const RenameMode& mode, std::ostream* out) { *out << mode.english_name; }
+void PrintTo(const RenameMode& mode, std::ostream* out) { *out << english_name(mode); }
 
-std::string english_name_of(const ::testing::TestParamInfo<RenameMode>& info) { return info.param.english_name; }
+std::string english_name_of(const ::testing::TestParamInfo<RenameMode>& info) { return english_name(info.param); }
 
 RunFixture::RunFixture() : window(std::make_unique<QWidget>()) {
-    app = std::make_unique<FileRenamerApp>(*window, dialogs, log.log());
+    app = std::make_unique<FileRenamerApp>(*window, dialogs, log.log(), with_rename_faults(rename_faults));
     window->show();
 }
 
@@ -58,16 +58,16 @@ void RunFixture::run_mode(const char* option_value, const std::string& directory
 
 void RunFixture::expect_completed_run(int count) const {
     const QString n = QString::number(count);
-    EXPECT_EQ(app->status_text(), QStringLiteral("Status: Zakończono! Zmieniono %1 plików.").arg(n));
-    EXPECT_EQ(app->status_colour(), QStringLiteral("green"));
+    EXPECT_EQ(status_text(*window), QStringLiteral("Status: Zakończono! Zmieniono %1 plików.").arg(n));
+    EXPECT_EQ(status_colour_name(*window), QStringLiteral("green"));
     ASSERT_FALSE(dialogs.shown.empty());
     EXPECT_EQ(dialogs.shown.back(), (ShownDialog{ShownDialog::Kind::information, QStringLiteral("Zakończono"),
                                                  QStringLiteral("Zakończono zmianę nazw. Zmieniono %1 plików.").arg(n)}));
 }
 
 void RunFixture::expect_failed_run(const std::string& description_start) const {
-    EXPECT_EQ(app->status_text(), QStringLiteral("Status: Wystąpił błąd."));
-    EXPECT_EQ(app->status_colour(), QStringLiteral("red"));
+    EXPECT_EQ(status_text(*window), QStringLiteral("Status: Wystąpił błąd."));
+    EXPECT_EQ(status_colour_name(*window), QStringLiteral("red"));
     ASSERT_FALSE(dialogs.shown.empty());
     const ShownDialog& box = dialogs.shown.back();
     EXPECT_EQ(box.kind, ShownDialog::Kind::error);

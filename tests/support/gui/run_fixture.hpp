@@ -13,8 +13,11 @@
 #include "app/file_renamer_app.hpp"
 #include "app/rename_modes.hpp"
 #include "captured_log.hpp"
+#include "mode_names.hpp"
+#include "rename_faults.hpp"
 #include "scripted_dialogs.hpp"
 #include "temp_dir.hpp"
+#include "window_state.hpp"
 
 // A mode prints as its English name in test output, and parameterised tests
 // over the modes take their names from it:
@@ -50,6 +53,8 @@ protected:
     TempDir dir;
     ScriptedDialogs dialogs;
     CapturedLog log;
+    // What the runs' renames meet; none by default.
+    RenameFaults rename_faults;
     std::unique_ptr<QWidget> window;
     std::unique_ptr<FileRenamerApp> app;
 };
