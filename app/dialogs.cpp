@@ -1,12 +1,16 @@
 #include "app/dialogs.hpp"
 
+#include <QDir>
 #include <QEvent>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLayout>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QTextDocument>
 #include <QTextOption>
+
 
 namespace {
 
@@ -66,8 +70,104 @@ void show_box(QWidget* parent, QMessageBox::Icon icon, const QString& title, con
 
 }  // namespace
 
+namespace {
+
+// The typed text as a path: a leading "~" is the home folder, and a relative
+// path is taken from the folder the chooser shows, as the chooser itself
+// takes them.
+QString typed_path(const QString& text, const QDir& shown) {
+    QString path = text;
+    if (path == QStringLiteral("~") || path.startsWith(QStringLiteral("~/"))) path.replace(0, 1, QDir::homePath());
+    return QDir::cleanPath(shown.absoluteFilePath(path));
+}
+
+// Qt's directory chooser, as getExistingDirectory() opens it, but a path
+// typed and confirmed with Enter chooses exactly that path. While a path is
+// typed, Qt's chooser selects in its list each folder the text names on the
+// way (the root, then each folder down to the one typed); where its text
+// field lacks the keyboard focus (the completion list open, a window never
+// activated), it also writes those selected names over the typed text, and
+// its choice comes from that selection: the root, or the folder above the
+// one typed. Here the typed text stays as typed, and a text that names a
+// folder is the choice.
+class DirectoryChooser final : public QFileDialog {
+public:
+    DirectoryChooser(QWidget* parent, const QString& title) : QFileDialog(parent, title) {
+        setFileMode(QFileDialog::Directory);
+        setOption(QFileDialog::ShowDirsOnly, true);
+        if (QLineEdit* text = typed_text()) keep_typed_text(*text);
+    }
+
+    // The chosen directory, or an empty text when the user cancelled.
+    QString choose() {
+        if (exec() != QDialog::Accepted) return {};
+        return typed_choice_.isEmpty() ? selectedFiles().value(0) : typed_choice_;
+    }
+
+protected:
+    void accept() override {
+        const QLineEdit* text = typed_text();
+        // ".." is the chooser's own way up; other texts it handles as before.
+        if (text != nullptr && !text->text().isEmpty() && text->text() != QStringLiteral("..")) {
+            const QString path = typed_path(text->text(), directory());
+            if (QFileInfo(path).isDir()) {
+                typed_choice_ = path;
+                QDialog::accept();
+                return;
+            }
+        }
+        QFileDialog::accept();
+    }
+
+private:
+    // The chooser's text field (a native chooser has none).
+    QLineEdit* typed_text() const { return findChild<QLineEdit*>(QStringLiteral("fileNameEdit")); }
+
+    // A user's edit is reported first as edited, then as changed; what the
+    // chooser writes over it from the changes it makes on that change is
+    // put back. Texts set otherwise (a folder clicked in the list, a
+    // completion taken) stand.
+    void keep_typed_text(QLineEdit& text) {
+        QObject::connect(&text, &QLineEdit::textEdited, this, [this](const QString& edited) {
+            guarded([&] {
+                user_text_ = edited;
+                in_user_edit_ = true;
+            });
+        });
+        // Connected after the chooser's own handlers, so it runs after them.
+        QObject::connect(&text, &QLineEdit::textChanged, this, [this, &text](const QString& now) {
+            guarded([&] {
+                if (!in_user_edit_) return;
+                if (now == user_text_) {
+                    in_user_edit_ = false;
+                    return;
+                }
+                text.setText(user_text_);
+            });
+        });
+    }
+
+    // Qt carries no exception through its event loop. Where keeping the
+    // typed text fails (memory), the chooser goes on as Qt's own.
+    template <typename Handler>
+    void guarded(Handler handler) {
+        try {
+            handler();
+        } catch (...) {
+            in_user_edit_ = false;
+        }
+    }
+
+    QString typed_choice_;
+    QString user_text_;
+    bool in_user_edit_ = false;
+};
+
+}  // namespace
+
 QString QtDialogs::choose_directory(QWidget* parent, const QString& title) {
-    return QFileDialog::getExistingDirectory(parent, title);
+    DirectoryChooser chooser(parent, title);
+    return chooser.choose();
 }
 
 void QtDialogs::warning(QWidget* parent, const QString& title, const QString& text) {

@@ -12,12 +12,14 @@
 #include <QVBoxLayout>
 #include <QWidget>
 #include <exception>
+#include <memory>
 #include <iostream>
 
 #include "app/close_after_run.hpp"
 #include "app/dialogs.hpp"
 #include "app/option_group.hpp"
 #include "app/path_label.hpp"
+#include "app/presses_outside_runs.hpp"
 #include "app/rename_modes.hpp"
 #include "app/status_label.hpp"
 #include "core/fs/undecodable_path.hpp"
@@ -137,9 +139,20 @@ void FileRenamerApp::setup_gui() {
     // Qt does not carry exceptions through its event loop: a failure that
     // escapes a handler is reported here and the window goes on. Every
     // handler the window connects goes through guarded(), the radio
-    // buttons' above too.
-    QObject::connect(choose_button, &QPushButton::clicked, &master, [this] { guarded([this] { select_directory(); }); });
-    QObject::connect(start_button, &QPushButton::clicked, &master, [this] { guarded([this] { start_renaming(); }); });
+    // buttons' above too. A press made during a run does nothing, even
+    // where its click comes after the run.
+    connect_presses_outside_runs(*choose_button, &FileRenamerApp::select_directory);
+    connect_presses_outside_runs(*start_button, &FileRenamerApp::start_renaming);
+}
+
+void FileRenamerApp::connect_presses_outside_runs(QPushButton& button, void (FileRenamerApp::*handler)()) {
+    const auto press = std::make_shared<PressOutsideRuns>(run_under_way_);
+    QObject::connect(&button, &QPushButton::pressed, &master, [this, press] { guarded([&] { press->pressed(); }); });
+    QObject::connect(&button, &QPushButton::clicked, &master, [this, press, handler] {
+        guarded([&] {
+            if (press->click_counts()) (this->*handler)();
+        });
+    });
 }
 
 template <typename Handler>

@@ -1,13 +1,21 @@
 #pragma once
-// The signals that ask the program to end (SIGTERM, SIGHUP, SIGINT) held
-// while a run works: one that comes in the middle of an entry waits until
-// that entry is renamed and logged, or put back, so that no rename is left
-// without its log line. Then the program ends as the signal asked.
+// The signals that would end the program held while a run works: one that
+// comes in the middle of an entry waits until that entry is renamed and
+// logged, or put back, so that no rename is left without its log line. Then
+// the program ends as the signal asked.
+//
+// Held: every signal whose default action ends the process and that can be
+// caught (SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGUSR1, SIGALRM, the real-time
+// signals, ...), except those that report a fault of the program itself
+// (SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGTRAP, SIGSYS, SIGABRT), which must act
+// where they arise. SIGXFSZ is ignored instead: a file size limit then fails
+// the log's write with EFBIG, which the log handles as any failed line. A
+// signal ignored when the run starts stays ignored.
 //
 // A run holds them from its start to its end; outside a run they act as
 // they did before. Holding costs a flag read per entry, no system call.
-#include <array>
 #include <csignal>
+#include <vector>
 
 namespace renamer {
 
@@ -30,9 +38,9 @@ private:
     struct Disposition {
         int signal;
         struct sigaction before;
-        bool held;
+        bool changed;
     };
-    std::array<Disposition, 3> dispositions_;
+    std::vector<Disposition> dispositions_;
 };
 
 }  // namespace renamer

@@ -6,6 +6,10 @@
 
 #include <algorithm>
 #include <csignal>
+#include <initializer_list>
+#include <cstring>
+#include <sys/resource.h>
+#include <unistd.h>
 #include <cstdlib>
 #include <set>
 #include <string>
@@ -25,10 +29,23 @@ struct SignalCase {
 
 void PrintTo(const SignalCase& c, std::ostream* out) { *out << c.name; }
 
+// Every signal whose default action ends the process and that can be caught.
 const SignalCase kSignalCases[] = {
     {"term_in_case_mode", SIGTERM, "male_litery", 2},
     {"hup_in_case_mode", SIGHUP, "male_litery", 2},
     {"int_in_case_mode", SIGINT, "male_litery", 2},
+    {"quit_in_case_mode", SIGQUIT, "male_litery", 2},
+    {"usr1_in_case_mode", SIGUSR1, "male_litery", 2},
+    {"usr2_in_case_mode", SIGUSR2, "male_litery", 2},
+    {"alrm_in_case_mode", SIGALRM, "male_litery", 2},
+    {"vtalrm_in_case_mode", SIGVTALRM, "male_litery", 2},
+    {"prof_in_case_mode", SIGPROF, "male_litery", 2},
+    {"xcpu_in_case_mode", SIGXCPU, "male_litery", 2},
+    {"pwr_in_case_mode", SIGPWR, "male_litery", 2},
+    {"stkflt_in_case_mode", SIGSTKFLT, "male_litery", 2},
+    {"io_in_case_mode", SIGIO, "male_litery", 2},
+    {"rtmin_in_case_mode", SIGRTMIN, "male_litery", 2},
+    {"rtmax_in_case_mode", SIGRTMAX, "male_litery", 2},
     // After the image's rename: the MP3 file that goes with it is the same
     // entry, so it is renamed and logged too.
     {"term_between_image_and_mp3", SIGTERM, "wzorzec_z_tagow", 1},
@@ -92,16 +109,70 @@ protected:
     SignalsAndRuns() { GTEST_FLAG_SET(death_test_style, "fast"); }
 };
 
-// Once a run is over, a signal acts at once, as it did before the run.
+// Once a run is over, a signal acts at once, as it did before the run:
+// those held, and SIGXFSZ, ignored during the run.
 TEST_F(SignalsAndRuns, EndsTheProgramAtOnceAfterARun) {
     dir.add_file("A.TXT");
-    EXPECT_EXIT(
-        {
-            run_mode("male_litery");
-            std::raise(SIGTERM);
-            std::_Exit(0);
-        },
-        ::testing::KilledBySignal(SIGTERM), "");
+    for (const int signal : {SIGTERM, SIGUSR1, SIGRTMIN, SIGXFSZ}) {
+        EXPECT_EXIT(
+            {
+                run_mode("male_litery");
+                std::raise(signal);
+                std::_Exit(0);
+            },
+            ::testing::KilledBySignal(signal), "")
+            << strsignal(signal);
+    }
+}
+
+// A signal that reports a fault of the program itself acts where it arises:
+// the run is not carried on past it, so the rename just made has no line.
+TEST_F(SignalsAndRuns, AFaultOfTheProgramEndsItAtOnce) {
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizer reports these itself and exits instead.
+    const std::initializer_list<int> faults = {SIGILL, SIGTRAP, SIGSYS, SIGABRT};
+#else
+    const std::initializer_list<int> faults = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGTRAP, SIGSYS, SIGABRT};
+#endif
+    for (const int signal : faults) {
+        const std::string folder = dir.add_folder("f" + std::to_string(signal));
+        for (const char* name : {"A.TXT", "B.TXT", "C.TXT"})
+            dir.add_file(folder.substr(dir.path().size() + 1) + "/" + name);
+        const auto run_with_fault = [&] {
+            rename_faults.signals_after_rename = {{signal, 1}};
+            run_mode("male_litery", folder);
+        };
+        EXPECT_EXIT(run_with_fault(), ::testing::KilledBySignal(signal), "") << strsignal(signal);
+        EXPECT_EQ(log.lines().size(), 2u) << strsignal(signal) << "\n" << join_lines(log.lines());
+        ASSERT_EQ(ftruncate(log.fd(), 0), 0);
+        ASSERT_EQ(lseek(log.fd(), 0, SEEK_SET), 0);
+    }
+}
+
+// A file size limit that the log crosses fails the line that crosses it
+// (EFBIG), as a full volume would: the entry goes back, and the window
+// tells the failure. Without SIGXFSZ ignored, the limit ends the program in
+// the middle of the line with the entry renamed.
+TEST_F(SignalsAndRuns, AFileSizeLimitFailsTheLineAndTheProgramGoesOn) {
+    for (const char* name : {"A.TXT", "B.TXT"}) dir.add_file(name);
+    const auto before = dir.names();
+    const auto run_under_limit = [&] {
+        const std::string opening =
+            "Rozpoczynam zmianę wszystkich nazw na małe litery w katalogu: " + dir.path() + "\n\n";
+        rlimit limit{};
+        getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = opening.size() + 6;  // within the first rename's line
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) std::_Exit(2);
+        run_mode("male_litery");
+        const bool put_back = dir.names() == before;
+        const bool told = !dialogs.shown.empty() && dialogs.shown.back().kind == ShownDialog::Kind::error &&
+                          dialogs.shown.back().text.contains(QString::fromStdString(std::strerror(EFBIG)));
+        const std::vector<std::string> lines = log.lines();
+        const bool cut_back = lines.size() == 2 && lines[1].empty();
+        std::_Exit(put_back && told && cut_back ? 0 : 1);
+    };
+    EXPECT_EXIT(run_under_limit(), ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(dir.names(), before);
 }
 
 // A signal the program was started to ignore (nohup) is ignored in a run

@@ -1,9 +1,14 @@
 // Qt's own boxes as the program opens them: texts holding names from outside
-// are shown as they are, open nothing, and stay readable when long.
+// are shown as they are, open nothing, and stay readable when long. Qt's
+// own directory chooser: a path typed in it is the path chosen.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QCompleter>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QDesktopServices>
 #include <QFontMetrics>
 #include <QLabel>
@@ -14,6 +19,10 @@
 #include <QTimer>
 #include <QUrl>
 #include <functional>
+#include <string>
+#include <unistd.h>
+
+#include "temp_dir.hpp"
 
 #include "app/dialogs.hpp"
 
@@ -153,5 +162,90 @@ TEST_P(QtDialogsBox, ShowsALongNameWithoutBlanksWhole) {
 
 INSTANTIATE_TEST_SUITE_P(Kinds, QtDialogsBox, ::testing::ValuesIn(kBoxKinds),
                          [](const auto& info) { return std::string(info.param.name); });
+
+namespace {
+
+// The working directory for a test, and back.
+class WorkingDirectory {
+public:
+    explicit WorkingDirectory(const std::string& path) {
+        if (getcwd(before_, sizeof before_) == nullptr) before_[0] = '\0';
+        changed_ = chdir(path.c_str()) == 0;
+    }
+    ~WorkingDirectory() {
+        if (before_[0] != '\0' && chdir(before_) != 0) ADD_FAILURE() << "the working directory could not be restored";
+    }
+    bool changed() const { return changed_; }
+
+private:
+    char before_[4096];
+    bool changed_;
+};
+
+struct TypedPathCase {
+    const char* name;
+    std::string typed;     // relative to the test's folder; a leading '/' makes it absolute there
+    std::string expected;  // likewise
+};
+
+void PrintTo(const TypedPathCase& c, std::ostream* out) { *out << c.name; }
+
+}  // namespace
+
+class DirectoryChooserTyped : public ::testing::TestWithParam<TypedPathCase> {};
+
+// Qt's own chooser, opened as the program opens it, in the working
+// directory "Muzyka"; the path is typed key by key as a user types it, the
+// completion list is open, and Enter confirms it there.
+TEST_P(DirectoryChooserTyped, ChoosesExactlyThePathTypedAndConfirmedWithEnter) {
+    const TempDir dir;
+    for (const char* folder : {"Muzyka", "Muzyka/Rock", "Muzyka/Rockowe", "Muzyka/Pop", "Muzyka/Rock/Stary"})
+        dir.add_folder(folder);
+    const WorkingDirectory in_music(dir.path_of("Muzyka"));
+    ASSERT_TRUE(in_music.changed());
+    const auto absolute = [&](const std::string& path) { return path[0] == '/' ? dir.path() + path : path; };
+    const QString typed = QString::fromStdString(absolute(GetParam().typed));
+    bool popup_open_at_enter = false;
+    int typed_keys = 0;
+    QTimer user;
+    user.setInterval(10);  // the chooser loads its folders meanwhile, as while a user types
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (chooser == nullptr || !chooser->isVisible()) return;
+        auto* text = chooser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        if (text == nullptr) {
+            ADD_FAILURE() << "the chooser has no text field";
+            user.stop();
+            chooser->reject();
+            return;
+        }
+        QWidget* keys = QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : text;
+        if (typed_keys < typed.size()) {
+            QTest::keyClicks(keys, QString(typed[typed_keys++]));
+            return;
+        }
+        user.stop();
+        QCompleter* completer = text->completer();
+        popup_open_at_enter = completer != nullptr && completer->popup()->isVisible();
+        // Keys go to the open completion list, which hands Enter on.
+        QTest::keyClick(popup_open_at_enter ? completer->popup() : keys, Qt::Key_Return);
+        if (chooser->isVisible()) {
+            ADD_FAILURE() << "Enter left the chooser open, its text " << text->text().toStdString();
+            chooser->reject();
+        }
+    });
+    user.start();
+    QtDialogs dialogs;
+    const QString chosen = dialogs.choose_directory(nullptr, QStringLiteral("Wybierz katalog z plikami"));
+    EXPECT_TRUE(popup_open_at_enter) << "the completion list was not open";
+    EXPECT_EQ(chosen.toStdString(), absolute(GetParam().expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , DirectoryChooserTyped,
+    ::testing::Values(TypedPathCase{"FullPathOfAFolderInTheShownOne", "/Muzyka/Rock", "/Muzyka/Rock"},
+                      TypedPathCase{"FullPathTwoFoldersDown", "/Muzyka/Rock/Stary", "/Muzyka/Rock/Stary"},
+                      TypedPathCase{"NameOfAFolderInTheShownOne", "Rock", "/Muzyka/Rock"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 #include "qt_dialogs_test.moc"

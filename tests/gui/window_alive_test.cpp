@@ -12,10 +12,19 @@
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
 #include <qpa/qwindowsysteminterface.h>
 
 #include "app/dialogs.hpp"
+#include "core/fs/directory.hpp"
+#include "core/fs/volume.hpp"
+#include "mp3_files.hpp"
 #include "run_fixture.hpp"
 
 namespace {
@@ -218,6 +227,72 @@ INSTANTIATE_TEST_SUITE_P(, PressesDuringARun, ::testing::ValuesIn(kPressesInRun)
 
 namespace {
 
+// A press made while the run works, whose click reaches the start button
+// only after the run: an accessibility action made as the run ends (its
+// click follows 100 ms later), or a mouse button pressed during the run and
+// released after it.
+struct PressAnsweredAfterRun {
+    const char* name;
+    bool (*made_at)(int entries_logged);  // whether to press at this point of the run
+    void (*press)(QAbstractButton& button, QWindow& window);
+    void (*after_run)(QAbstractButton& button, QWindow& window);
+};
+
+void mouse_event_on(QAbstractButton& button, QWindow& window, QEvent::Type type) {
+    const QPointF local = button.mapTo(button.window(), button.rect().center());
+    const QPointF global = button.mapToGlobal(button.rect().center());
+    const Qt::MouseButtons down = type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton;
+    QWindowSystemInterface::handleMouseEvent<QWindowSystemInterface::AsynchronousDelivery>(&window, local, global, down,
+                                                                                           Qt::LeftButton, type);
+}
+
+const PressAnsweredAfterRun kPressesAnsweredAfterRun[] = {
+    {"accessibility_action_as_the_run_ends", [](int logged) { return logged == kEntries; },
+     [](QAbstractButton& b, QWindow&) { press_through_accessibility(b); }, [](QAbstractButton&, QWindow&) {}},
+    {"mouse_pressed_in_run_released_after", [](int logged) { return logged > 0; },
+     [](QAbstractButton& b, QWindow& w) { mouse_event_on(b, w, QEvent::MouseButtonPress); },
+     [](QAbstractButton& b, QWindow& w) { mouse_event_on(b, w, QEvent::MouseButtonRelease); }},
+};
+
+void PrintTo(const PressAnsweredAfterRun& press, std::ostream* out) { *out << press.name; }
+
+}  // namespace
+
+class PressAnsweredAfterARun : public SlowRun, public ::testing::WithParamInterface<PressAnsweredAfterRun> {};
+
+TEST_P(PressAnsweredAfterARun, StartsNoSecondRun) {
+    const PressAnsweredAfterRun& c = GetParam();
+    QAbstractButton* start = start_button();
+    ASSERT_NE(start, nullptr);
+    bool pressed = false;
+    QTimer during_run;
+    during_run.setInterval(5);
+    QObject::connect(&during_run, &QTimer::timeout, [&] {
+        if (pressed || !renaming_under_way() || !c.made_at(static_cast<int>(entry_lines().size()))) return;
+        pressed = true;
+        c.press(*start, *window->windowHandle());
+    });
+    during_run.start();
+    run_mode("male_litery");
+    during_run.stop();
+    ASSERT_TRUE(pressed) << "the run ended before the press";
+    c.after_run(*start, *window->windowHandle());
+    QTest::qWait(300);  // beyond the accessibility action's 100 ms
+
+    EXPECT_EQ(log.lines().size(), 2u + kEntries) << join_lines(log.lines());
+    ASSERT_EQ(dialogs.shown.size(), 2u);  // the chooser and the completion box
+    // A press made after the run starts the next one.
+    rename_faults.delay = {};
+    press_start();
+    EXPECT_EQ(log.lines().size(), 2u + kEntries + 2u + kEntries) << join_lines(log.lines());
+    EXPECT_EQ(dialogs.shown.size(), 3u);
+}
+
+INSTANTIATE_TEST_SUITE_P(, PressAnsweredAfterARun, ::testing::ValuesIn(kPressesAnsweredAfterRun),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+namespace {
+
 // Boxes that block the window while they are open, as the program's own do,
 // each open for a moment; what they show is recorded as the scripted ones'.
 class ModalBoxes final : public Dialogs {
@@ -283,4 +358,92 @@ TEST_F(SlowRun, ACloseAskedForDuringTheRunIsCarriedOutAfterItsBox) {
     EXPECT_EQ(dialogs.shown.back().text, QStringLiteral("Zakończono zmianę nazw. Zmieniono 30 plików."));
     EXPECT_TRUE(boxes.window_shown_at_last_box);
     EXPECT_FALSE(window->isVisible());
+}
+
+namespace {
+
+// A volume whose change times cannot tell a rewrite (FAT, exFAT, FUSE,
+// network volumes), so that the ID3 mode reads each file at its turn, and
+// whose every open for reading waits until the test lets it go on, or five
+// seconds have passed: a volume as slow as the test makes it.
+class SlowReadVolume final : public renamer::Volume {
+public:
+    explicit SlowReadVolume(const std::string& path) : real_(renamer::open_descriptor_volume(path)) {}
+
+    // Reads that wait now; then lets them go on.
+    int reads_waiting() {
+        const std::lock_guard lock(mutex_);
+        return waiting_;
+    }
+    void let_reads_go_on() {
+        const std::lock_guard lock(mutex_);
+        ++passes_;
+        gate_.notify_all();
+    }
+
+    int list(std::vector<std::string>& names, const std::string* until) override { return real_->list(names, until); }
+    int status(const char* name, struct stat& info, renamer::Links links) override {
+        return real_->status(name, info, links);
+    }
+    int rename_no_replace(const char* from, const char* to) override { return real_->rename_no_replace(from, to); }
+    int rename(const char* from, const char* to) override { return real_->rename(from, to); }
+    int link(const char* from, const char* to) override { return real_->link(from, to); }
+    int unlink(const char* name) override { return real_->unlink(name); }
+    int open_for_reading(const char* name, renamer::OpenedFile& opened, struct stat& info) override {
+        {
+            std::unique_lock lock(mutex_);
+            ++waiting_;
+            const int passes = passes_;
+            gate_.wait_for(lock, std::chrono::seconds(5), [&] { return passes_ != passes; });
+            --waiting_;
+        }
+        return real_->open_for_reading(name, opened, info);
+    }
+    bool change_times_tell_rewrites() override { return false; }
+    bool may_hang_on_rename_to_another_spelling() override { return real_->may_hang_on_rename_to_another_spelling(); }
+
+private:
+    std::unique_ptr<renamer::Volume> real_;
+    std::mutex mutex_;
+    std::condition_variable gate_;
+    int waiting_ = 0;
+    int passes_ = 0;
+};
+
+}  // namespace
+
+class SlowVolumeRun : public RunFixture {};
+
+// While a file's read waits on the volume, the window keeps answering: here
+// it is the window's own timer that, seeing a read wait, lets it go on.
+// Where the read were made on the window's thread, the timer could not run
+// until the read had given up waiting.
+TEST_F(SlowVolumeRun, TheWindowAnswersWhileTheTagModesReadsWaitAtTheirTurn) {
+    dir.add_file("a.mp3", mp3_with_tags("Pierwszy", "Raz"));
+    dir.add_file("b.mp3", mp3_with_tags("Drugi", "Dwa"));
+    dir.add_file("b.png", "okładka");
+    SlowReadVolume* volume = nullptr;
+    app.reset();
+    window = std::make_unique<QWidget>();
+    app = std::make_unique<FileRenamerApp>(*window, dialogs, log.log(), [&](const std::string& path) {
+        auto opened = std::make_unique<SlowReadVolume>(path);
+        volume = opened.get();
+        return opened;
+    });
+    window->show();
+    int reads_let_go_by_the_window = 0;
+    QTimer window_timer;
+    window_timer.setInterval(5);
+    QObject::connect(&window_timer, &QTimer::timeout, [&] {
+        if (volume == nullptr || volume->reads_waiting() == 0) return;
+        ++reads_let_go_by_the_window;
+        volume->let_reads_go_on();
+    });
+    window_timer.start();
+    run_mode("wzorzec_z_tagow");
+    window_timer.stop();
+
+    EXPECT_EQ(reads_let_go_by_the_window, 2) << "a read at its turn held the window";
+    EXPECT_EQ(dir.names(), sorted({"DRUGI__Dwa.mp3", "DRUGI__Dwa.png", "PIERWSZY__Raz.mp3"}));
+    expect_completed_run(2);
 }

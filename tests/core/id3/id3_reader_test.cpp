@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
+#include <sys/resource.h>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -182,6 +184,17 @@ TEST(Id3Reader, ReadsTagsWrittenOnTheSpot) {
          id3_bytes::tag(4, id3_bytes::frame(4, "TPE1", std::string("\0A\xFF\0B", 5), '\x02')) + silent_mp3(),
          {"A\u00FFB"},
          {"<none>"}},
+        // Stepped over in an unsynchronised tag: its 0xFF 0x00 pairs cross
+        // the reads' pieces, and the frames after it start where it ends.
+        {"unsynchronised v2.3 tag with a large frame of 0xFF first",
+         id3_bytes::tag_with(3, id3_bytes::kUnsynchronised,
+                             id3_bytes::unsynchronised(
+                                 id3_bytes::frame(3, "TALB", std::string(1, '\0') + std::string(40001, '\xFF')) +
+                                 id3_bytes::frame(3, "TPE1", std::string("\0Za\xFF", 4)) +
+                                 id3_bytes::frame(3, "TIT2", std::string("\0Po", 3)))) +
+             silent_mp3(),
+         {"Za\u00FF"},
+         {"Po"}},
         // A revision byte of 0xFF makes no tag: the file is read as one without.
         {"tag with revision 0xFF",
          revised(id3_bytes::utf8_tag({{"TPE1", {"A"}}}), '\xFF') + silent_mp3(),
@@ -618,6 +631,78 @@ TEST(Id3Reader, RefusesATagThatClaimsMoreThanTheFileHolds) {
     tag.replace(6, 4, huge);
     const std::string path = dir.add_file("a.mp3", tag);
     EXPECT_EQ(refusal_of(path), "plik nie zawiera dźwięku MPEG: '" + path + "'");
+}
+
+namespace {
+
+// A sparse file: `head` at its start, `tail` at `tail_at`, zeros between.
+std::string sparse_file(const TempDir& dir, const std::string& name, const std::string& head, off_t tail_at,
+                        const std::string& tail) {
+    const std::string path = dir.add_file(name, head);
+    const int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    EXPECT_GE(fd, 0);
+    EXPECT_EQ(pwrite(fd, tail.data(), tail.size(), tail_at), static_cast<ssize_t>(tail.size()));
+    close(fd);
+    return path;
+}
+
+// Runs `read` in a child whose address space may grow by `spare` bytes at
+// most: a reader that held what a tag declares fails to allocate, and the
+// child fails. The child's answer is its exit status.
+void expect_read_within(std::size_t spare, const std::function<bool()>& read) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the address space of a sanitised process cannot be bounded";
+#endif
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto bounded_read = [&] {
+        std::ifstream statm("/proc/self/statm");
+        unsigned long pages = 0;
+        statm >> pages;
+        const rlimit limit{pages * static_cast<unsigned long>(sysconf(_SC_PAGESIZE)) + spare, RLIM_INFINITY};
+        if (pages == 0 || setrlimit(RLIMIT_AS, &limit) != 0) std::_Exit(2);
+        bool read_as_expected = false;
+        try {
+            read_as_expected = read();
+        } catch (...) {
+        }
+        std::_Exit(read_as_expected ? 0 : 1);
+    };
+    EXPECT_EXIT(bounded_read(), ::testing::ExitedWithCode(0), "");
+}
+
+// A v2.3 tag flagged unsynchronised of `body_size` declared bytes, whose
+// first frame is `id` declaring `frame_size` bytes.
+std::string unsynchronised_tag_head(uint32_t body_size, const std::string& id, uint32_t frame_size) {
+    return "ID3" + std::string{'\3', '\0', id3_bytes::kUnsynchronised} + id3_bytes::syncsafe(body_size) + id +
+           id3_bytes::big_endian(frame_size, 4) + std::string(2, '\0');
+}
+
+constexpr uint32_t kDeclared = 96u * 1024 * 1024;
+constexpr std::size_t kSpare = 40u * 1024 * 1024;
+
+}  // namespace
+
+// An unsynchronised tag must be decoded to find where its frames start, but
+// what the frames walk steps over is counted through, not kept: a tag that
+// declares 96 MiB is read in a few hundred KiB, as a plain one is.
+TEST(Id3Reader, ReadsAnUnsynchronisedTagOfAnyDeclaredSizeInBoundedMemory) {
+    const TempDir dir;
+    // A frame of nearly all of it stepped over, the performer and title after it.
+    const std::string frames =
+        id3_bytes::frame(3, "TPE1", std::string("\0Daleko", 7)) + id3_bytes::frame(3, "TIT2", std::string("\0Po", 3));
+    const uint32_t skipped = kDeclared - 10 - static_cast<uint32_t>(frames.size());
+    const std::string stepped_over = sparse_file(dir, "stepped.mp3", unsynchronised_tag_head(kDeclared, "PRIV", skipped),
+                                                 10 + 10 + skipped, frames + silent_mp3());
+    expect_read_within(kSpare, [&] {
+        const renamer::Id3Tags tags = read_tags_of(stepped_over);
+        return performer_of(tags) == Values{"Daleko"} && title_of(tags) == Values{"Po"};
+    });
+    // The shape: a performer frame that declares nearly the whole
+    // tag, in a file of that size that holds almost nothing.
+    const std::string whole = sparse_file(dir, "whole.mp3", unsynchronised_tag_head(kDeclared, "TPE1", kDeclared - 10),
+                                          10 + kDeclared, silent_mp3());
+    expect_read_within(kSpare,
+                       [&] { return refusal_of(whole) == "ramka TPE1 jest większa niż 64 KiB: '" + whole + "'"; });
 }
 
 // What a name leads to is known before it is opened for reading: a link to a

@@ -165,23 +165,42 @@ TEST(TagReadAhead, HandsOverWhatIsReadWhileALaterReadWaits) {
     EXPECT_EQ(renamer::encode_name(**ahead.next().performer()), "2.mp3");
 }
 
-TEST(TagReadAhead, ReadsEachFileAtItsTurnWhereNotToReadAhead) {
+// Not read ahead: no file is read before the caller asks for it, and each
+// is read on the reading thread, so that a slow read leaves the caller free
+// to wait in ready_within() rather than in the read.
+TEST(TagReadAhead, ReadsEachFileAtItsTurnOffTheCallersThreadWhereNotToReadAhead) {
     const std::vector<std::string> names = numbered_names(3);
     const std::vector<const std::string*> pointers = pointers_to(names);
     std::atomic<size_t> reads{0};
+    std::atomic<bool> read_on_callers_thread{false};
+    const std::thread::id caller = std::this_thread::get_id();
+    std::mutex gate;
+    std::unique_lock closed(gate);
     TagReadAhead ahead(
         pointers,
         [&](const std::string& name) {
+            if (std::this_thread::get_id() == caller) read_on_callers_thread = true;
+            if (name == "1.mp3") const std::lock_guard wait_for_the_gate(gate);
             ++reads;
             return Id3Tags(Id3Tags::FirstValue{renamer::decode_name(name)}, std::nullopt);
         },
         false);
+    EXPECT_TRUE(ahead.reads_at_turn());
     for (size_t i = 0; i < names.size(); ++i) {
-        EXPECT_TRUE(ahead.ready_within(std::chrono::milliseconds(0)));
-        EXPECT_EQ(reads.load(), i);
-        EXPECT_EQ(renamer::encode_name(**ahead.next().performer()), names[i]);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));  // time to read ahead, were it to
+        EXPECT_EQ(reads.load(), i) << "read before its turn";
+        if (i == 1) {
+            // A read that does not end keeps the caller waiting no longer than it asks.
+            EXPECT_FALSE(ahead.ready_within(std::chrono::milliseconds(20)));
+            closed.unlock();
+        }
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!ahead.ready_within(std::chrono::milliseconds(10)) && std::chrono::steady_clock::now() < deadline) {
+        }
         EXPECT_EQ(reads.load(), i + 1);
+        EXPECT_EQ(renamer::encode_name(**ahead.next().performer()), names[i]);
     }
+    EXPECT_FALSE(read_on_callers_thread);
 }
 
 TEST(TagReadAhead, NoNamesStartsNothingAndHandsNothingOver) {

@@ -16,25 +16,35 @@
 #include "core/log/console_log.hpp"
 #include "core/fs/fs_error.hpp"
 #include "temp_dir.hpp"
+#include <stdexcept>
+#include <system_error>
 
 namespace {
 
+std::string system_text(int error) { return std::generic_category().message(error); }
+
 // One step of a scripted write: fail with `error`, or write at most `bytes`
-// of what is asked for, for real.
+// of what is asked for, for real; `others` is written first to the same
+// file by another writer, where there is one.
 struct WriteStep {
     int error = 0;
     size_t bytes = 0;
+    std::string others;
 };
 
 // A log whose writes follow a script, then write as asked.
 class ScriptedLog : public renamer::ConsoleLog {
 public:
-    ScriptedLog(int fd, std::vector<WriteStep> script) : ConsoleLog(fd), script_(std::move(script)) {}
+    ScriptedLog(int fd, std::vector<WriteStep> script, int other_writer = -1)
+        : ConsoleLog(fd), script_(std::move(script)), other_writer_(other_writer) {}
 
 protected:
     ssize_t write_some(const char* data, size_t size) override {
         if (next_ == script_.size()) return ConsoleLog::write_some(data, size);
         const WriteStep step = script_[next_++];
+        if (!step.others.empty() &&
+            write(other_writer_, step.others.data(), step.others.size()) != static_cast<ssize_t>(step.others.size()))
+            ADD_FAILURE() << "the other writer could not write";
         if (step.error != 0) {
             errno = step.error;
             return -1;
@@ -44,11 +54,14 @@ protected:
 
 private:
     std::vector<WriteStep> script_;
+    int other_writer_;
     size_t next_ = 0;
 };
 
-WriteStep fail_with(int error) { return {error, 0}; }
-WriteStep write_at_most(size_t bytes) { return {0, bytes}; }
+WriteStep fail_with(int error) { return {error, 0, {}}; }
+WriteStep write_at_most(size_t bytes) { return {0, bytes, {}}; }
+WriteStep others_then_write_at_most(std::string others, size_t bytes) { return {0, bytes, std::move(others)}; }
+WriteStep others_then_fail_with(std::string others, int error) { return {error, 0, std::move(others)}; }
 
 struct LogFile {
     TempDir dir;
@@ -195,6 +208,122 @@ TEST(ConsoleLog, LeavesNoPartOfALineThatCrossesTheFileSizeLimit) {
     std::signal(SIGXFSZ, old_handler);
     EXPECT_EQ(error, EFBIG);
     EXPECT_EQ(file.content(), first + "\n");
+}
+
+// A line that fails where bytes that are not its own follow or cross it:
+// the cut-back would destroy them, so the part of the line that went stays,
+// the failure says so, and the next line starts on a line of its own.
+struct OthersBytesCase {
+    const char* name;
+    int open_flags;
+    std::string before;  // the file's content when the log opens it
+    std::vector<WriteStep> script;
+    std::string expected;  // the file's content after the failed line and one more
+};
+
+void PrintTo(const OthersBytesCase& c, std::ostream* out) { *out << c.name; }
+
+class LineFailsAmongOthersBytes : public ::testing::TestWithParam<OthersBytesCase> {};
+
+TEST_P(LineFailsAmongOthersBytes, KeepsThemAndSaysAPartialLineStayed) {
+    const OthersBytesCase& c = GetParam();
+    TempDir dir;
+    const std::string path = dir.add_file("keep.dat", c.before);
+    const int fd = open(path.c_str(), O_RDWR | O_CLOEXEC | c.open_flags);
+    const int other = open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_GE(other, 0);
+    ScriptedLog log(fd, c.script, other);
+    std::string failure;
+    try {
+        log.line("Zmieniono: a.txt -> A.TXT");
+        ADD_FAILURE() << "the failed line was taken as written";
+    } catch (const renamer::FsError& e) {
+        EXPECT_EQ(e.error_number(), ENOSPC);
+        failure = e.what();
+    }
+    EXPECT_EQ(failure, system_text(ENOSPC) + ": '<standardowe wyjście>'; w dzienniku pozostał niepełny wiersz");
+    log.line("Błąd");
+    EXPECT_EQ(file_bytes(path), c.expected);
+    close(other);
+    close(fd);
+}
+
+INSTANTIATE_TEST_SUITE_P(, LineFailsAmongOthersBytes,
+                         ::testing::Values(
+                             // kolvendar-renamer 1<>keep.dat: the log writes over the file's start.
+                             OthersBytesCase{"OpenedReadWriteOverOldContent",
+                                             0,
+                                             std::string(40, '#') + "\n",
+                                             {write_at_most(6), fail_with(ENOSPC)},
+                                             "Zmieni\nBłąd\n" + std::string(26, '#') + "\n"},
+                             OthersBytesCase{"SharedAppendWrittenAfterIt",
+                                             O_APPEND,
+                                             "",
+                                             {write_at_most(6), others_then_fail_with("obcy\n", ENOSPC)},
+                                             "Zmieniobcy\n\nBłąd\n"},
+                             OthersBytesCase{"SharedAppendWrittenInsideIt",
+                                             O_APPEND,
+                                             "",
+                                             {write_at_most(6), others_then_write_at_most("obcy\n", 4), fail_with(ENOSPC)},
+                                             "Zmieniobcy\nono:\nBłąd\n"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The part that went of a line that could not be cut back is ended by the
+// next line; a line that fails after it is cut back alone, the earlier part
+// left as it stood.
+TEST(ConsoleLog, EndsAPartialLineLeftBehindBeforeTheNextOne) {
+    TempDir dir;
+    const std::string path = dir.add_file("keep.dat", std::string(10, '#'));
+    const int fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ScriptedLog log(fd, {write_at_most(4), fail_with(ENOSPC), write_at_most(3), fail_with(ENOSPC)});
+    EXPECT_THROW(log.line("Zmieniono: a.txt -> A.TXT"), renamer::FsError);  // over the old bytes: stays
+    EXPECT_EQ(file_bytes(path), "Zmie######");
+    ASSERT_EQ(lseek(fd, 0, SEEK_END), 10);  // the log's later lines go to the file's end
+    try {
+        log.line("Błąd b.txt");
+        ADD_FAILURE() << "the failed line was taken as written";
+    } catch (const renamer::FsError& e) {
+        EXPECT_EQ(std::string(e.what()), system_text(ENOSPC) + ": '<standardowe wyjście>'");
+    }
+    EXPECT_EQ(file_bytes(path), "Zmie######");
+    log.line("Błąd c.txt");
+    EXPECT_EQ(file_bytes(path), "Zmie######\nBłąd c.txt\n");
+    close(fd);
+}
+
+// A destination whose writes take nothing and report no error fails the
+// line after a bounded number of them, as an input/output error; writes
+// that take nothing now and then are retried.
+TEST(ConsoleLog, FailsALineWhoseWritesMakeNoProgress) {
+    class TakesNothing : public renamer::ConsoleLog {
+    public:
+        using ConsoleLog::ConsoleLog;
+        int writes = 0;
+        int zero_writes_first = 1 << 30;
+
+    protected:
+        ssize_t write_some(const char* data, size_t size) override {
+            if (++writes > zero_writes_first) return ConsoleLog::write_some(data, size);
+            if (writes > 1000) throw std::runtime_error("still writing");
+            return 0;
+        }
+    };
+    LogFile file;
+    ASSERT_GE(file.fd, 0);
+    TakesNothing stuck(file.fd);
+    try {
+        stuck.line("Rozpoczynam zmianę nazw w katalogu: /x");
+        ADD_FAILURE() << "a line nothing of which was written was taken as written";
+    } catch (const renamer::FsError& e) {
+        EXPECT_EQ(e.error_number(), EIO);
+    }
+    EXPECT_EQ(stuck.writes, renamer::ConsoleLog::kMaxWritesWithoutProgress);
+    TakesNothing slow(file.fd);
+    slow.zero_writes_first = renamer::ConsoleLog::kMaxWritesWithoutProgress - 1;
+    EXPECT_NO_THROW(slow.line("Zmieniono: a -> b"));
+    EXPECT_EQ(file.content(), "Zmieniono: a -> b\n");
 }
 
 }  // namespace
