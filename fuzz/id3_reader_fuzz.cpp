@@ -53,7 +53,7 @@ public:
     }
     bool change_times_tell_rewrites() override { return true; }
     // It renames nothing.
-    bool may_hang_on_rename_to_another_spelling() override { return false; }
+    renamer::KindAnswers kind_answers() override { return {}; }
 
 private:
     void describe(struct stat& info) const {

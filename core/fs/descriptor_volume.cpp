@@ -123,10 +123,6 @@ int DescriptorVolume::open_for_reading(const char* name, OpenedFile& opened, str
 
 bool DescriptorVolume::change_times_tell_rewrites() { return renamer::change_times_tell_rewrites(fd_.get()); }
 
-bool DescriptorVolume::may_hang_on_rename_to_another_spelling() {
-    // Where the type cannot be read, no plain rename onto a spelling is made.
-    const std::string type = mount_type_of(fd_.get());
-    return type.empty() || type == "fuse.fusefat";
-}
+KindAnswers DescriptorVolume::kind_answers() { return answers_of_mount_type(mount_type_of(fd_.get())); }
 
 }  // namespace renamer

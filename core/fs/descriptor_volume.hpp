@@ -20,7 +20,7 @@ public:
     int unlink(const char* name) override;
     int open_for_reading(const char* name, OpenedFile& opened, struct stat& info) override;
     bool change_times_tell_rewrites() override;
-    bool may_hang_on_rename_to_another_spelling() override;
+    KindAnswers kind_answers() override;
 
 private:
     FileDescriptor fd_;

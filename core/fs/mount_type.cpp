@@ -1,5 +1,6 @@
 #include "core/fs/mount_type.hpp"
 
+#include <cerrno>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -42,6 +43,17 @@ std::string mount_type_of(int fd) {
         return type;
     }
     return "";
+}
+
+KindAnswers answers_of_mount_type(const std::string& type) {
+    // Linux's own FAT and exFAT take the flag but have no hard links.
+    if (type == "vfat" || type == "msdos" || type == "exfat") return {0, EPERM, false};
+    // FUSE on libfuse 2 (fusefat; exfat-fuse, which mounts as fuseblk) gets
+    // no rename flags from the kernel, and neither of these links.
+    if (type == "fuse.fusefat") return {EINVAL, EPERM, true};
+    if (type == "fuseblk") return {EINVAL, EPERM, false};
+    // Where the type cannot be read, no plain rename onto a spelling is made.
+    return {0, 0, type.empty()};
 }
 
 }  // namespace renamer

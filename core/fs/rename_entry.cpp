@@ -163,7 +163,7 @@ std::string temporary_name() {
 void learn_refusals(const Directory& katalog, const Step& step) {
     CaseRenameFacts& facts = katalog.case_rename_facts();
     if (!step.flag_refused || !step.links_refused || facts.saw_refusals()) return;
-    facts.saw_flag_and_links_refused(!katalog.volume().may_hang_on_rename_to_another_spelling());
+    facts.saw_flag_and_links_refused(!katalog.volume().kind_answers().may_hang_on_rename_to_another_spelling);
 }
 
 class Renamer {

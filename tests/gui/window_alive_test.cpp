@@ -400,7 +400,7 @@ public:
         return real_->open_for_reading(name, opened, info);
     }
     bool change_times_tell_rewrites() override { return false; }
-    bool may_hang_on_rename_to_another_spelling() override { return real_->may_hang_on_rename_to_another_spelling(); }
+    renamer::KindAnswers kind_answers() override { return real_->kind_answers(); }
 
 private:
     std::unique_ptr<renamer::Volume> real_;

@@ -335,7 +335,7 @@ public:
         return v_.open_for_reading(name, opened, info);
     }
     bool change_times_tell_rewrites() override { return v_.change_times_tell_rewrites(); }
-    bool may_hang_on_rename_to_another_spelling() override { return v_.may_hang_on_rename_to_another_spelling(); }
+    renamer::KindAnswers kind_answers() override { return v_.kind_answers(); }
 
 private:
     renamer::Volume& v_;

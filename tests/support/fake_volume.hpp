@@ -7,6 +7,7 @@
 // N-th call of a kind fail with a chosen errno; a hook may also throw, as a
 // kill at that call. Every entry carries a label (its content), by which a
 // test follows it through renames.
+#include <cerrno>
 #include <functional>
 #include <map>
 #include <memory>
@@ -110,7 +111,11 @@ public:
     int open_for_reading(const char* name, renamer::OpenedFile& opened, struct stat& info) override;
     // The fake's files change only through it, each change moving its time.
     bool change_times_tell_rewrites() override { return true; }
-    bool may_hang_on_rename_to_another_spelling() override { return kind_.hangs_on_rename_to_another_spelling; }
+    // As its kind: the errors its own calls answer to a free name.
+    renamer::KindAnswers kind_answers() override {
+        return {kind_.no_replace_refused ? EINVAL : 0, kind_.hard_links_refused ? EPERM : 0,
+                kind_.hangs_on_rename_to_another_spelling};
+    }
 
 private:
     struct Node {
