@@ -84,6 +84,19 @@ Step test_then_rename(Volume& volume, const char* from, const char* to) {
     return {Moved::renamed};
 }
 
+// Where the volume is known to refuse the flag and hard links: the flagged
+// rename still comes first, for through FUSE it has the new name looked up
+// afresh, where a status may be answered from the kernel's cache of a lookup
+// made before the entry moved away (for a second, a spelling of it that
+// fusefat numbers as another entry is then found taken).
+Step flagged_then_tested(Volume& volume, const char* from, const char* to) {
+    const int flagged = volume.rename_no_replace(from, to);
+    if (flagged == 0) return {Moved::renamed};
+    if (flagged == EEXIST) return {Moved::exists};
+    if (!flag_unsupported(flagged)) return {Moved::failed, flagged};
+    return test_then_rename(volume, from, to);
+}
+
 // The rest of a rename that never replaces an entry, where the volume
 // refused the no-replace flag.
 Step after_flag_refused(Volume& volume, const char* from, const char* to) {
@@ -172,7 +185,7 @@ public:
         : katalog_(katalog), from_(from), to_(to), steps_(steps) {}
 
     // Each step a test just before a plain rename, as on a volume that is
-    // known to refuse the flag and hard links: the other means only cost calls.
+    // known to refuse the flag and hard links: no link is tried.
     void test_each_step() { tested_steps_ = true; }
 
     // The entry is where it was.
@@ -192,7 +205,7 @@ public:
     }
 
     Step move(const std::string& a, const std::string& b) const {
-        if (tested_steps_) return test_then_rename(katalog_.volume(), a.c_str(), b.c_str());
+        if (tested_steps_) return flagged_then_tested(katalog_.volume(), a.c_str(), b.c_str());
         return move_no_replace(katalog_.volume(), a.c_str(), b.c_str());
     }
 
