@@ -18,8 +18,7 @@ std::int64_t nanoseconds(const struct timespec& time) {
 
 }  // namespace
 
-PlanningVolume::PlanningVolume(std::unique_ptr<Volume> real)
-    : real_(std::move(real)), kind_(real_->kind_answers()) {}
+PlanningVolume::PlanningVolume(std::unique_ptr<Volume> real) : real_(std::move(real)), kind_(real_->kind_answers()) {}
 
 std::unique_ptr<Volume> open_planning_volume(const std::string& path) {
     return std::make_unique<PlanningVolume>(std::make_unique<DescriptorVolume>(path));
