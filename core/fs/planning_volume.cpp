@@ -110,9 +110,10 @@ void PlanningVolume::drop_name(const Found& found) {
     if (case_index_built_) index_by_case(found.name);
 }
 
-int PlanningVolume::list(std::vector<std::string>& names, const std::string* until) {
+int PlanningVolume::list(std::vector<std::string>& names, const std::string* until, std::vector<ListedKind>* kinds) {
     std::vector<std::string> real_names;
-    if (const int error = real_->list(real_names, nullptr)) return error;
+    std::vector<ListedKind> real_kinds;
+    if (const int error = real_->list(real_names, nullptr, kinds != nullptr ? &real_kinds : nullptr)) return error;
     if (real_names_.empty()) {
         // The first listing, the run's: room for what the run may change.
         real_names_.reserve(real_names.size());
@@ -121,12 +122,16 @@ int PlanningVolume::list(std::vector<std::string>& names, const std::string* unt
         vacated_.reserve(real_names.size());
     }
     real_names_.insert(real_names.begin(), real_names.end());
+    // Each name with the kind of its real entry.
+    std::size_t at = 0;
     const auto emit = [&](const std::string& name) {
         names.push_back(name);
+        if (kinds != nullptr) kinds->push_back(at < real_kinds.size() ? real_kinds[at] : ListedKind::other);
         return until != nullptr && name == *until;
     };
     // Each entry where the real listing has it, under its names in the plan.
-    for (const std::string& name : real_names) {
+    for (; at < real_names.size(); ++at) {
+        const std::string& name = real_names[at];
         if (!vacated_.contains(name) && emit(name)) return 0;
         if (const auto given = names_of_.find(name); given != names_of_.end())
             for (const std::string& now : given->second)
@@ -185,10 +190,11 @@ int PlanningVolume::unlink(const char* name) {
     return 0;
 }
 
-int PlanningVolume::open_for_reading(const char* name, OpenedFile& opened, struct stat& info) {
+int PlanningVolume::open_for_reading(const char* name, ListedKind listed, OpenedFile& opened, struct stat& info) {
     Found found;
     if (const int error = find(name, found)) return error;
-    return real_->open_for_reading(found.real_name.c_str(), opened, info);
+    // What the listing said of the name is what it said of the real entry.
+    return real_->open_for_reading(found.real_name.c_str(), listed, opened, info);
 }
 
 bool PlanningVolume::change_times_tell_rewrites() { return real_->change_times_tell_rewrites(); }

@@ -24,13 +24,13 @@ class PlanningVolume final : public Volume {
 public:
     explicit PlanningVolume(std::unique_ptr<Volume> real);
 
-    int list(std::vector<std::string>& names, const std::string* until) override;
+    int list(std::vector<std::string>& names, const std::string* until, std::vector<ListedKind>* kinds) override;
     int status(const char* name, struct stat& info, Links links) override;
     int rename_no_replace(const char* from, const char* to) override;
     int rename(const char* from, const char* to) override;
     int link(const char* from, const char* to) override;
     int unlink(const char* name) override;
-    int open_for_reading(const char* name, OpenedFile& opened, struct stat& info) override;
+    int open_for_reading(const char* name, ListedKind listed, OpenedFile& opened, struct stat& info) override;
     bool change_times_tell_rewrites() override;
     // As the real volume answers, so that a plan takes the run's way.
     KindAnswers kind_answers() override;

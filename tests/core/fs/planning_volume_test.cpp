@@ -29,7 +29,7 @@ protected:
     }
     Names listed(const std::string* until = nullptr) {
         Names names;
-        EXPECT_EQ(plan.list(names, until), 0);
+        EXPECT_EQ(plan.list(names, until, nullptr), 0);
         return names;
     }
     int status(const char* name) {

@@ -129,7 +129,9 @@ TEST_P(PlanRunUndo, PlanWritesWhatTheRunThenWritesAndUndoGivesTheFolderBack) {
     // A case mode learns by renaming what a plain rename to another spelling
     // gives; the plan takes it as the spelling asked for.
     const bool case_mode = std::string(mode().name).ends_with("case");
-    if (gives_spelling_asked(kind()) || !case_mode) EXPECT_EQ(plan, run);
+    if (gives_spelling_asked(kind()) || !case_mode) {
+        EXPECT_EQ(plan, run);
+    }
     EXPECT_NE(fake.names_by_label(), before);
 
     // The run's log, as the window or the command wrote it; the undo's own
@@ -155,7 +157,9 @@ TEST_P(PlanRunUndo, PlanWritesWhatTheRunThenWritesAndUndoGivesTheFolderBack) {
     for (const std::string& line : undo_log.lines()) made_lines.push_back(without_temporary_names(line));
     // What a plain rename to another spelling gives is learnt only by
     // renaming: the plan takes it as the spelling asked for.
-    if (gives_spelling_asked(kind())) EXPECT_EQ(planned_lines, made_lines);
+    if (gives_spelling_asked(kind())) {
+        EXPECT_EQ(planned_lines, made_lines);
+    }
     EXPECT_EQ(fake.names_by_label(), before);
 }
 

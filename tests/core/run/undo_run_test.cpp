@@ -60,11 +60,15 @@ TEST_P(UndoAgainstARacer, NeverReplacesAndWritesATrueLine) {
         EXPECT_TRUE(last.starts_with("Nie cofnięto zmiany: stara -> Nowa: ")) << last;
         // The entry is where the racer or the log left it, under one name.
         EXPECT_EQ(by_label.at("wpis").size(), 1u);
-        if (racer == Racer::takes_old_name) EXPECT_EQ(by_label.at("intruz").size(), 1u);
+        if (racer == Racer::takes_old_name) {
+            EXPECT_EQ(by_label.at("intruz").size(), 1u);
+        }
         const bool gone = last.find("wpisu nie ma już pod nową nazwą") != std::string::npos;
         const bool taken = last.find("dawną nazwę ma teraz inny wpis") != std::string::npos;
         EXPECT_TRUE(gone || taken) << last;
-        if (racer == Racer::moves_entry_away) EXPECT_TRUE(gone) << last;
+        if (racer == Racer::moves_entry_away) {
+            EXPECT_TRUE(gone) << last;
+        }
     }
 }
 
