@@ -9,8 +9,8 @@
 // tracepoint (as root, with tracefs mounted), read just before and after each
 // run.
 // Instructions are counted by Valgrind's callgrind: the program runs itself
-// again under it, at the smaller sizes, and zeroes and dumps the counts around
-// each run; a hardware counter, where the machine has one, is shown beside.
+// again under it, once per mode at the smaller sizes, and zeroes and dumps the
+// counts around each run; a hardware counter, where the machine has one, is shown beside.
 // bench/count_run.sh installs what this needs and runs it. Exits 1 when a
 // target is missed, 2 when the counts cannot be taken.
 #include <QApplication>
@@ -171,32 +171,38 @@ std::map<std::string, uint64_t> callgrind_totals(const std::filesystem::path& di
     return totals;
 }
 
-// This program again, under callgrind, with the same options.
-std::map<std::string, uint64_t> instructions_under_callgrind(int argc, char** argv) {
+// This program again under callgrind, once for each mode with the same other
+// options: a mode's count then does not depend on which modes ran before it in
+// the same process (the ID3 mode's grew by up to a fifth after the case modes).
+std::map<std::string, uint64_t> instructions_under_callgrind(int argc, char** argv, const Options& options) {
     char pattern[] = "/tmp/renamer-counts-XXXXXX";
     if (mkdtemp(pattern) == nullptr) throw std::runtime_error("no directory for callgrind's output");
     const std::filesystem::path dir = pattern;
-    std::vector<std::string> args = {"valgrind",
-                                     "--tool=callgrind",
-                                     "--quiet",
-                                     "--dump-instr=no",
-                                     "--callgrind-out-file=" + (dir / "callgrind.out.%p").string(),
-                                     std::filesystem::read_symlink("/proc/self/exe").string()};
-    for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
-    std::vector<char*> arg_pointers;
-    for (std::string& arg : args) arg_pointers.push_back(arg.data());
-    arg_pointers.push_back(nullptr);
     std::cerr << "counting instructions under callgrind (a few minutes)...\n";
-    const pid_t child = fork();
-    if (child == 0) {
-        execvp("valgrind", arg_pointers.data());
-        std::perror("valgrind");
-        _exit(127);
+    for (const RenameMode* mode : options.modes) {
+        std::vector<std::string> args = {"valgrind",
+                                         "--tool=callgrind",
+                                         "--quiet",
+                                         "--dump-instr=no",
+                                         "--callgrind-out-file=" + (dir / "callgrind.out.%p").string(),
+                                         std::filesystem::read_symlink("/proc/self/exe").string()};
+        for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+        // The last --modes counts.
+        args.push_back("--modes=" + std::to_string(mode - kRenameModes.data() + 1));
+        std::vector<char*> arg_pointers;
+        for (std::string& arg : args) arg_pointers.push_back(arg.data());
+        arg_pointers.push_back(nullptr);
+        const pid_t child = fork();
+        if (child == 0) {
+            execvp("valgrind", arg_pointers.data());
+            std::perror("valgrind");
+            _exit(127);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            throw std::runtime_error("the run under callgrind failed (is valgrind installed?)");
     }
-    int status = 0;
-    waitpid(child, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        throw std::runtime_error("the run under callgrind failed (is valgrind installed?)");
     std::map<std::string, uint64_t> totals = callgrind_totals(dir);
     std::filesystem::remove_all(dir);
     return totals;
@@ -370,7 +376,7 @@ int main(int argc, char** argv) {
             }
             native_pass(options, window, log, counted);
         }
-        counted.instructions = instructions_under_callgrind(argc, argv);
+        counted.instructions = instructions_under_callgrind(argc, argv, options);
         const Report report(options, counted);
         report.print_tables();
         return report.print_targets() ? 0 : 1;

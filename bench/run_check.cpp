@@ -41,6 +41,18 @@ bool RunCheck::is_temporary_line_of_plan(const std::string& line) const {
     return false;
 }
 
+// Only for a planned rename: its own old and new names.
+bool RunCheck::is_unchecked_line_of_plan(const std::string& line) const {
+    const std::string_view prefix = renamer::kUncheckedRenameLine;
+    if (line.rfind(prefix, 0) != 0) return false;
+    const std::string rest = line.substr(prefix.size());
+    for (std::size_t arrow = rest.find(" -> "); arrow != std::string::npos; arrow = rest.find(" -> ", arrow + 1)) {
+        const auto found = planned_.find(rest.substr(0, arrow));
+        if (found != planned_.end() && rest.substr(arrow + 4) == found->second) return true;
+    }
+    return false;
+}
+
 std::size_t RunCheck::after_mode(const LogFile& log, const AnsweringDialogs& dialogs, bool temporary_lines_allowed) const {
     std::vector<std::string> lines = log.lines();
     require(lines.size() >= 2 && lines[0] == opening_line(*set_.mode, dir_) && lines[1].empty(),
@@ -52,6 +64,10 @@ std::size_t RunCheck::after_mode(const LogFile& log, const AnsweringDialogs& dia
                                          [this](const std::string& line) { return is_temporary_line_of_plan(line); });
         temporary_lines = static_cast<std::size_t>(lines.end() - told);
         lines.erase(told, lines.end());
+        // Each plain rename read back later is told before it is made.
+        lines.erase(std::remove_if(lines.begin(), lines.end(),
+                                   [this](const std::string& line) { return is_unchecked_line_of_plan(line); }),
+                    lines.end());
     }
     require(sorted(std::move(lines)) == lines_, "the mode's log lines differ from the plan in " + dir_);
     require(dialogs.last_text == completion_text(set_.counted()),

@@ -23,6 +23,7 @@ public:
 
 private:
     bool is_temporary_line_of_plan(const std::string& line) const;
+    bool is_unchecked_line_of_plan(const std::string& line) const;
 
     const std::string& dir_;
     const DataSet& set_;

@@ -53,6 +53,8 @@ public:
         return 0;
     }
     bool change_times_tell_rewrites() override { return true; }
+    // It renames nothing.
+    renamer::KindAnswers kind_answers() override { return {}; }
 
 private:
     void describe(struct stat& info) const {

@@ -7,6 +7,10 @@ namespace renamer {
 
 namespace {
 
+// One rename could be staged by another process; two would have to be, each
+// at its own two moments.
+constexpr int kRenamesThatShowAFold = 2;
+
 std::uint64_t pair_key(UChar32 a, UChar32 b) {
     const auto low = static_cast<std::uint64_t>(std::min(a, b));
     const auto high = static_cast<std::uint64_t>(std::max(a, b));
@@ -44,12 +48,13 @@ bool each_difference(const std::string& from, const std::string& to, const Diffe
 }  // namespace
 
 CaseRenameFacts::Known CaseRenameFacts::what_plain_rename_gives(const std::string& from, const std::string& to) const {
-    // Cheap where nothing is learnt, as on every case-sensitive volume.
-    if (plain_rename_distrusted_ || folded_pairs_.empty()) return Known::no;
+    // Cheap where nothing is learnt, as on every volume that takes the flag.
+    if (!plain_rename_allowed_ || folded_pairs_.empty()) return Known::no;
     bool every_letter_given = true;
     const bool folded = each_difference(from, to, [&](UChar32 x, UChar32 y) {
         every_letter_given = every_letter_given && given_letters_.count(y) != 0;
-        return folded_pairs_.count(pair_key(x, y)) != 0;
+        const auto pair = folded_pairs_.find(pair_key(x, y));
+        return pair != folded_pairs_.end() && pair->second >= kRenamesThatShowAFold;
     });
     if (!folded) return Known::no;
     return every_letter_given ? Known::all : Known::some_new_letter_untried;
@@ -59,13 +64,24 @@ bool CaseRenameFacts::plain_rename_worth_trying(const std::string& from, const s
     return what_plain_rename_gives(from, to) == Known::some_new_letter_untried;
 }
 
+void CaseRenameFacts::saw_flag_and_links_refused(bool answers) {
+    refusals_seen_ = true;
+    plain_rename_allowed_ = answers && !plain_rename_distrusted_;
+}
+
 void CaseRenameFacts::saw_folded(const std::string& from, const std::string& to) {
+    if (!plain_rename_allowed_) return;
     std::unordered_set<std::uint64_t> seen;
     const bool aligned = each_difference(from, to, [&](UChar32 x, UChar32 y) {
         seen.insert(pair_key(x, y));
         return true;
     });
-    if (aligned) folded_pairs_.insert(seen.begin(), seen.end());
+    if (!aligned) return;
+    // Each rename counts once for each pair it shows.
+    for (const std::uint64_t pair : seen) {
+        int& renames = folded_pairs_[pair];
+        renames = std::min(renames + 1, kRenamesThatShowAFold);
+    }
 }
 
 void CaseRenameFacts::saw_plain_rename_give(const std::string& from, const std::string& to) {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <unistd.h>
 
+#include "core/fs/mount_type.hpp"
 #include "core/fs/volume_times.hpp"
 
 namespace renamer {
@@ -125,5 +126,7 @@ int DescriptorVolume::open_for_reading(const char* name, ListedKind listed, Open
 }
 
 bool DescriptorVolume::change_times_tell_rewrites() { return renamer::change_times_tell_rewrites(fd_.get()); }
+
+KindAnswers DescriptorVolume::kind_answers() { return answers_of_mount_type(mount_type_of(fd_.get())); }
 
 }  // namespace renamer

@@ -21,6 +21,7 @@ public:
     int unlink(const char* name) override;
     int open_for_reading(const char* name, ListedKind listed, OpenedFile& opened, struct stat& info) override;
     bool change_times_tell_rewrites() override;
+    KindAnswers kind_answers() override;
 
 private:
     FileDescriptor fd_;

@@ -13,6 +13,12 @@ std::unique_ptr<Volume> open_descriptor_volume(const std::string& path) {
 Directory::Directory(std::string path, const VolumeOpener& open, const RenameSteps* steps)
     : path_(std::move(path)), volume_(open(path_)), steps_(steps) {}
 
+// Both ways, so that letters with two lower-case forms (σ, ς) match too.
+bool Directory::same_letters_in_any_case(const std::string& a, const std::string& b) {
+    return name_in_case(a, LetterCase::lower) == name_in_case(b, LetterCase::lower) ||
+           name_in_case(a, LetterCase::upper) == name_in_case(b, LetterCase::upper);
+}
+
 std::string Directory::path_of(std::string_view name) const { return join_path(path_, name); }
 
 std::vector<std::string> Directory::list() const {

@@ -4,11 +4,13 @@
 // name is looked up from that descriptor, so that it cannot be swapped for
 // another under a running rename. Where it cannot be opened, the listing
 // fails with the open's error, and a run goes no further.
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/fs/case_rename_facts.hpp"
@@ -59,6 +61,9 @@ public:
     // letter case (a case-insensitive volume may report other inode numbers
     // for the two spellings, as FAT through FUSE does).
     bool may_be_same_entry(const std::string& name, const std::string& own_name) const;
+    // Whether the two names differ in letter case alone, as a volume that
+    // folds case may take them (σ and ς both ways).
+    static bool same_letters_in_any_case(const std::string& a, const std::string& b);
     // Whether `name` is held by an entry other than `own_name` (links not
     // followed), as far as the run can tell: see may_be_same_entry.
     bool holds_other_entry(const std::string& name, const std::string& own_name) const;
@@ -88,6 +93,19 @@ public:
     const RenameSteps* steps() const { return steps_; }
     // What the run's renames have shown of the volume's way with spellings.
     CaseRenameFacts& case_rename_facts() const { return case_facts_; }
+    // The renames whose spelling is still to be read back, in the order they
+    // were made, and the run's own lines met meanwhile, each after those
+    // before it; with the number of renames the next read waits for.
+    struct UncheckedRenames {
+        struct Waiting {
+            std::string from, to;
+            std::function<void()> line;  // set for a line of the run's own
+        };
+        std::vector<Waiting> waiting;
+        std::size_t renames = 0;
+        std::size_t batch = 16;
+    };
+    UncheckedRenames& unchecked_renames() const { return unchecked_; }
 
 private:
     // Whether two names lead to the very same entry, links not followed.
@@ -109,6 +127,7 @@ private:
     mutable KnownNames listed_others_;
     mutable bool listed_ = false;
     mutable CaseRenameFacts case_facts_;
+    mutable UncheckedRenames unchecked_;
 };
 
 // `directory` joined with a name; no second separator when it already ends in one.

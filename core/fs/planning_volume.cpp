@@ -18,7 +18,7 @@ std::int64_t nanoseconds(const struct timespec& time) {
 
 }  // namespace
 
-PlanningVolume::PlanningVolume(std::unique_ptr<Volume> real) : real_(std::move(real)) {}
+PlanningVolume::PlanningVolume(std::unique_ptr<Volume> real) : real_(std::move(real)), kind_(real_->kind_answers()) {}
 
 std::unique_ptr<Volume> open_planning_volume(const std::string& path) {
     return std::make_unique<PlanningVolume>(std::make_unique<DescriptorVolume>(path));
@@ -149,7 +149,9 @@ int PlanningVolume::status(const char* name, struct stat& info, Links links) {
 int PlanningVolume::rename_no_replace(const char* from, const char* to) {
     Found source, target;
     if (const int error = find(from, source)) return error;
+    // The system finds both names before it asks the volume.
     if (find(to, target) == 0) return EEXIST;
+    if (kind_.rename_no_replace != 0) return kind_.rename_no_replace;
     add_name(to, source.real_name);
     drop_name(source);
     return 0;
@@ -176,6 +178,7 @@ int PlanningVolume::link(const char* from, const char* to) {
     Found source, target;
     if (const int error = find(from, source)) return error;
     if (find(to, target) == 0) return EEXIST;
+    if (kind_.link != 0) return kind_.link;
     add_name(to, source.real_name);
     return 0;
 }
@@ -195,5 +198,7 @@ int PlanningVolume::open_for_reading(const char* name, ListedKind listed, Opened
 }
 
 bool PlanningVolume::change_times_tell_rewrites() { return real_->change_times_tell_rewrites(); }
+
+KindAnswers PlanningVolume::kind_answers() { return kind_; }
 
 }  // namespace renamer

@@ -3,8 +3,10 @@
 // changes nothing: the listing, the status of names and the reads come from
 // the real directory, and every rename, link and unlink is kept in memory, so
 // that the very rules a run follows decide what it would do. What a run
-// learns only from renaming (how a plain rename to another spelling comes
-// out) it takes here as the volume keeping the spelling it is given.
+// learns only from renaming it takes from the volume's kind: whether the
+// no-replace flag and hard links are refused, as the kind tells, and how a
+// plain rename to another spelling comes out, as the volume keeping the
+// spelling it is given.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -30,6 +32,8 @@ public:
     int unlink(const char* name) override;
     int open_for_reading(const char* name, ListedKind listed, OpenedFile& opened, struct stat& info) override;
     bool change_times_tell_rewrites() override;
+    // As the real volume answers, so that a plan takes the run's way.
+    KindAnswers kind_answers() override;
 
 private:
     // An entry as the plan has it: its name in the real directory, and the
@@ -49,6 +53,7 @@ private:
     void drop_name(const Found& found);
 
     std::unique_ptr<Volume> real_;
+    const KindAnswers kind_;
     // The names of the real listing: each leads to its own entry, so that
     // no other spelling need be asked after for them.
     std::unordered_set<std::string> real_names_;

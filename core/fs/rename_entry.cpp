@@ -1,11 +1,18 @@
 #include "core/fs/rename_entry.hpp"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <exception>
+#include <functional>
 #include <string_view>
 #include <sys/stat.h>
+#include <unordered_set>
+#include <utility>
+#include <vector>
 #include <unistd.h>
 
 #include "core/fs/fs_error.hpp"
@@ -20,7 +27,9 @@ enum class Moved { renamed, exists, failed };
 struct Step {
     Moved moved;
     int error = 0;
-    bool both_names = false;  // failed with the new link left: the entry has both names
+    bool both_names = false;     // failed with the new link left: the entry has both names
+    bool flag_refused = false;   // the volume refused the no-replace flag as beyond it
+    bool links_refused = false;  // and a hard link
 };
 
 bool flag_unsupported(int error) { return error == EINVAL || error == ENOSYS || error == ENOTSUP; }
@@ -75,19 +84,43 @@ Step test_then_rename(Volume& volume, const char* from, const char* to) {
     return {Moved::renamed};
 }
 
-// The rest of a rename that never replaces an entry, once the rename with
-// the no-replace flag has answered `flagged` (not 0).
-Step after_flagged_rename(Volume& volume, const char* from, const char* to, int flagged) {
+// Where the volume is known to refuse the flag and hard links: the flagged
+// rename still comes first, for through FUSE it has the new name looked up
+// afresh, where a status may be answered from the kernel's cache of a lookup
+// made before the entry moved away (for a second, a spelling of it that
+// fusefat numbers as another entry is then found taken).
+Step flagged_then_tested(Volume& volume, const char* from, const char* to) {
+    const int flagged = volume.rename_no_replace(from, to);
+    if (flagged == 0) return {Moved::renamed};
     if (flagged == EEXIST) return {Moved::exists};
     if (!flag_unsupported(flagged)) return {Moved::failed, flagged};
+    return test_then_rename(volume, from, to);
+}
+
+// The rest of a rename that never replaces an entry, where the volume
+// refused the no-replace flag.
+Step after_flag_refused(Volume& volume, const char* from, const char* to) {
     struct stat info;
     if (const int error = volume.status(from, info, Links::not_followed)) return {Moved::failed, error};
     if (!S_ISDIR(info.st_mode)) {
         bool no_hard_links = false;
         const Step linked = link_then_unlink(volume, from, to, info, no_hard_links);
         if (!no_hard_links) return linked;
+        Step tested = test_then_rename(volume, from, to);
+        tested.links_refused = true;
+        return tested;
     }
     return test_then_rename(volume, from, to);
+}
+
+// The rest of a rename that never replaces an entry, once the rename with
+// the no-replace flag has answered `flagged` (not 0).
+Step after_flagged_rename(Volume& volume, const char* from, const char* to, int flagged) {
+    if (flagged == EEXIST) return {Moved::exists};
+    if (!flag_unsupported(flagged)) return {Moved::failed, flagged};
+    Step step = after_flag_refused(volume, from, to);
+    step.flag_refused = true;
+    return step;
 }
 
 // One rename that never replaces an entry, by the best means the volume has.
@@ -138,10 +171,22 @@ std::string temporary_name() {
     return ".kolvendar-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
 }
 
+// A volume that refused the flag and a hard link as beyond it: what the
+// shortcut needs of it, asked once.
+void learn_refusals(const Directory& katalog, const Step& step) {
+    CaseRenameFacts& facts = katalog.case_rename_facts();
+    if (!step.flag_refused || !step.links_refused || facts.saw_refusals()) return;
+    facts.saw_flag_and_links_refused(!katalog.volume().kind_answers().may_hang_on_rename_to_another_spelling);
+}
+
 class Renamer {
 public:
     Renamer(const Directory& katalog, const std::string& from, const std::string& to, const RenameSteps* steps)
         : katalog_(katalog), from_(from), to_(to), steps_(steps) {}
+
+    // Each step a test just before a plain rename, as on a volume that is
+    // known to refuse the flag and hard links: no link is tried.
+    void test_each_step() { tested_steps_ = true; }
 
     // The entry is where it was.
     [[noreturn]] void fail(int error) const { throw_fs_error(error, katalog_.path_of(from_), katalog_.path_of(to_)); }
@@ -160,6 +205,7 @@ public:
     }
 
     Step move(const std::string& a, const std::string& b) const {
+        if (tested_steps_) return flagged_then_tested(katalog_.volume(), a.c_str(), b.c_str());
         return move_no_replace(katalog_.volume(), a.c_str(), b.c_str());
     }
 
@@ -174,26 +220,7 @@ public:
     // temporary name, each step refusing to replace, the first undone when
     // the second cannot be made. The volume must then list the new spelling.
     void rename_through_temporary_name() const {
-        std::string temporary;
-        for (int attempt = 0;; ++attempt) {
-            temporary = temporary_name();
-            if (steps_ != nullptr) steps_->through_temporary_name(from_, temporary, to_);
-            const Step away = move(from_, temporary);
-            if (away.moved == Moved::renamed) break;
-            if (away.moved == Moved::failed) {
-                if (away.both_names) fail_noting(away.error, also_at(temporary));
-                fail(away.error);
-            }
-            if (attempt == 8) fail(EEXIST);
-        }
-        const Step there = move(temporary, to_);
-        if (there.moved != Moved::renamed) {
-            const int error = there.moved == Moved::exists ? EEXIST : there.error;
-            // Its new link left as well, the entry is not moved back.
-            if (there.both_names) fail_noting(error, left_at(temporary) + also_at(to_));
-            if (move(temporary, from_).moved != Moved::renamed) fail_left_at(error, temporary);
-            fail(error);
-        }
+        move_through_temporary_name();
         // Where the directory cannot be read, the spelling is not known
         // either: the entry goes back, and the read's error is the failure.
         int unlisted = EINVAL;
@@ -208,32 +235,61 @@ public:
         put_back_from_unchanged_spelling(unlisted);
     }
 
+    // The two steps alone, told first; the spelling is for the caller to read.
+    void move_through_temporary_name() const {
+        std::string temporary;
+        for (int attempt = 0;; ++attempt) {
+            temporary = temporary_name();
+            if (steps_ != nullptr) steps_->through_temporary_name(from_, temporary, to_);
+            const Step away = move(from_, temporary);
+            if (away.moved == Moved::renamed) {
+                // A step to a free name is where a volume tells its limits
+                // (onto another spelling, a link meets the name first).
+                learn_refusals(katalog_, away);
+                break;
+            }
+            if (away.moved == Moved::failed) {
+                if (away.both_names) fail_noting(away.error, also_at(temporary));
+                fail(away.error);
+            }
+            if (attempt == 8) fail(EEXIST);
+        }
+        const Step there = move(temporary, to_);
+        if (there.moved != Moved::renamed) {
+            const int error = there.moved == Moved::exists ? EEXIST : there.error;
+            // Its new link left as well, the entry is not moved back.
+            if (there.both_names) fail_noting(error, left_at(temporary) + also_at(to_));
+            if (move(temporary, from_).moved != Moved::renamed) fail_left_at(error, temporary);
+            fail(error);
+        }
+    }
+
     // Where the volume is known to fold the letters in which the names
     // differ, but a new letter has not been seen given by a plain rename: a
     // plain rename, then a read of the directory to see whether it gave the
-    // new spelling. Where it did not, the entry is still under a spelling of
-    // its old name, which the rename through a temporary name moves on.
+    // new spelling. Where it left the old one, the rename through a
+    // temporary name moves the entry on; where it gave a third (a volume
+    // with its own spelling of some names), or the directory cannot be read,
+    // the entry goes back and the rename fails.
     bool plain_rename_gave_new_spelling() const {
         CaseRenameFacts& facts = katalog_.case_rename_facts();
         if (katalog_.volume().rename(from_.c_str(), to_.c_str()) != 0) {
             facts.distrust_plain_rename();
             return false;
         }
-        bool listed = false;
-        try {
-            listed = katalog_.lists_exactly(to_);
-        } catch (const FsError& e) {
-            put_back_from_unchanged_spelling(e.error_number());
-        }
+        std::vector<std::string> names;
+        const int unreadable = katalog_.volume().list(names);
+        const bool listed = unreadable == 0 && std::find(names.begin(), names.end(), to_) != names.end();
         if (listed) {
             facts.saw_plain_rename_give(from_, to_);
             return true;
         }
         facts.distrust_plain_rename();
+        if (unreadable != 0 || std::find(names.begin(), names.end(), from_) == names.end())
+            put_back_from_unchanged_spelling(unreadable != 0 ? unreadable : EINVAL);
         return false;
     }
 
-private:
     // The volume kept another spelling than the new name (or it cannot be
     // read which): back to the old one, through a temporary name of its own.
     [[noreturn]] void put_back_from_unchanged_spelling(int error) const {
@@ -245,10 +301,12 @@ private:
         fail(error);
     }
 
+private:
     const Directory& katalog_;
     const std::string& from_;
     const std::string& to_;
     const RenameSteps* steps_;
+    bool tested_steps_ = false;
 };
 
 // The rename whose flagged rename answered `flagged` (not 0): the volume
@@ -257,6 +315,7 @@ void rename_otherwise(const Directory& katalog, const std::string& stara_nazwa, 
                       int flagged) {
     const Renamer renamer(katalog, stara_nazwa, nowa_nazwa, katalog.steps());
     const Step direct = after_flagged_rename(katalog.volume(), stara_nazwa.c_str(), nowa_nazwa.c_str(), flagged);
+    learn_refusals(katalog, direct);
     switch (direct.moved) {
     case Moved::renamed:
         return;
@@ -276,38 +335,223 @@ void rename_otherwise(const Directory& katalog, const std::string& stara_nazwa, 
 
 // Where the run has learnt that the volume folds every letter in which the
 // names differ, and that a plain rename gives each new letter: the new name
-// leads to the entry itself, so one plain rename does it all. A failure ends
-// the shortcut, and the full rule takes the entry from where it still is.
-bool rename_to_folded_spelling(const Directory& katalog, const std::string& stara_nazwa, const std::string& nowa_nazwa) {
-    CaseRenameFacts& facts = katalog.case_rename_facts();
-    // Known as another entry's name, it is no spelling of this one.
-    if (!facts.plain_rename_suffices(stara_nazwa, nowa_nazwa) || katalog.knows_name(nowa_nazwa)) return false;
+// leads to the entry itself, so one plain rename does it. Known as another
+// entry's name, the new name is no spelling of this one.
+bool plain_rename_suffices(const Directory& katalog, const std::string& stara_nazwa, const std::string& nowa_nazwa) {
+    return katalog.case_rename_facts().plain_rename_suffices(stara_nazwa, nowa_nazwa) && !katalog.knows_name(nowa_nazwa);
+}
+
+// That plain rename; a failure ends the shortcut, and the full rule takes the
+// entry from where it still is (a failed rename moved nothing).
+bool plain_rename_made(const Directory& katalog, const std::string& stara_nazwa, const std::string& nowa_nazwa) {
     if (katalog.volume().rename(stara_nazwa.c_str(), nowa_nazwa.c_str()) != 0) {
-        facts.distrust_plain_rename();
+        katalog.case_rename_facts().distrust_plain_rename();
         return false;
     }
-    katalog.note_rename(stara_nazwa, nowa_nazwa);
     return true;
+}
+
+// The plain rename, where the facts allow it (the caller asks them), read
+// back at once: a volume may keep its own spelling of some names only. Where
+// it did not give the new one, the entry goes back and the rename fails, as
+// through a temporary name.
+bool rename_to_folded_spelling(const Directory& katalog, const std::string& stara_nazwa, const std::string& nowa_nazwa) {
+    if (katalog.knows_name(nowa_nazwa) || !plain_rename_made(katalog, stara_nazwa, nowa_nazwa)) return false;
+    const Renamer renamer(katalog, stara_nazwa, nowa_nazwa, katalog.steps());
+    int unlisted = EINVAL;
+    try {
+        if (katalog.lists_exactly(nowa_nazwa)) return true;
+    } catch (const FsError& e) {
+        unlisted = e.error_number();
+    }
+    katalog.case_rename_facts().distrust_plain_rename();
+    renamer.put_back_from_unchanged_spelling(unlisted);
+}
+
+// Where a plain rename to another spelling is not to be made (a volume that
+// may never answer one, or one seen not to give it) on a volume that refuses
+// the flag and hard links: a change of case alone goes through a temporary
+// name by two steps each tested just before, and is read back later. The
+// steps refuse a taken name as the full rule does there; only the reads of
+// the directory are shared.
+bool two_tested_steps_suffice(const Directory& katalog, const std::string& stara_nazwa, const std::string& nowa_nazwa) {
+    return katalog.case_rename_facts().two_tested_steps_suffice() && !katalog.knows_name(nowa_nazwa) &&
+           katalog.same_letters_in_any_case(stara_nazwa, nowa_nazwa);
+}
+
+// The rename is made and known; its line waits for the next read, which
+// comes once the batch is full.
+void wait_for_check(const Directory& katalog, const std::string& stara_nazwa, const std::string& nowa_nazwa) {
+    katalog.note_rename(stara_nazwa, nowa_nazwa);
+    Directory::UncheckedRenames& unchecked = katalog.unchecked_renames();
+    unchecked.waiting.push_back({stara_nazwa, nowa_nazwa, {}});
+    if (++unchecked.renames >= unchecked.batch) check_unchecked_renames(katalog);
+}
+
+// The rename as one plain rename or two tested steps whose line waits for
+// the read; false where neither applies.
+bool rename_letting_line_wait(const Directory& katalog, const RenameSteps& steps, const std::string& stara_nazwa,
+                              const std::string& nowa_nazwa) {
+    if (plain_rename_suffices(katalog, stara_nazwa, nowa_nazwa)) {
+        // Told first: should the program stop before the read, the log says
+        // that the entry is under one of the two names.
+        steps.before_unchecked_rename(stara_nazwa, nowa_nazwa);
+        if (!plain_rename_made(katalog, stara_nazwa, nowa_nazwa)) return false;
+    } else if (two_tested_steps_suffice(katalog, stara_nazwa, nowa_nazwa)) {
+        // Its temporary-name line is told before the lines that wait, as the
+        // line before a plain rename is.
+        Renamer renamer(katalog, stara_nazwa, nowa_nazwa, &steps);
+        renamer.test_each_step();
+        renamer.move_through_temporary_name();
+    } else {
+        return false;
+    }
+    wait_for_check(katalog, stara_nazwa, nowa_nazwa);
+    return true;
+}
+
+void check_names(const Directory& katalog, const std::string& stara_nazwa, const std::string& nowa_nazwa) {
+    // A name with a separator would move the entry out of the directory.
+    if (!is_plain_name(stara_nazwa) || !is_plain_name(nowa_nazwa))
+        throw_fs_error(EINVAL, katalog.path_of(stara_nazwa), katalog.path_of(nowa_nazwa));
+}
+
+// The rename by the full rule, or one plain rename read back at once.
+// Inlined into each caller: on tmpfs and ext4 this is all a rename costs.
+[[gnu::always_inline]] inline void rename_now(const Directory& katalog, const std::string& stara_nazwa,
+                                              const std::string& nowa_nazwa) {
+    if (stara_nazwa == nowa_nazwa) {
+        if (!katalog.holds_entry(stara_nazwa)) throw_fs_error(ENOENT, katalog.path_of(stara_nazwa));
+        return;
+    }
+    // The inline test first: where nothing is learnt, it is all this costs.
+    if (!katalog.case_rename_facts().plain_rename_suffices(stara_nazwa, nowa_nazwa) ||
+        !rename_to_folded_spelling(katalog, stara_nazwa, nowa_nazwa)) {
+        // The common case is this one call.
+        const int flagged = katalog.volume().rename_no_replace(stara_nazwa.c_str(), nowa_nazwa.c_str());
+        if (flagged != 0) rename_otherwise(katalog, stara_nazwa, nowa_nazwa, flagged);
+    }
+    katalog.note_rename(stara_nazwa, nowa_nazwa);
+}
+
+using Waiting = Directory::UncheckedRenames::Waiting;
+
+// Puts the entries of `waiting` from `first` on back under their old names,
+// each by the full rule and told (its way back through a temporary name, then
+// "Zmieniono: <new> -> <old>"), and answers the note of the first that could
+// not go back: where it stayed. One that stayed under its new name, listed
+// so, is renamed after all, and its own line says so. The run's own lines
+// among them are not written: the run stops here.
+std::string put_back_from(const Directory& katalog, const std::vector<Waiting>& waiting, std::size_t first,
+                          const std::unordered_set<std::string>* listed) {
+    std::string note;
+    const auto note_once = [&note](const std::string& text) {
+        if (note.empty()) note = text;
+    };
+    for (std::size_t i = first; i < waiting.size(); ++i) {
+        if (waiting[i].line) continue;
+        const std::string& from = waiting[i].from;
+        const std::string& to = waiting[i].to;
+        try {
+            rename_now(katalog, to, from);
+            katalog.steps()->checked(to, from);
+        } catch (const FsError& e) {
+            const std::string text = e.what();
+            const std::size_t at = text.find("; wpis ");
+            if (at != std::string::npos) {
+                note_once(text.substr(at));
+            } else if (listed != nullptr && listed->count(to) != 0) {
+                try {
+                    katalog.steps()->checked(from, to);
+                } catch (const std::exception&) {
+                    note_once("; wpis pozostał pod nazwą: '" + katalog.path_of(to) + "'");
+                }
+            } else {
+                note_once("; wpis pozostał pod nazwą: '" + katalog.path_of(to) + "'");
+            }
+        } catch (const std::exception&) {
+            // Back under its old name; only its closing line is missing.
+        }
+    }
+    return note;
 }
 
 }  // namespace
 
 void rename_entry(const Directory& katalog, const std::string& stara_nazwa, const std::string& nowa_nazwa) {
-    // A name with a separator would move the entry out of the directory.
-    if (!is_plain_name(stara_nazwa) || !is_plain_name(nowa_nazwa))
-        throw_fs_error(EINVAL, katalog.path_of(stara_nazwa), katalog.path_of(nowa_nazwa));
+    check_names(katalog, stara_nazwa, nowa_nazwa);
+    rename_now(katalog, stara_nazwa, nowa_nazwa);
+}
 
-    if (stara_nazwa == nowa_nazwa) {
-        if (!katalog.holds_entry(stara_nazwa)) throw_fs_error(ENOENT, katalog.path_of(stara_nazwa));
-        return;
+bool rename_entry_line_may_wait(const Directory& katalog, const std::string& stara_nazwa, const std::string& nowa_nazwa) {
+    check_names(katalog, stara_nazwa, nowa_nazwa);
+    // Where the volume refused neither the flag nor hard links (every
+    // volume that keeps case), nothing waits and the rule is rename_entry's.
+    if (!katalog.case_rename_facts().saw_refusals()) {
+        rename_now(katalog, stara_nazwa, nowa_nazwa);
+        return false;
     }
+    const RenameSteps* steps = katalog.steps();
+    if (steps != nullptr && stara_nazwa != nowa_nazwa) {
+        try {
+            if (rename_letting_line_wait(katalog, *steps, stara_nazwa, nowa_nazwa)) return true;
+        } catch (...) {
+            // This one failed (its line, or a step): those before it are
+            // read back and told first, as they would have been.
+            try {
+                check_unchecked_renames(katalog);
+            } catch (const std::exception&) {
+                // Their own failure put them back; this entry's is the one told.
+            }
+            throw;
+        }
+    }
+    // Anything else is logged after the lines that wait.
+    check_unchecked_renames(katalog);
+    rename_now(katalog, stara_nazwa, nowa_nazwa);
+    return false;
+}
 
-    if (rename_to_folded_spelling(katalog, stara_nazwa, nowa_nazwa)) return;
-
-    // The common case is this one call.
-    const int flagged = katalog.volume().rename_no_replace(stara_nazwa.c_str(), nowa_nazwa.c_str());
-    if (flagged != 0) rename_otherwise(katalog, stara_nazwa, nowa_nazwa, flagged);
-    katalog.note_rename(stara_nazwa, nowa_nazwa);
+void check_unchecked_renames(const Directory& katalog) {
+    Directory::UncheckedRenames& unchecked = katalog.unchecked_renames();
+    if (unchecked.waiting.empty()) return;
+    const std::vector<Waiting> waiting = std::move(unchecked.waiting);
+    unchecked.waiting.clear();
+    unchecked.renames = 0;
+    // Doubled each time: a run reads the directory a number of times that
+    // grows with the logarithm of its renames, each batch at most as large
+    // as all the renames before it.
+    unchecked.batch *= 2;
+    std::unordered_set<std::string> wanted;
+    for (const Waiting& w : waiting)
+        if (!w.line) wanted.insert(w.to);
+    std::vector<std::string> names;
+    const int unreadable = wanted.empty() ? 0 : katalog.volume().list(names);
+    std::unordered_set<std::string> listed;
+    if (unreadable == 0)
+        for (std::string& name : names)
+            if (wanted.count(name) != 0) listed.insert(std::move(name));
+    for (std::size_t i = 0; i < waiting.size(); ++i) {
+        const Waiting& w = waiting[i];
+        if (!w.line && listed.count(w.to) == 0) {
+            // Kept under another spelling, or not known which: it and every
+            // later one of its batch go back, and the rename fails.
+            katalog.case_rename_facts().distrust_plain_rename();
+            const std::string note = put_back_from(katalog, waiting, i, nullptr);
+            throw_fs_error(unreadable != 0 ? unreadable : EINVAL, katalog.path_of(w.from), katalog.path_of(w.to), note);
+        }
+        try {
+            if (w.line)
+                w.line();
+            else
+                katalog.steps()->checked(w.from, w.to);
+        } catch (const FsError& line_failure) {
+            // As for any rename whose line is lost: back, and the line's
+            // failure told; a line of the run's own sends back those after it.
+            const std::string note = put_back_from(katalog, waiting, w.line ? i + 1 : i, &listed);
+            throw FsError(line_failure.error_number(), line_failure.what() + note);
+        }
+    }
 }
 
 }  // namespace renamer

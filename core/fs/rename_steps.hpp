@@ -12,6 +12,14 @@ public:
     // (a log that cannot be written): nothing has moved yet.
     virtual void through_temporary_name(const std::string& from, const std::string& temporary,
                                         const std::string& to) const = 0;
+    // The entry `from` is about to go to `to` by one plain rename whose
+    // spelling is read back later, with others (rename_entry_line_may_wait):
+    // until `checked` or a move back is told, it is under one of the two.
+    // May throw: nothing has moved yet.
+    virtual void before_unchecked_rename(const std::string& from, const std::string& to) const = 0;
+    // That rename's spelling was found in the directory: its success line.
+    // Throws where it cannot be written.
+    virtual void checked(const std::string& from, const std::string& to) const = 0;
 
 protected:
     ~RenameSteps() = default;

@@ -1,8 +1,10 @@
 #pragma once
-// The log line written just before an entry moves to a temporary name on its
-// way to a name that differs only in letter case: should the program stop
-// before the rename ends (a kill included), the log says under which of the
-// three names the entry is.
+// The log lines a rename writes of its own steps: the one just before an
+// entry moves to a temporary name on its way to a name that differs only in
+// letter case, and the one just before a plain rename whose spelling is read
+// back later, then its success line once it is. Should the program stop
+// before the rename's own line (a kill included), the log says under which
+// of the names it gives the entry is.
 #include <string>
 #include <string_view>
 
@@ -13,6 +15,8 @@ namespace renamer {
 
 // The line's opening; the three names follow, joined by " -> ".
 inline constexpr std::string_view kThroughTemporaryNameLine = "Zmieniam przez nazwę tymczasową: ";
+// The line's opening; the two names follow, joined by " -> ".
+inline constexpr std::string_view kUncheckedRenameLine = "Zmieniam bez nazwy tymczasowej: ";
 
 class TemporaryNameLine final : public RenameSteps {
 public:
@@ -20,6 +24,10 @@ public:
     // "Zmieniam przez nazwę tymczasową: <from> -> <temporary> -> <to>"
     void through_temporary_name(const std::string& from, const std::string& temporary,
                                 const std::string& to) const override;
+    // "Zmieniam bez nazwy tymczasowej: <from> -> <to>"
+    void before_unchecked_rename(const std::string& from, const std::string& to) const override;
+    // "Zmieniono: <from> -> <to>"
+    void checked(const std::string& from, const std::string& to) const override;
 
 private:
     ConsoleLog& log_;

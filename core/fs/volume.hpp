@@ -18,6 +18,20 @@ namespace renamer {
 // Whether a status call follows a symbolic link to what it leads to.
 enum class Links { followed, not_followed };
 
+// What a volume's kind (its mount type, say) tells of it.
+struct KindAnswers {
+    // What a rename of a file with the no-replace flag, and a hard link of
+    // it, to a free name would answer: 0, or the error with which a volume
+    // of this kind refuses it. Only a plan takes these: a run learns the
+    // refusals from its own steps.
+    int rename_no_replace = 0;
+    int link = 0;
+    // Whether a plain rename onto another spelling of the same entry may
+    // never be answered (fusefat can deadlock on one); asked once a run has
+    // seen the volume refuse the no-replace flag and hard links.
+    bool may_hang_on_rename_to_another_spelling = false;
+};
+
 class Volume {
 public:
     virtual ~Volume() = default;
@@ -45,6 +59,10 @@ public:
     // Whether the volume sets change times that tell a file rewritten in
     // place from the file as it was.
     virtual bool change_times_tell_rewrites() = 0;
+    // What the volume's kind tells of it, asked without any call that
+    // changes anything. Pure, so that a volume that wraps another cannot
+    // forget to ask it.
+    virtual KindAnswers kind_answers() = 0;
 };
 
 }  // namespace renamer

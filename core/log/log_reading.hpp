@@ -17,6 +17,8 @@ struct LoggedRename {
         renamed,                 // "<old> -> <new>": the entry is under <new>
         through_temporary_name,  // "<old> -> <temporary> -> <new>" with no line of its own
                                  // after it: the entry is under one of the three
+        unchecked,               // "<old> -> <new>" told before a plain rename, with no
+                                 // line of its own after it: under one of the two
     };
     Kind kind;
     std::string names;  // escaped, as logged

@@ -19,24 +19,32 @@ namespace {
 
 long long change_letter_case(const RunContext& run, const ModeLogTexts& texts, LetterCase mapping) {
     long long zmieniono_plikow = 0;
-    const TemporaryNameLine kroki(run.log);
-    const Directory otwarty_katalog(run.path, run.open_volume, &kroki);
+    const TemporaryNameLine steps(run.log);
+    const Directory katalog(run.path, run.open_volume, &steps);
     ConsoleLog& console = run.log;
     const auto log = [&console](std::initializer_list<std::string_view> parts) { console.line(parts); };
     // The mapper's own buffer holds each new name until the next entry.
     NameCaseMapper mapper(mapping);
-    for (const std::string& nazwa_pliku : otwarty_katalog.list()) {
+    for (const std::string& nazwa_pliku : katalog.list()) {
         run.pace.between_entries();
         const std::string& nowa_nazwa = mapper.map(nazwa_pliku);
         if (nowa_nazwa == nazwa_pliku) {
-            log({texts.skip_prefix, nazwa_pliku, texts.skip_suffix});
+            // Behind the lines of renames still to be read back, if any.
+            write_after_unchecked_renames(katalog, nazwa_pliku, [&log, &texts](const std::string& name) {
+                log({texts.skip_prefix, name, texts.skip_suffix});
+            });
             continue;
         }
-        rename_entry(otwarty_katalog, nazwa_pliku, nowa_nazwa);
-        if (const auto failure = log_rename_or_put_back(otwarty_katalog, nazwa_pliku, nowa_nazwa, log))
+        // A plain rename read back later with others writes its line then.
+        if (rename_entry_line_may_wait(katalog, nazwa_pliku, nowa_nazwa)) {
+            ++zmieniono_plikow;
+            continue;
+        }
+        if (const auto failure = log_rename_or_put_back(katalog, nazwa_pliku, nowa_nazwa, log))
             throw std::runtime_error(*failure);
         ++zmieniono_plikow;
     }
+    check_unchecked_renames(katalog);
     return zmieniono_plikow;
 }
 

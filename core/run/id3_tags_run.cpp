@@ -38,45 +38,45 @@ const icu::UnicodeString& first_value(const Id3Tags::FirstValue* frame, const ch
 
 // A file's new name, made from its tags: on the reading thread for files
 // read ahead, so that the run's own thread mostly renames and logs.
-struct PlikZTagami {
+struct TaggedFile {
     FileIdentity identity;  // of the file as its tags were read
-    bool ma_tagi = false;   // a performer and a title: the name below
-    std::string nowa_nazwa_mp3;
+    bool has_tags = false;  // a performer and a title: the name below
+    std::string mp3_new_name;
 };
 
 // For the bound on what waits to be taken.
-std::size_t held_bytes(const PlikZTagami& plik) { return plik.nowa_nazwa_mp3.capacity(); }
+std::size_t held_bytes(const TaggedFile& file) { return file.mp3_new_name.capacity(); }
 
-// The name from the tags `tagi`, with `wykonawca` as kept room for the
+// The name from the tags `tags`, with `performer` as kept room for the
 // performer. Throws for a frame without a value.
-PlikZTagami name_from_tags(const Id3Tags& tagi, icu::UnicodeString& wykonawca) {
-    PlikZTagami plik;
-    plik.identity = tagi.identity();
-    const icu::UnicodeString& tpe1 = first_value(tagi.performer(), "TPE1");
-    const icu::UnicodeString& tit2 = first_value(tagi.title(), "TIT2");
-    plik.ma_tagi = new_mp3_name(tpe1, tit2, plik.nowa_nazwa_mp3, wykonawca);
-    return plik;
+TaggedFile name_from_tags(const Id3Tags& tags, icu::UnicodeString& performer) {
+    TaggedFile file;
+    file.identity = tags.identity();
+    const icu::UnicodeString& tpe1 = first_value(tags.performer(), "TPE1");
+    const icu::UnicodeString& tit2 = first_value(tags.title(), "TIT2");
+    file.has_tags = new_mp3_name(tpe1, tit2, file.mp3_new_name, performer);
+    return file;
 }
 
 // The names the run's own thread makes itself, in strings kept from file to
 // file: their storage is reused instead of being allocated for every file.
 // The image's name is one of them: made here it costs less than a string
 // allocated for every file on the reading thread and freed on this one.
-struct Nazwy {
-    icu::UnicodeString wykonawca;  // the performer part, for files read at their turn
-    std::string nowa_nazwa_png, nazwa_pliku_png;
+struct KeptNames {
+    icu::UnicodeString performer;  // the performer part, for files read at their turn
+    std::string png_new_name, png_name;
 };
 
 // Puts a moved image back under its old name, with a line for the way back
 // where its way there is in the log. A failure here goes unreported: the one
 // that stopped the file is the one shown.
 template <typename WriteLine>
-void put_image_back(const Directory& katalog, Nazwy& nazwy, const WriteLine& log) {
+void put_image_back(const Directory& katalog, KeptNames& kept, const WriteLine& log) {
     try {
-        rename_entry(katalog, nazwy.nowa_nazwa_png, nazwy.nazwa_pliku_png);
+        rename_entry(katalog, kept.png_new_name, kept.png_name);
         // Where the way back cannot be logged the image goes forward again,
         // to the name its logged line gives.
-        log_rename_or_put_back(katalog, nazwy.nowa_nazwa_png, nazwy.nazwa_pliku_png, log);
+        log_rename_or_put_back(katalog, kept.png_new_name, kept.png_name, log);
     } catch (const std::exception&) {
     }
 }
@@ -85,43 +85,42 @@ void put_image_back(const Directory& katalog, Nazwy& nazwy, const WriteLine& log
 // the MP3 entry cannot follow it, and also when its own line cannot be
 // written: no entry stays renamed without a record of it.
 template <typename WriteLine>
-void rename_with_image(const Directory& katalog, const std::string& nazwa_pliku, const PlikZTagami& plik, Nazwy& nazwy,
-                       const WriteLine& log) {
-    const std::string& nowa_nazwa_mp3 = plik.nowa_nazwa_mp3;
-    const std::string& nazwa_pliku_png = nazwy.nazwa_pliku_png;
+void rename_with_image(const Directory& katalog, const std::string& nazwa_pliku, const TaggedFile& file,
+                       KeptNames& kept, const WriteLine& log) {
+    const std::string& mp3_new_name = file.mp3_new_name;
+    const std::string& png_name = kept.png_name;
     // Fail before the image moves, so that a cover never ends up under the
     // name of a song whose own rename is bound to fail.
-    if (katalog.holds_other_entry(nowa_nazwa_mp3, nazwa_pliku))
-        throw_fs_error(EEXIST, katalog.path_of(nazwa_pliku), katalog.path_of(nowa_nazwa_mp3));
-    const std::string& nowa_nazwa_png =
-        nazwy.nowa_nazwa_png.assign(nowa_nazwa_mp3, 0, nowa_nazwa_mp3.size() - 4).append(".png");
-    rename_entry(katalog, nazwa_pliku_png, nowa_nazwa_png);
-    if (const auto failure = log_rename_or_put_back(katalog, nazwa_pliku_png, nowa_nazwa_png, log))
+    if (katalog.holds_other_entry(mp3_new_name, nazwa_pliku))
+        throw_fs_error(EEXIST, katalog.path_of(nazwa_pliku), katalog.path_of(mp3_new_name));
+    const std::string& png_new_name = kept.png_new_name.assign(mp3_new_name, 0, mp3_new_name.size() - 4).append(".png");
+    rename_entry(katalog, png_name, png_new_name);
+    if (const auto failure = log_rename_or_put_back(katalog, png_name, png_new_name, log))
         throw std::runtime_error(*failure);
     try {
-        rename_entry(katalog, nazwa_pliku, nowa_nazwa_mp3);
+        rename_entry(katalog, nazwa_pliku, mp3_new_name);
     } catch (const std::exception&) {
-        put_image_back(katalog, nazwy, log);
+        put_image_back(katalog, kept, log);
         throw;
     }
 }
 
-// The work on one selected entry, whose names are `plik`'s; true when the
+// The work on one selected entry, whose names are `file`'s; true when the
 // MP3 entry was renamed, its line left to the caller. Throws whatever fails,
 // for the per-file guard.
 template <typename WriteLine>
-bool rename_from_tags(const Directory& katalog, const std::string& nazwa_pliku, const PlikZTagami& plik, Nazwy& nazwy,
+bool rename_from_tags(const Directory& katalog, const std::string& nazwa_pliku, const TaggedFile& file, KeptNames& kept,
                       const WriteLine& log) {
-    if (!plik.ma_tagi) {
+    if (!file.has_tags) {
         log({kId3TagsLog.skip_prefix, nazwa_pliku, kId3TagsLog.skip_suffix});
         return false;
     }
-    companion_image_name(nazwa_pliku, nazwy.nazwa_pliku_png);
+    companion_image_name(nazwa_pliku, kept.png_name);
     // Asked of the directory now, so that earlier renames of this run count.
-    if (katalog.holds(nazwy.nazwa_pliku_png))
-        rename_with_image(katalog, nazwa_pliku, plik, nazwy, log);
+    if (katalog.holds(kept.png_name))
+        rename_with_image(katalog, nazwa_pliku, file, kept, log);
     else
-        rename_entry(katalog, nazwa_pliku, plik.nowa_nazwa_mp3);
+        rename_entry(katalog, nazwa_pliku, file.mp3_new_name);
     return true;
 }
 
@@ -134,62 +133,62 @@ constexpr std::chrono::milliseconds kReadAheadWait{50};
 // (the entry was replaced, changed or removed since, or the read ahead
 // failed) it is read again now, by `reader_now`, made the first time it is
 // needed.
-PlikZTagami name_at_turn(ReadAhead<PlikZTagami>& read_ahead, const Directory& katalog, const std::string& nazwa_pliku,
-                         std::optional<Id3Reader>& reader_now, Nazwy& nazwy) {
+TaggedFile name_at_turn(ReadAhead<TaggedFile>& read_ahead, const Directory& katalog, const std::string& nazwa_pliku,
+                        std::optional<Id3Reader>& reader_now, KeptNames& kept) {
     // Read at its turn already, off this thread: as the file is now.
     if (read_ahead.reads_at_turn()) return read_ahead.next();
     try {
-        PlikZTagami plik = read_ahead.next();
-        if (katalog.identity(nazwa_pliku) == plik.identity) return plik;
+        TaggedFile file = read_ahead.next();
+        if (katalog.identity(nazwa_pliku) == file.identity) return file;
     } catch (const std::exception&) {
         // What failed ahead of its turn is read again below, as it is now.
     }
     if (!reader_now) reader_now.emplace();
-    return name_from_tags(reader_now->read(katalog, nazwa_pliku), nazwy.wykonawca);
+    return name_from_tags(reader_now->read(katalog, nazwa_pliku), kept.performer);
 }
 
 }  // namespace
 
 long long rename_from_id3_tags(const RunContext& run) {
     long long zmieniono_plikow = 0;
-    const TemporaryNameLine kroki(run.log);
-    const Directory katalog_wpisow(run.path, run.open_volume, &kroki);
+    const TemporaryNameLine steps(run.log);
+    const Directory katalog(run.path, run.open_volume, &steps);
     // A listing failure leaves the run here, for its caller to report.
-    const std::vector<std::string> snapshot = katalog_wpisow.list();
+    const std::vector<std::string> snapshot = katalog.list();
 
-    std::vector<const std::string*> pliki_mp3;
+    std::vector<const std::string*> mp3_names;
     for (const std::string& nazwa_pliku : snapshot)
-        if (has_mp3_suffix(nazwa_pliku)) pliki_mp3.push_back(&nazwa_pliku);
+        if (has_mp3_suffix(nazwa_pliku)) mp3_names.push_back(&nazwa_pliku);
     // Declared after the directory and the names, so that its reading stops
     // before either goes.
-    Id3Reader czytnik;                      // used by the reading side alone
-    icu::UnicodeString wykonawca_czytnika;  // likewise
+    Id3Reader reader;                     // used by the reading side alone
+    icu::UnicodeString reader_performer;  // likewise
     // Where the volume's change times cannot tell a file rewritten in place,
     // tags read ahead could be a file's old ones: each file is read at its turn.
-    ReadAhead<PlikZTagami> tagi(
-        pliki_mp3,
-        [&katalog_wpisow, &czytnik, &wykonawca_czytnika](const std::string& nazwa) {
-            return name_from_tags(czytnik.read(katalog_wpisow, nazwa), wykonawca_czytnika);
+    ReadAhead<TaggedFile> tags(
+        mp3_names,
+        [&katalog, &reader, &reader_performer](const std::string& name) {
+            return name_from_tags(reader.read(katalog, name), reader_performer);
         },
-        katalog_wpisow.change_times_tell_rewrites());
-    std::optional<Id3Reader> czytnik_na_miejscu;
+        katalog.change_times_tell_rewrites());
+    std::optional<Id3Reader> reader_at_turn;
     // Called as itself, not through a LogLine: a line costs no std::function call.
     ConsoleLog& console = run.log;
     const auto log = [&console](std::initializer_list<std::string_view> parts) { console.line(parts); };
-    Nazwy nazwy;
-    PlikZTagami plik;
-    for (const std::string* nazwa_pliku : pliki_mp3) {
+    KeptNames kept;
+    TaggedFile file;
+    for (const std::string* nazwa_pliku : mp3_names) {
         run.pace.between_entries();
         // The caller goes on acting while the reading thread is behind.
-        while (!tagi.ready_within(kReadAheadWait)) run.pace.between_entries();
+        while (!tags.ready_within(kReadAheadWait)) run.pace.between_entries();
         try {
-            plik = name_at_turn(tagi, katalog_wpisow, *nazwa_pliku, czytnik_na_miejscu, nazwy);
-            if (!rename_from_tags(katalog_wpisow, *nazwa_pliku, plik, nazwy, log)) continue;
+            file = name_at_turn(tags, katalog, *nazwa_pliku, reader_at_turn, kept);
+            if (!rename_from_tags(katalog, *nazwa_pliku, file, kept, log)) continue;
         } catch (const std::exception& e) {
             log({kId3TagsLog.failure_prefix, *nazwa_pliku, ": ", e.what()});
             continue;
         }
-        if (const auto failure = log_rename_or_put_back(katalog_wpisow, *nazwa_pliku, plik.nowa_nazwa_mp3, log))
+        if (const auto failure = log_rename_or_put_back(katalog, *nazwa_pliku, file.mp3_new_name, log))
             log({kId3TagsLog.failure_prefix, *nazwa_pliku, ": ", *failure});
         else
             ++zmieniono_plikow;

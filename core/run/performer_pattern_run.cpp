@@ -18,9 +18,9 @@ namespace renamer {
 
 long long rename_by_performer_pattern(const RunContext& run) {
     long long zmieniono_plikow = 0;
-    const TemporaryNameLine kroki(run.log);
-    const Directory otwarty_katalog(run.path, run.open_volume, &kroki);
-    const std::vector<std::string> snapshot = otwarty_katalog.list();
+    const TemporaryNameLine steps(run.log);
+    const Directory katalog(run.path, run.open_volume, &steps);
+    const std::vector<std::string> snapshot = katalog.list();
 
     ConsoleLog& console = run.log;
     const auto log = [&console](std::initializer_list<std::string_view> parts) { console.line(parts); };
@@ -36,12 +36,12 @@ long long rename_by_performer_pattern(const RunContext& run) {
         }
         encode_name(*nowa, nowa_nazwa);
         try {
-            rename_entry(otwarty_katalog, nazwa_pliku, nowa_nazwa);
+            rename_entry(katalog, nazwa_pliku, nowa_nazwa);
         } catch (const std::exception& e) {
             log({kPerformerPatternLog.failure_prefix, nazwa_pliku, ": ", e.what()});
             continue;
         }
-        if (const auto failure = log_rename_or_put_back(otwarty_katalog, nazwa_pliku, nowa_nazwa, log))
+        if (const auto failure = log_rename_or_put_back(katalog, nazwa_pliku, nowa_nazwa, log))
             log({kPerformerPatternLog.failure_prefix, nazwa_pliku, ": ", *failure});
         else
             ++zmieniono_plikow;

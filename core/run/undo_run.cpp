@@ -70,6 +70,8 @@ public:
     void take_back(const LoggedRename& rename) {
         if (rename.kind == LoggedRename::Kind::renamed)
             take_back_rename(rename.names);
+        else if (rename.kind == LoggedRename::Kind::unchecked)
+            take_back_unchecked(rename.names);
         else
             take_back_temporary(rename.names);
     }
@@ -125,6 +127,23 @@ private:
             return move_back(names, n);
         }
         // Under its old name: the rename failed and put it back.
+    }
+
+    // "<old> -> <new>" told before a plain rename, with no line of its own:
+    // the program stopped before the rename was read back. Where the folder
+    // lists the new name and not the old one, it goes back from there; else
+    // it is under its old name.
+    void take_back_unchecked(std::string_view names) {
+        std::optional<Names> only;
+        for (const std::size_t arrow : arrows_in(names)) {
+            Names n = split_at(names, arrow);
+            if (!katalog_.lists_exactly(n.new_name) || katalog_.lists_exactly(n.old_name)) continue;
+            if (only) return refuse(names, kAmbiguousLine);
+            only = std::move(n);
+        }
+        if (!only) return;
+        if (katalog_.holds_other_entry(only->old_name, only->new_name)) return refuse(names, kOldNameTaken);
+        move_back(names, *only);
     }
 
     void move_back(std::string_view names, const Names& n) {

@@ -292,9 +292,27 @@ std::map<std::string, std::string> contents_on(const MountedVolume& volume, cons
 
 std::vector<std::string> listed_on(const MountedVolume& volume) { return sorted(listing_of(volume.path())); }
 
+// Each run's "Zmieniono:" lines: the names each entry ends with.
+std::vector<std::string> renamed_lines(const std::string& log) {
+    std::vector<std::string> lines;
+    for (std::size_t at = 0, end; at < log.size(); at = end + 1) {
+        end = log.find('\n', at);
+        if (end == std::string::npos) end = log.size();
+        if (log.compare(at, 11, "Zmieniono: ") == 0) lines.push_back(log.substr(at, end - at));
+    }
+    return lines;
+}
+
+// Names that share their letters, so that a run has learnt the fold after
+// two of them and renames the rest by its shortcut.
+void add_recordings(const MountedVolume& volume) {
+    for (int i = 10; i < 30; ++i) volume.add_file("Nagranie " + std::to_string(i) + ".txt", std::to_string(i));
+}
+
 class OnFatAndExFat : public ::testing::TestWithParam<std::tuple<MountedVolume::Kind, const char*>> {};
 
-// fusefat takes ASCII names only.
+// fusefat takes ASCII names only. Both mount types tell that the volume
+// refuses the flag and hard links, so the plan takes the run's way.
 TEST_P(OnFatAndExFat, PlanIsTheRunAndUndoGivesTheNamesBack) {
     const auto& [kind, tryb] = GetParam();
     std::string why_not;
@@ -302,6 +320,7 @@ TEST_P(OnFatAndExFat, PlanIsTheRunAndUndoGivesTheNamesBack) {
     if (!volume) GTEST_SKIP() << MountedVolume::name_of(kind) << " volume not made here: " << why_not;
     for (const char* name : {"Abc.txt", "NOTATKI.TXT", "x -> Y.txt", "male.txt"})
         std::ofstream(volume->path_of(name), std::ios::binary) << name;
+    add_recordings(*volume);
     TempDir scratch;
     const std::vector<std::string> before = listed_on(*volume);
     const auto contents_before = contents_on(*volume, before);
@@ -325,5 +344,27 @@ INSTANTIATE_TEST_SUITE_P(CaseModes, OnFatAndExFat,
                              return std::string(MountedVolume::name_of(std::get<0>(info.param))) + "_" +
                                     std::get<1>(info.param);
                          });
+
+// The pass-through volume mounts as plain "fuse", which tells nothing: the
+// plan takes it for a volume that takes the flag, while the run learns from
+// its renames that it refuses the flag and hard links and takes its
+// shortcut. The lines then differ in the way the renames are made, not in
+// the names the entries end with.
+TEST(KolvendarCommand, WhereTheMountTypeDoesNotTellThePlanEndsWithTheRunsNames) {
+    std::string why_not;
+    const auto volume = MountedVolume::mount(MountedVolume::Kind::short_names_lower, why_not);
+    if (!volume) GTEST_SKIP() << "volume not made here: " << why_not;
+    add_recordings(*volume);
+    TempDir scratch;
+    const std::vector<std::string> before = listed_on(*volume);
+    const Result plan = kolvendar(scratch, {"plan", "male", volume->path()});
+    EXPECT_EQ(listed_on(*volume), before);
+    const Result run = kolvendar(scratch, {"run", "male", volume->path()});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(plan.status, run.status);
+    EXPECT_NE(run.out.find("Zmieniam bez nazwy tymczasowej: "), std::string::npos) << run.out;
+    EXPECT_EQ(renamed_lines(plan.out), renamed_lines(run.out));
+    EXPECT_EQ(renamed_lines(run.out).size(), before.size());
+}
 
 }  // namespace

@@ -104,7 +104,8 @@ std::map<std::string, Told> replay(const Layout& layout, const std::string& dire
     };
     std::vector<std::string> texts = result.lines;
     if (!result.completed) texts.push_back(result.box_text.toStdString());
-    const std::string renamed = "Zmieniono: ", through = "Zmieniam przez nazwę tymczasową: ";
+    const std::string renamed = "Zmieniono: ", through = "Zmieniam przez nazwę tymczasową: ",
+                      unchecked = "Zmieniam bez nazwy tymczasowej: ";
     const std::string dir = directory + "/";
     // The name quoted as a path of the directory just after `marker`.
     const auto quoted_after = [&dir](const std::string& text, const std::string& marker) -> std::optional<std::string> {
@@ -124,6 +125,10 @@ std::map<std::string, Told> replay(const Layout& layout, const std::string& dire
                 t->also.push_back(text.substr(first + 4, second - first - 4));
                 t->also.push_back(text.substr(second + 4));
             }
+        } else if (text.rfind(unchecked, 0) == 0) {
+            const std::size_t arrow = text.find(" -> ");
+            if (Told* t = entry_at(text.substr(unchecked.size(), arrow - unchecked.size())))
+                t->also.push_back(text.substr(arrow + 4));
         } else if (const auto from = quoted_after(text, "")) {
             // A rename's failure: "'<dir>/<old>' -> '<dir>/<new>'" and where
             // the entry is, where it is not under its old name.
@@ -154,6 +159,9 @@ std::string untold(const Layout& layout, const std::string& directory, const Fak
         return actual == name || (fake.same_by_its_rule(actual, name) && fake.stored_spelling(name) == actual);
     };
     const auto actual = fake.names_by_label();
+    // A kill can cut short the entry at hand alone: one entry at most may be
+    // under its new name untold.
+    int untold_new_names = 0;
     for (const auto& [label, t] : told) {
         const auto at = actual.find(label);
         if (at == actual.end()) {
@@ -162,7 +170,14 @@ std::string untold(const Layout& layout, const std::string& directory, const Fak
         }
         std::vector<std::string> allowed = t.also;
         allowed.push_back(t.name);
-        if (killed && new_name_of.count(label)) allowed.push_back(new_name_of[label]);
+        if (killed && new_name_of.count(label)) {
+            for (const std::string& name : at->second) {
+                bool is_told = false;
+                for (const std::string& a : allowed) is_told = is_told || is_told_as(name, a);
+                untold_new_names += !is_told && is_told_as(name, new_name_of[label]);
+            }
+            allowed.push_back(new_name_of[label]);
+        }
         bool at_told_name = false;
         for (const std::string& name : at->second) {
             bool is_told = false;
@@ -174,8 +189,10 @@ std::string untold(const Layout& layout, const std::string& directory, const Fak
         }
         if (!at_told_name) broken << "entry told at " << t.name << " is under no told name; ";
     }
+    if (untold_new_names > 1) broken << untold_new_names << " entries under their new names untold; ";
     for (const FakeVolume::Loss& loss : fake.losses()) broken << "destroyed " << loss.label << "; ";
     if (fake.untested_plain_renames() != 0) broken << "a plain rename without a test just before; ";
+    if (fake.unanswered_renames() != 0) broken << "a plain rename to another spelling the volume never answers; ";
     if (result.completed &&
         result.box_text != QStringLiteral("Zakończono zmianę nazw. Zmieniono %1 plików.").arg(renamed_lines))
         broken << "the count is not the " << renamed_lines << " lines: " << result.box_text.toStdString() << "; ";
@@ -193,12 +210,13 @@ std::string describe(const VolumeKind& kind, const Injection& injection, const R
     return out.str();
 }
 
-// The mode's layout; in the case modes with two more entries in letters of
-// the first, so that a run meets a plain rename tried and one made alone.
+// The mode's layout; in the case modes with more entries in letters of the
+// first, so that a run learns them (each shown by two renames), then meets
+// a plain rename tried and two made alone, read back together.
 Layout layout_learning_letters(Mode mode) {
     Layout layout = layout_for(mode);
     if (mode == Mode::lower_case || mode == Mode::upper_case) {
-        for (const char* name : {"wiersz.txt", "pierzy.txt"}) {
+        for (const char* name : {"wiersz.txt", "pierzy.txt", "wierzy.txt", "wiry.txt", "zwierzy.txt"}) {
             const std::string upper = renamer::name_in_case(name, renamer::LetterCase::upper);
             const bool to_upper = mode == Mode::upper_case;
             layout.targets.push_back({to_upper ? name : upper, name, to_upper ? upper : name});
@@ -216,8 +234,11 @@ TEST_P(ModeOnFakeVolume, TheLogTellsWhereEveryEntryIsWhateverCallFailsOrWherever
         {
             auto fake = volume_with_layout(kind, layout);
             const Result result = run_on(*fake);
-            // Only a volume that stores upper case refuses a mode its names.
-            const bool refuses_the_case = kind.spelling == Spelling::folds_keeps_upper && GetParam() == Mode::lower_case;
+            // A volume that stores upper case, or its own spelling of short
+            // names, refuses a mode its names.
+            const bool refuses_the_case =
+                (kind.spelling == Spelling::folds_keeps_upper && GetParam() == Mode::lower_case) ||
+                (kind.spelling == Spelling::folds_keeps_short_lower && GetParam() == Mode::upper_case);
             EXPECT_EQ(result.completed, !refuses_the_case) << describe(kind, {}, result);
             EXPECT_EQ(untold(layout, directory, *fake, result, false), "") << describe(kind, {}, result);
             for (const Call call : kEveryCall) quiet_calls[call] = fake->calls(call);

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <thread>
 #include "../volumes/mounted_volume.hpp"
 #include "core/names/case_mapping.hpp"
@@ -99,14 +100,18 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(MountedVolume::name_of(info.param.kind)) + "_" + name_of(info.param.mode);
     });
 
-// After the first change of case in some letters, further ones in the same
-// letters take one plain rename where the volume gives the new spelling so
-// (FAT and exFAT through FUSE); where it does not (the case-folding volume:
-// a plain rename to another spelling changes nothing), each goes through a
-// temporary name. Either way every entry ends under its new spelling.
+// After two changes of case in some letters (one could be staged by another
+// process), further ones in the same letters take one plain rename where the
+// volume refuses the flag and hard links and gives the new spelling so
+// (exFAT through FUSE): the first tried and read back at once, the rest told
+// before they are made and read back together. FAT through fusefat, which
+// may never answer such a rename, and the case-folding pass-through volume
+// (hard links; a plain rename to another spelling changes nothing) take each
+// through a temporary name. Either way every entry ends under its new spelling.
 struct LearntLettersRun {
     Kind kind;
     std::size_t through_temporary_names;
+    std::size_t unchecked;  // told before one plain rename, read back later
 };
 
 void PrintTo(const LearntLettersRun& r, std::ostream* out) { *out << MountedVolume::name_of(r.kind); }
@@ -116,19 +121,21 @@ class CaseModeInLearntLetters : public VolumeRun, public ::testing::WithParamInt
 TEST_P(CaseModeInLearntLetters, TakesOnePlainRenameWhereTheVolumeGivesTheSpellingSo) {
     mount(GetParam().kind);
     if (IsSkipped()) return;
-    const Lines names{"notatki.tx1", "notatki.tx2", "notatki.tx3", "notatki.tx4"};
+    const Lines names{"notatki.tx1", "notatki.tx2", "notatki.tx3", "notatki.tx4", "notatki.tx5"};
     Lines expected;
     for (const std::string& name : names) {
         volume->add_file(name, name);
         expected.push_back(renamer::name_in_case(name, renamer::LetterCase::upper));
     }
     run_mode(option_of(Mode::upper_case), volume->path());
-    std::size_t temporary = 0, renamed_lines = 0;
+    std::size_t temporary = 0, unchecked = 0, renamed_lines = 0;
     for (const std::string& line : entry_lines()) {
         temporary += line.rfind("Zmieniam przez nazwę tymczasową: ", 0) == 0;
+        unchecked += line.rfind("Zmieniam bez nazwy tymczasowej: ", 0) == 0;
         renamed_lines += line.rfind("Zmieniono: ", 0) == 0;
     }
     EXPECT_EQ(temporary, GetParam().through_temporary_names);
+    EXPECT_EQ(unchecked, GetParam().unchecked);
     EXPECT_EQ(renamed_lines, names.size());
     EXPECT_EQ(volume->names(), sorted(expected));
     for (const std::string& name : names)
@@ -137,11 +144,86 @@ TEST_P(CaseModeInLearntLetters, TakesOnePlainRenameWhereTheVolumeGivesTheSpellin
 }
 
 INSTANTIATE_TEST_SUITE_P(, CaseModeInLearntLetters,
-                         ::testing::Values(LearntLettersRun{Kind::fat, 1}, LearntLettersRun{Kind::exfat, 1},
-                                           LearntLettersRun{Kind::case_folding, 4}),
+                         ::testing::Values(LearntLettersRun{Kind::fat, 5, 0}, LearntLettersRun{Kind::exfat, 2, 2},
+                                           LearntLettersRun{Kind::case_folding, 5, 0}),
                          [](const ::testing::TestParamInfo<LearntLettersRun>& info) {
                              return std::string(MountedVolume::name_of(info.param.kind));
                          });
+
+// A volume that keeps its own spelling of upper-case 8.3 names (stored in
+// lower case) and gives longer ones as asked: once the run has learnt the
+// letters from the longer names, NAME.MP3 would be one plain rename. It is
+// read back before its line: no success line for a spelling the folder does
+// not list, the entry goes back under its old name, and the run fails.
+TEST_F(VolumeRun, UpperCaseOnAVolumeWithItsOwnSpellingOfShortNamesReportsNoRenameItDidNotGive) {
+    mount(Kind::short_names_lower);
+    if (IsSkipped()) return;
+    const Lines longer{"longername5.mp3", "longername4.mp3", "longername3.mp3", "longername2.mp3", "longername1.mp3"};
+    // Made in this order, a tmpfs below lists the short name after four of
+    // the longer ones: the fold learnt from two, a plain rename tried on the
+    // third, the rest read back together.
+    volume->add_file(longer[0], longer[0]);
+    volume->add_file("name.mp3", "name.mp3");
+    for (std::size_t i = 1; i < longer.size(); ++i) volume->add_file(longer[i], longer[i]);
+    const Lines listed = renamer::Directory(volume->path(), renamer::open_descriptor_volume).list();
+    const bool in_a_batch = std::find(listed.begin(), listed.end(), "name.mp3") - listed.begin() >= 3;
+    run_mode(option_of(Mode::upper_case), volume->path());
+    for (const std::string& line : entry_lines()) EXPECT_NE(line, "Zmieniono: name.mp3 -> NAME.MP3");
+    const Lines names = volume->names();
+    EXPECT_NE(std::find(names.begin(), names.end(), "name.mp3"), names.end()) << join_lines(names);
+    EXPECT_EQ(volume->content_of("name.mp3"), "name.mp3");
+    expect_failed_run(system_text(EINVAL) + ": '" + volume->path_of("name.mp3") + "' -> '" +
+                      volume->path_of("NAME.MP3") + "'");
+    // Every entry is where the log's last line of it says.
+    const Lines lines = entry_lines();
+    const auto logged = [&lines](const std::string& line) {
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    };
+    for (const std::string& name : longer) {
+        const std::string upper = renamer::name_in_case(name, renamer::LetterCase::upper);
+        const bool renamed = logged("Zmieniono: " + name + " -> " + upper);
+        const bool put_back = logged("Zmieniono: " + upper + " -> " + name);
+        EXPECT_EQ(volume->content_of(renamed && !put_back ? upper : name), name) << join_lines(lines);
+    }
+    if (in_a_batch) {
+        EXPECT_TRUE(logged("Zmieniam bez nazwy tymczasowej: name.mp3 -> NAME.MP3")) << join_lines(lines);
+        EXPECT_TRUE(logged("Zmieniono: NAME.MP3 -> name.mp3")) << join_lines(lines);
+    } else {
+        std::cout << "[ NOTE     ] the volume listed name.mp3 among the first three: no batch met\n";
+    }
+}
+
+// fusefat may never answer a plain rename to another spelling of the same
+// entry (its own deadlock): every mode runs twice in a row on the same
+// folder and finishes, and the case modes back and forth, as when a folder
+// is put to upper case and back.
+TEST_F(VolumeRun, EveryModeOnFatFinishesTwiceInARow) {
+    mount(Kind::fat);
+    if (IsSkipped()) return;
+    volume->add_file("[Abba] song.mp3", "jeden");
+    volume->add_file("piosenka.mp3", mp3_with_tags("Abba", "Tune"));
+    volume->add_file("piosenka.png", "PNG");
+    for (const char* name : {"longername1.txt", "longername2.txt", "longername3.txt", "name.txt"})
+        volume->add_file(name, name);
+    const struct {
+        Mode mode;
+        int counted;
+    } runs[] = {
+        {Mode::performer_pattern, 1}, {Mode::performer_pattern, 0}, {Mode::id3_tags, 1},
+        {Mode::id3_tags, 1},  // a file under its new name already counts
+        {Mode::upper_case, 7},        {Mode::upper_case, 0},        {Mode::lower_case, 7},
+        {Mode::lower_case, 0},        {Mode::upper_case, 7},        {Mode::lower_case, 7},
+    };
+    for (const auto& run : runs) {
+        run_mode(option_of(run.mode), volume->path());
+        SCOPED_TRACE(std::string(name_of(run.mode)) + ": " + status_text(*window).toStdString() + "\n" +
+                     join_lines(entry_lines()));
+        expect_completed_run(run.counted);
+    }
+    EXPECT_EQ(volume->names(), (Lines{"abba__song.mp3", "abba__tune.mp3", "abba__tune.png", "longername1.txt",
+                                      "longername2.txt", "longername3.txt", "name.txt"}));
+    EXPECT_EQ(volume->content_of("longername2.txt"), "longername2.txt");
+}
 
 struct Song {
     Kind kind;
@@ -153,9 +235,9 @@ void PrintTo(const Song& s, std::ostream* out) { *out << MountedVolume::name_of(
 class TagModeOnVolume : public VolumeRun, public ::testing::WithParamInterface<Song> {};
 
 // The MP3 file's new name is its own under another spelling: the check
-// before the image moves must not take it for another entry's. The image,
-// renamed first, showed the volume folding those letters: the MP3 file goes
-// by a plain rename, checked.
+// before the image moves must not take it for another entry's. One rename
+// (the image's) does not show the volume folding those letters: the MP3
+// file goes through a temporary name too.
 TEST_P(TagModeOnVolume, RenamesAnMp3FileAndItsImageWhoseNamesChangeOnlyInCase) {
     const Song s = GetParam();
     mount(s.kind);
@@ -163,9 +245,10 @@ TEST_P(TagModeOnVolume, RenamesAnMp3FileAndItsImageWhoseNamesChangeOnlyInCase) {
     volume->add_file(s.base + ".mp3", mp3_with_tags(s.performer, s.title));
     volume->add_file(s.base + ".png", "PNG");
     run_mode(option_of(Mode::id3_tags), volume->path());
-    EXPECT_EQ(with_temporary_names_as_n(entry_lines()),
-              (Lines{through_temporary(s.base + ".png", s.new_base + ".png"),
-                     renamed(s.base + ".png", s.new_base + ".png"), renamed(s.base + ".mp3", s.new_base + ".mp3")}));
+    EXPECT_EQ(with_temporary_names_as_n(entry_lines()), (Lines{through_temporary(s.base + ".png", s.new_base + ".png"),
+                                                               renamed(s.base + ".png", s.new_base + ".png"),
+                                                               through_temporary(s.base + ".mp3", s.new_base + ".mp3"),
+                                                               renamed(s.base + ".mp3", s.new_base + ".mp3")}));
     EXPECT_EQ(volume->names(), (Lines{s.new_base + ".mp3", s.new_base + ".png"}));
     EXPECT_EQ(volume->content_of(s.new_base + ".png"), "PNG");
     expect_completed_run(1);

@@ -403,6 +403,7 @@ public:
         return real_->open_for_reading(name, listed, opened, info);
     }
     bool change_times_tell_rewrites() override { return false; }
+    renamer::KindAnswers kind_answers() override { return real_->kind_answers(); }
 
 private:
     std::unique_ptr<renamer::Volume> real_;

@@ -21,6 +21,10 @@ const std::vector<VolumeKind>& every_volume_kind() {
         // Linux's vfat: a rename to another spelling of the same entry does nothing
         {"folds_keeps_old", Spelling::folds_keeps_old, true},
         {"folds_keeps_old_no_links", Spelling::folds_keeps_old, true, true},
+        // vfat with shortname=lower through FUSE: its own spelling for 8.3 names only
+        {"keeps_short_names_lower", Spelling::folds_keeps_short_lower, true, true, true},
+        // fusefat: FAT that may never answer a plain rename to another spelling
+        {"fat_hanging_on_spelling_rename", Spelling::folds_keeps_given, true, true, true, true},
     };
     return kinds;
 }
@@ -52,9 +56,30 @@ std::string FakeVolume::key_of(const std::string& name) const {
     return kind_.spelling == Spelling::exact ? name : renamer::name_in_case(name, renamer::LetterCase::upper);
 }
 
+namespace {
+
+// Up to eight characters, a dot and up to three, in ASCII letters and digits,
+// none of them lower case.
+bool is_upper_case_short_name(const std::string& name) {
+    const std::size_t dot = name.find('.');
+    const std::size_t base = dot == std::string::npos ? name.size() : dot;
+    const std::size_t extension = dot == std::string::npos ? 0 : name.size() - dot - 1;
+    if (base == 0 || base > 8 || extension > 3 || (dot != std::string::npos && extension == 0)) return false;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const char c = name[i];
+        if (i == dot) continue;
+        if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 std::string FakeVolume::stored_spelling(const std::string& given) const {
-    return kind_.spelling == Spelling::folds_keeps_upper ? renamer::name_in_case(given, renamer::LetterCase::upper)
-                                                         : given;
+    if (kind_.spelling == Spelling::folds_keeps_upper) return renamer::name_in_case(given, renamer::LetterCase::upper);
+    if (kind_.spelling == Spelling::folds_keeps_short_lower && is_upper_case_short_name(given))
+        return renamer::name_in_case(given, renamer::LetterCase::lower);
+    return given;
 }
 
 std::optional<std::size_t> FakeVolume::find(const std::string& name) const {
@@ -247,6 +272,7 @@ int FakeVolume::rename(const char* from, const char* to) {
     const auto source = find(from);
     const bool onto_itself = source && find(to) == source;
     if (!tested && !onto_itself) ++untested_plain_renames_;
+    if (onto_itself && slots_[*source].name != to && kind_.hangs_on_rename_to_another_spelling) ++unanswered_renames_;
     if (const auto injected = begin(Call::rename, from, to)) return end(*injected);
     return end(rename_step(from, to));
 }
@@ -254,11 +280,12 @@ int FakeVolume::rename(const char* from, const char* to) {
 int FakeVolume::link(const char* from, const char* to) {
     const std::lock_guard<std::recursive_mutex> hold(mutex_);
     if (const auto injected = begin(Call::link, from, to)) return end(*injected);
-    if (kind_.hard_links_refused) return end(EPERM);
     const auto source = find(from);
     if (!source) return end(ENOENT);
-    if (slots_[*source].node->type == EntryType::folder) return end(EPERM);
+    // The system finds a taken name before it asks the volume.
     if (find(to)) return end(EEXIST);
+    if (kind_.hard_links_refused) return end(EPERM);
+    if (slots_[*source].node->type == EntryType::folder) return end(EPERM);
     slots_.push_back({stored_spelling(to), slots_[*source].node});
     ++slots_.back().node->changes;
     return end(0);
@@ -319,6 +346,7 @@ public:
         return v_.open_for_reading(name, listed, opened, info);
     }
     bool change_times_tell_rewrites() override { return v_.change_times_tell_rewrites(); }
+    renamer::KindAnswers kind_answers() override { return v_.kind_answers(); }
 
 private:
     renamer::Volume& v_;

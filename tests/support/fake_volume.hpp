@@ -7,6 +7,7 @@
 // N-th call of a kind fail with a chosen errno; a hook may also throw, as a
 // kill at that call. Every entry carries a label (its content), by which a
 // test follows it through renames.
+#include <cerrno>
 #include <functional>
 #include <map>
 #include <memory>
@@ -17,7 +18,9 @@
 
 #include "core/fs/volume.hpp"
 
-enum class Spelling { exact, folds_keeps_given, folds_keeps_upper, folds_keeps_old };
+// folds_keeps_short_lower: an upper-case 8.3-shaped name is stored in lower
+// case, every other name as given (vfat with shortname=lower).
+enum class Spelling { exact, folds_keeps_given, folds_keeps_upper, folds_keeps_old, folds_keeps_short_lower };
 
 struct VolumeKind {
     const char* name;
@@ -25,6 +28,9 @@ struct VolumeKind {
     bool no_replace_refused = false;
     bool hard_links_refused = false;
     bool inode_per_spelling = false;
+    // A plain rename onto another spelling of the entry itself is never
+    // answered (fusefat): the volume says so, and a call made is counted.
+    bool hangs_on_rename_to_another_spelling = false;
 };
 
 // Every kind the rules must hold on, with the real volume each stands for.
@@ -97,6 +103,9 @@ public:
     // as the call just before, but those onto another spelling of the entry
     // itself.
     int untested_plain_renames() const { return untested_plain_renames_; }
+    // Plain renames onto another spelling of the entry itself made where the
+    // volume never answers one: each would have hung the program.
+    int unanswered_renames() const { return unanswered_renames_; }
 
     int list(std::vector<std::string>& names, const std::string* until, std::vector<renamer::ListedKind>* kinds) override;
     int status(const char* name, struct stat& info, renamer::Links links) override;
@@ -108,6 +117,11 @@ public:
                          struct stat& info) override;
     // The fake's files change only through it, each change moving its time.
     bool change_times_tell_rewrites() override { return true; }
+    // As its kind: the errors its own calls answer to a free name.
+    renamer::KindAnswers kind_answers() override {
+        return {kind_.no_replace_refused ? EINVAL : 0, kind_.hard_links_refused ? EPERM : 0,
+                kind_.hangs_on_rename_to_another_spelling};
+    }
 
 private:
     struct Node {
@@ -143,6 +157,7 @@ private:
     std::vector<CallRecord> journal_;
     std::vector<Loss> losses_;
     int untested_plain_renames_ = 0;
+    int unanswered_renames_ = 0;
     bool racer_acted_ = false;
     bool racer_acted_after_ = false;
     bool in_racer_ = false;

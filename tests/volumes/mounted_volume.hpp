@@ -20,10 +20,11 @@
 
 class MountedVolume {
 public:
-    // The last three are tests/volumes/rename_flags_refused_fs.cpp: as it
-    // is, ignoring case with a no-op rename to another spelling, and storing
-    // every new name in upper case.
-    enum class Kind { fat, exfat, rename_flags_refused, case_folding, upper_case_only };
+    // The last four are tests/volumes/rename_flags_refused_fs.cpp: as it
+    // is, ignoring case with a no-op rename to another spelling, storing
+    // every new name in upper case, and storing upper-case 8.3 names in lower
+    // case without hard links (vfat with shortname=lower).
+    enum class Kind { fat, exfat, rename_flags_refused, case_folding, upper_case_only, short_names_lower };
 
     // The kind as test names show it.
     static const char* name_of(Kind kind) {
@@ -38,6 +39,8 @@ public:
             return "CaseFolding";
         case Kind::upper_case_only:
             return "UpperCaseOnly";
+        case Kind::short_names_lower:
+            return "ShortNamesLower";
         }
         return "";
     }
@@ -56,6 +59,7 @@ public:
         if (!loop_device_.empty()) run("losetup -d " + loop_device_);
         std::error_code ignored;
         std::filesystem::remove_all(work_, ignored);
+        if (!backing_.empty()) std::filesystem::remove_all(backing_, ignored);
     }
     MountedVolume(const MountedVolume&) = delete;
     MountedVolume& operator=(const MountedVolume&) = delete;
@@ -111,14 +115,22 @@ private:
         }
         case Kind::rename_flags_refused:
         case Kind::case_folding:
-        case Kind::upper_case_only: {
+        case Kind::upper_case_only:
+        case Kind::short_names_lower: {
             if (std::string(RENAME_FLAGS_REFUSED_FS).empty()) return "built without libfuse3";
-            const std::string backing = work_ + "/backing";
-            std::filesystem::create_directory(backing);
+            // On tmpfs where there is one, which lists a folder in the reverse
+            // order of its making, so that tests can set the order they meet.
+            std::string backing = work_ + "/backing";
+            std::string on_tmpfs = "/dev/shm/volume-backing-XXXXXX";
+            if (mkdtemp(on_tmpfs.data()) != nullptr)
+                backing = backing_ = on_tmpfs;
+            else
+                std::filesystem::create_directory(backing);
             mounting = std::string(RENAME_FLAGS_REFUSED_FS) + " " + quoted(backing) + " " + quoted(mount_point_) +
                        (racer_prefix.empty() ? "" : " " + quoted("--racer=" + racer_prefix)) +
                        (kind == Kind::case_folding ? " --case=fold" : "") +
-                       (kind == Kind::upper_case_only ? " --case=upper" : "");
+                       (kind == Kind::upper_case_only ? " --case=upper" : "") +
+                       (kind == Kind::short_names_lower ? " --case=short-lower" : "");
             break;
         }
         }
@@ -144,7 +156,7 @@ private:
         return text;
     }
 
-    std::string work_, mount_point_, loop_device_;
+    std::string work_, mount_point_, loop_device_, backing_;
     bool mounted_ = false;
 };
 

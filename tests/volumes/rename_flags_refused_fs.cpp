@@ -8,9 +8,13 @@
 // With --case=fold it ignores letter case (ASCII) as FAT does, keeps the
 // spelling a name was created with, and takes a plain rename to another
 // spelling of the same name as done without changing it; with --case=upper
-// it also stores every new name in upper case, as 8.3 names are.
+// it also stores every new name in upper case, as 8.3 names are. With
+// --case=short-lower it ignores case, has no hard links, and stores a new
+// name that is an upper-case 8.3 name in lower case, every other as given,
+// a rename to another spelling of the same name included (vfat with
+// shortname=lower).
 //
-//   rename_flags_refused_fs BACKING_DIR MOUNT_POINT [--racer=PREFIX] [--case=fold|upper]
+//   rename_flags_refused_fs BACKING_DIR MOUNT_POINT [--racer=PREFIX] [--case=fold|upper|short-lower]
 //
 // It returns once the volume is mounted; unmount with fusermount3 -u.
 #define FUSE_USE_VERSION 31
@@ -31,7 +35,35 @@ namespace {
 
 std::string backing;
 std::string racer_prefix;
-enum class Case { kept, fold, upper } letter_case = Case::kept;
+enum class Case { kept, fold, upper, short_lower } letter_case = Case::kept;
+
+// Up to eight ASCII letters or digits, a dot and up to three, none lower case.
+bool is_upper_case_short_name(const std::string& name) {
+    const std::size_t dot = name.find('.');
+    const std::size_t base = dot == std::string::npos ? name.size() : dot;
+    const std::size_t extension = dot == std::string::npos ? 0 : name.size() - dot - 1;
+    if (base == 0 || base > 8 || extension > 3 || (dot != std::string::npos && extension == 0)) return false;
+    for (std::size_t i = 0; i < name.size(); ++i)
+        if (i != dot && !std::isupper(static_cast<unsigned char>(name[i])) &&
+            !std::isdigit(static_cast<unsigned char>(name[i])))
+            return false;
+    return true;
+}
+
+// The spelling the volume stores for a new name.
+std::string stored_spelling(const std::string& base) {
+    std::string stored;
+    for (char c : base) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (letter_case == Case::upper)
+            stored.push_back(static_cast<char>(std::toupper(byte)));
+        else if (letter_case == Case::short_lower && is_upper_case_short_name(base))
+            stored.push_back(static_cast<char>(std::tolower(byte)));
+        else
+            stored.push_back(c);
+    }
+    return stored;
+}
 
 // The backing path of `path`: on a volume that ignores case, the entry
 // whose name matches in any case, else the name as it would be stored.
@@ -53,9 +85,7 @@ std::string real(const char* path) {
         closedir(dir);
     }
     if (letter_case == Case::fold) return exact;
-    std::string stored = parent + "/";
-    for (char c : base) stored.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
-    return stored;
+    return parent + "/" + stored_spelling(base);
 }
 
 bool exists(const std::string& real_path) {
@@ -97,8 +127,15 @@ int op_rename(const char* from, const char* to, unsigned int flags) {
     if (flags != 0) return -EINVAL;
     race_for(to);
     const std::string target = real(to);
-    // Another spelling of the entry's own name: "done", and nothing changes.
-    if (target == real(from)) return 0;
+    if (target == real(from)) {
+        // Another spelling of the entry's own name: "done", and nothing
+        // changes, or the volume's own spelling of it is stored.
+        if (letter_case != Case::short_lower) return 0;
+        const std::string base = std::strrchr(to, '/') ? std::strrchr(to, '/') + 1 : to;
+        const std::string stored = target.substr(0, target.rfind('/') + 1) + stored_spelling(base);
+        if (stored == target) return 0;
+        return result(rename(target.c_str(), stored.c_str()));
+    }
     return result(rename(real(from).c_str(), target.c_str()));
 }
 
@@ -106,6 +143,7 @@ int op_link(const char* from, const char* to) {
     race_for(to);
     const std::string target = real(to);
     if (exists(target)) return -EEXIST;
+    if (letter_case == Case::short_lower) return -EPERM;
     return result(link(real(from).c_str(), target.c_str()));
 }
 
@@ -163,6 +201,7 @@ int main(int argc, char** argv) {
         if (std::strncmp(argv[i], "--racer=", 8) == 0) racer_prefix = argv[i] + 8;
         if (std::strcmp(argv[i], "--case=fold") == 0) letter_case = Case::fold;
         if (std::strcmp(argv[i], "--case=upper") == 0) letter_case = Case::upper;
+        if (std::strcmp(argv[i], "--case=short-lower") == 0) letter_case = Case::short_lower;
     }
     fuse_operations ops{};
     ops.init = op_init;

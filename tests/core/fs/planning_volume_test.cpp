@@ -14,6 +14,14 @@ namespace {
 
 using Names = std::vector<std::string>;
 
+// The kind with the no-replace flag and hard links taken, so that the moves
+// of a test are made the same way on every spelling rule.
+VolumeKind taking_flag_and_links(VolumeKind kind) {
+    kind.no_replace_refused = false;
+    kind.hard_links_refused = false;
+    return kind;
+}
+
 class PlanningVolumeOverFake : public ::testing::TestWithParam<VolumeKind> {
 protected:
     PlanningVolumeOverFake() {
@@ -29,9 +37,29 @@ protected:
         return plan.status(name, info, renamer::Links::not_followed);
     }
 
-    FakeVolume fake{GetParam()};
+    FakeVolume fake{taking_flag_and_links(GetParam())};
     renamer::PlanningVolume plan{borrowed(fake)};
 };
+
+// A plan learns no refusal by renaming, so it refuses a free name as the
+// volume beneath would, and a taken or missing one as the system does
+// before it asks the volume.
+TEST(PlanningVolume, RefusesTheFlagAndLinksAsTheVolumesKindDoes) {
+    for (const VolumeKind& kind : every_volume_kind()) {
+        SCOPED_TRACE(kind.name);
+        FakeVolume fake(kind), itself(kind);
+        for (FakeVolume* volume : {&fake, &itself})
+            for (const char* name : {"a", "b"}) volume->add_file(name, name);
+        renamer::PlanningVolume plan{borrowed(fake)};
+        EXPECT_EQ(plan.rename_no_replace("a", "b"), EEXIST);
+        EXPECT_EQ(plan.link("a", "b"), EEXIST);
+        EXPECT_EQ(plan.rename_no_replace("brak", "z"), ENOENT);
+        EXPECT_EQ(plan.link("brak", "z"), ENOENT);
+        EXPECT_EQ(plan.rename_no_replace("a", "x"), itself.rename_no_replace("a", "x"));
+        EXPECT_EQ(plan.link("b", "y"), itself.link("b", "y"));
+        EXPECT_EQ(fake.names(), (Names{"a", "b"}));
+    }
+}
 
 TEST_P(PlanningVolumeOverFake, ShowsEachRenameInPlaceAndChangesNothingBeneath) {
     ASSERT_EQ(plan.rename_no_replace("a", "x"), 0);

@@ -8,9 +8,11 @@
 #include <cerrno>
 #include <cstring>
 #include "../volumes/mounted_volume.hpp"
+#include "core/fs/descriptor_volume.hpp"
 #include "core/fs/directory.hpp"
 #include "core/fs/fs_error.hpp"
 #include "core/fs/rename_entry.hpp"
+#include "temp_dir.hpp"
 
 namespace {
 
@@ -175,5 +177,73 @@ TEST_F(RenameFlagsRefused, NeverReplacesAFileCreatedJustBeforeTheRename) {
     EXPECT_EQ(volume->content_of("zrodlo2"), "2");
     EXPECT_EQ(volume->content_of("Cel3"), "3");
 }
+
+}  // namespace
+
+namespace {
+
+// What a mount's type tells of it, against what its calls answer: a file
+// renamed with the no-replace flag and linked to a free name. Only fusefat,
+// which may never answer a plain rename onto another spelling of an entry,
+// is taken for such a volume: exFAT through FUSE and tmpfs are not, so that
+// their case changes keep their one-rename way. The pass-through volume
+// mounts as plain "fuse", which tells nothing: a plan takes it for a volume
+// that takes both, as most do.
+struct DriverCase {
+    Kind kind;
+    bool may_hang;
+    bool type_tells;
+};
+
+void PrintTo(const DriverCase& c, std::ostream* out) { *out << MountedVolume::name_of(c.kind); }
+
+// What a rename with the flag and a link of `name` to free names answer on
+// the volume of `directory`, each undone where made.
+renamer::KindAnswers answers_to_a_free_name(const std::string& directory, const std::string& name) {
+    renamer::DescriptorVolume real(directory);
+    renamer::KindAnswers answers;
+    answers.rename_no_replace = real.rename_no_replace(name.c_str(), "frei1");
+    if (answers.rename_no_replace == 0) real.rename("frei1", name.c_str());
+    answers.link = real.link(name.c_str(), "frei2");
+    if (answers.link == 0) real.unlink("frei2");
+    return answers;
+}
+
+class MountType : public OnVolume, public ::testing::WithParamInterface<DriverCase> {};
+
+TEST_P(MountType, TellsWhatTheVolumeAnswersWhereItCan) {
+    mount(GetParam().kind);
+    if (IsSkipped()) return;
+    volume->add_file("plik", "treść");
+    const renamer::KindAnswers told = renamer::DescriptorVolume(volume->path()).kind_answers();
+    const renamer::KindAnswers real = answers_to_a_free_name(volume->path(), "plik");
+    EXPECT_EQ(volume->names(), std::vector<std::string>{"plik"});
+    EXPECT_EQ(told.may_hang_on_rename_to_another_spelling, GetParam().may_hang);
+    if (GetParam().type_tells) {
+        EXPECT_EQ(told.rename_no_replace, real.rename_no_replace);
+        EXPECT_EQ(told.link, real.link);
+    } else {
+        EXPECT_EQ(told.rename_no_replace, 0);
+        EXPECT_EQ(told.link, 0);
+        EXPECT_NE(real.rename_no_replace, 0) << "the volume refuses the flag itself";
+    }
+
+    // The temporary folder's own volume (ext4 or tmpfs) takes both.
+    TempDir ordinary;
+    ordinary.add_file("plik", "treść");
+    const renamer::KindAnswers ordinary_told = renamer::DescriptorVolume(ordinary.path()).kind_answers();
+    const renamer::KindAnswers ordinary_real = answers_to_a_free_name(ordinary.path(), "plik");
+    EXPECT_EQ(ordinary_told.rename_no_replace, ordinary_real.rename_no_replace);
+    EXPECT_EQ(ordinary_told.link, ordinary_real.link);
+    EXPECT_FALSE(ordinary_told.may_hang_on_rename_to_another_spelling);
+}
+
+INSTANTIATE_TEST_SUITE_P(, MountType,
+                         ::testing::Values(DriverCase{Kind::fat, true, true}, DriverCase{Kind::exfat, false, true},
+                                           DriverCase{Kind::rename_flags_refused, false, false},
+                                           DriverCase{Kind::short_names_lower, false, false}),
+                         [](const ::testing::TestParamInfo<DriverCase>& info) {
+                             return MountedVolume::name_of(info.param.kind);
+                         });
 
 }  // namespace

@@ -44,52 +44,95 @@ const std::vector<Scenario>& every_scenario() {
         {"symlink_case_only", {{"link", EntryType::symlink}, {"cel", EntryType::file}}, "link", "LINK"},
         // Σ folds both σ and ς: the non-final σ at the end is another spelling.
         {"sigma_case_only", {{"οδόσ", EntryType::file}}, "οδόσ", "ΟΔΌΣ"},
-        // After one rename in the same letters: a plain rename is tried.
+        // After one rename in the same letters: one could be staged by
+        // another process, so it teaches nothing.
         {"case_only_after_one_in_its_letters",
-         {{"Notatki.txt", EntryType::file}, {"notatki.tx1", EntryType::file}},
+         {{"Notatki.txt", EntryType::file}, {"notatki.text1", EntryType::file}},
          "Notatki.txt",
          "NOTATKI.TXT",
-         {{"notatki.tx1", "NOTATKI.TX1"}}},
-        // After two: where the volume was seen to fold the letters and a
-        // plain rename to give them, that is all the rename does.
+         {{"notatki.text1", "NOTATKI.TEXT1"}}},
+        // After two: a plain rename is tried, where the volume refuses the
+        // flag and hard links.
         {"case_only_after_two_in_its_letters",
-         {{"Notatki.txt", EntryType::file}, {"notatki.tx1", EntryType::file}, {"notatki.tx2", EntryType::file}},
+         {{"Notatki.txt", EntryType::file}, {"notatki.text1", EntryType::file}, {"notatki.text2", EntryType::file}},
          "Notatki.txt",
          "NOTATKI.TXT",
-         {{"notatki.tx1", "NOTATKI.TX1"}, {"notatki.tx2", "NOTATKI.TX2"}}},
+         {{"notatki.text1", "NOTATKI.TEXT1"}, {"notatki.text2", "NOTATKI.TEXT2"}}},
+        // After three: where the volume was seen to fold the letters and a
+        // plain rename to give them, that is all the rename does, read back.
+        {"case_only_after_three_in_its_letters",
+         {{"Notatki.txt", EntryType::file},
+          {"notatki.text1", EntryType::file},
+          {"notatki.text2", EntryType::file},
+          {"notatki.text3", EntryType::file}},
+         "Notatki.txt",
+         "NOTATKI.TXT",
+         {{"notatki.text1", "NOTATKI.TEXT1"}, {"notatki.text2", "NOTATKI.TEXT2"}, {"notatki.text3", "NOTATKI.TEXT3"}}},
+        // A short name after three longer ones in its letters: a volume that
+        // keeps its own spelling of 8.3 names gives the longer ones as asked.
+        {"short_name_after_three_longer_in_its_letters",
+         {{"notatki.txt", EntryType::file},
+          {"notatki.text1", EntryType::file},
+          {"notatki.text2", EntryType::file},
+          {"notatki.text3", EntryType::file}},
+         "notatki.txt",
+         "NOTATKI.TXT",
+         {{"notatki.text1", "NOTATKI.TEXT1"}, {"notatki.text2", "NOTATKI.TEXT2"}, {"notatki.text3", "NOTATKI.TEXT3"}}},
         // The other way than the renames before: the letters are folded, but
         // a plain rename was seen to give only the upper-case ones.
-        {"to_lower_after_two_to_upper",
-         {{"NOTATKI.TXT", EntryType::file}, {"notatki.tx1", EntryType::file}, {"notatki.tx2", EntryType::file}},
+        {"to_lower_after_three_to_upper",
+         {{"NOTATKI.TXT", EntryType::file},
+          {"notatki.text1", EntryType::file},
+          {"notatki.text2", EntryType::file},
+          {"notatki.text3", EntryType::file}},
          "NOTATKI.TXT",
          "notatki.txt",
-         {{"notatki.tx1", "NOTATKI.TX1"}, {"notatki.tx2", "NOTATKI.TX2"}}},
+         {{"notatki.text1", "NOTATKI.TEXT1"}, {"notatki.text2", "NOTATKI.TEXT2"}, {"notatki.text3", "NOTATKI.TEXT3"}}},
         // Not a change of case, though in letters the volume folds and a
         // plain rename gives.
-        {"to_a_taken_name_after_two_in_its_letters",
-         {{"ab", EntryType::file}, {"ba", EntryType::file}, {"ab1", EntryType::file}, {"ab2", EntryType::file}},
+        {"to_a_taken_name_after_three_in_its_letters",
+         {{"ab", EntryType::file},
+          {"ba", EntryType::file},
+          {"ab_longer1", EntryType::file},
+          {"ab_longer2", EntryType::file},
+          {"ab_longer3", EntryType::file}},
          "ab",
          "BA",
-         {{"ab1", "AB1"}, {"ab2", "AB2"}}},
+         {{"ab_longer1", "AB_LONGER1"}, {"ab_longer2", "AB_LONGER2"}, {"ab_longer3", "AB_LONGER3"}}},
         // Bytes that are not UTF-8 are no letters: these two names differ
         // in more than case, and the new one is free (until a racer takes it).
-        {"to_another_undecodable_name_after_two_in_its_letters",
-         {{"a\xff", EntryType::file}, {"a1", EntryType::file}, {"a2", EntryType::file}},
+        {"to_another_undecodable_name_after_three_in_its_letters",
+         {{"a\xff", EntryType::file},
+          {"a_longer1", EntryType::file},
+          {"a_longer2", EntryType::file},
+          {"a_longer3", EntryType::file}},
          "a\xff",
          "A\xfe",
-         {{"a1", "A1"}, {"a2", "A2"}}},
+         {{"a_longer1", "A_LONGER1"}, {"a_longer2", "A_LONGER2"}, {"a_longer3", "A_LONGER3"}}},
     };
     return scenarios;
 }
 
 // What another process does, at one moment of the rename.
-enum class Racer { none, takes_the_new_name, takes_the_old_name, removes_the_old_name, takes_a_temporary_name, kills };
+// stages_a_fold takes the new name and frees it again once the entry has
+// gone to a temporary name: what a volume that folds case would show.
+enum class Racer {
+    none,
+    takes_the_new_name,
+    stages_a_fold,
+    takes_the_old_name,
+    removes_the_old_name,
+    takes_a_temporary_name,
+    kills
+};
 const char* name_of(Racer racer) {
     switch (racer) {
     case Racer::none:
         return "none";
     case Racer::takes_the_new_name:
         return "takes_the_new_name";
+    case Racer::stages_a_fold:
+        return "stages_a_fold";
     case Racer::takes_the_old_name:
         return "takes_the_old_name";
     case Racer::removes_the_old_name:
@@ -115,10 +158,14 @@ struct Row {
     Call failing = Call::list;  // ...or this call of this kind fails
     int failing_nth = 0;
     int error = 0;
+    // As the case modes rename: a plain rename's line may wait for the read
+    // of the directory, which follows at once here.
+    bool line_may_wait = false;
 
     std::string describe() const {
         std::ostringstream out;
-        out << kind.name << ", " << scenario->name << ": " << scenario->from << " -> " << scenario->to;
+        out << kind.name << ", " << scenario->name << ": " << scenario->from << " -> " << scenario->to
+            << (line_may_wait ? ", line may wait" : "");
         if (racer != Racer::none)
             out << ", racer " << name_of(racer) << (moment == Moment::before ? " before" : " after") << " call "
                 << racer_call;
@@ -141,6 +188,7 @@ void act(FakeVolume& volume, Racer racer, const Scenario& s, const CallRecord& c
     case Racer::kills:
         throw Killed{};
     case Racer::takes_the_new_name:
+    case Racer::stages_a_fold:
         if (!volume.finds(s.to)) volume.add_file(s.to, kRacersLabel);
         return;
     case Racer::removes_the_old_name:
@@ -186,6 +234,10 @@ public:
                                 const std::string& to) const override {
         names.insert(names.end(), {from, temporary, to});
     }
+    void before_unchecked_rename(const std::string& from, const std::string& to) const override {
+        names.insert(names.end(), {from, to});
+    }
+    void checked(const std::string&, const std::string&) const override {}
     mutable std::vector<std::string> names;
 };
 
@@ -205,11 +257,19 @@ Outcome run(const Row& row, FakeVolume*& fake, std::unique_ptr<renamer::Director
         fake->racer = [&row, &calls](FakeVolume& v, Moment moment, const CallRecord& call) {
             if (moment == Moment::before) ++calls;
             if (calls == row.racer_call && moment == row.moment) act(v, row.racer, *row.scenario, call);
+            // The staged fold ends once the entry has moved to a temporary name.
+            if (row.racer == Racer::stages_a_fold && calls > row.racer_call && moment == Moment::after &&
+                call.result == 0 && is_temporary(call.b) && v.label_at(row.scenario->to) == kRacersLabel)
+                v.remove(row.scenario->to);
         };
     // Counted from the rename on: the calls above are the run's, not the rule's.
     if (row.failing_nth != 0) fake->fail(row.failing, row.failing_nth + outcome.calls_before[row.failing], row.error);
     try {
-        renamer::rename_entry(*directory, row.scenario->from, row.scenario->to);
+        if (!row.line_may_wait) {
+            renamer::rename_entry(*directory, row.scenario->from, row.scenario->to);
+        } else if (renamer::rename_entry_line_may_wait(*directory, row.scenario->from, row.scenario->to)) {
+            renamer::check_unchecked_renames(*directory);
+        }
         outcome.renamed = true;
     } catch (const renamer::FsError& e) {
         outcome.failure = e.what();
@@ -240,6 +300,7 @@ std::string broken_promise(const Row& row, const Outcome& outcome, const FakeVol
         if (!loss.racer_acted_just_before || !loss.tested_just_before || loss.label != kRacersLabel)
             broken << "entry " << loss.label << " destroyed by " << name_of(loss.call) << "; ";
     if (volume.untested_plain_renames() != 0) broken << "a plain rename without a test just before; ";
+    if (volume.unanswered_renames() != 0) broken << "a plain rename to another spelling the volume never answers; ";
 
     auto by_label = volume.names_by_label();
     for (const auto& [label, type] : s.entries) {
@@ -337,24 +398,26 @@ struct Calls {
     int total = 0;
 };
 
-Calls calls_of_a_quiet_run(const VolumeKind& kind, const Scenario& s) {
+Calls calls_of_a_quiet_run(const VolumeKind& kind, const Scenario& s, bool line_may_wait) {
     FakeVolume* fake = nullptr;
     std::unique_ptr<renamer::Directory> directory;
     const ToldSteps told;
-    const Outcome outcome = run(Row{kind, &s}, fake, directory, told);
+    Row row{kind, &s};
+    row.line_may_wait = line_may_wait;
+    const Outcome outcome = run(row, fake, directory, told);
     Calls calls;
     for (const Call call : kEveryCall) calls.by_kind[call] = fake->calls(call) - outcome.calls_before.at(call);
     calls.total = static_cast<int>(fake->journal().size() - outcome.journal_before);
     return calls;
 }
 
-std::vector<Row> every_row(const VolumeKind& kind, const Scenario& s) {
-    const Calls quiet = calls_of_a_quiet_run(kind, s);
+std::vector<Row> every_row(const VolumeKind& kind, const Scenario& s, bool line_may_wait) {
+    const Calls quiet = calls_of_a_quiet_run(kind, s, line_may_wait);
     std::vector<Row> rows{Row{kind, &s}};
     // A racer may make the rules take more calls than a quiet run: two more
     // moments than the quiet calls.
-    for (const Racer racer : {Racer::takes_the_new_name, Racer::takes_the_old_name, Racer::removes_the_old_name,
-                              Racer::takes_a_temporary_name, Racer::kills})
+    for (const Racer racer : {Racer::takes_the_new_name, Racer::stages_a_fold, Racer::takes_the_old_name,
+                              Racer::removes_the_old_name, Racer::takes_a_temporary_name, Racer::kills})
         for (int call = 1; call <= quiet.total + 2; ++call)
             for (const Moment moment : {Moment::before, Moment::after}) {
                 Row row{kind, &s, racer, call, moment};
@@ -380,15 +443,17 @@ class RenameRulesOnEveryVolume : public ::testing::TestWithParam<VolumeKind> {};
 TEST_P(RenameRulesOnEveryVolume, NeverReplaceLoseOrMisreportWhateverRacesOrFails) {
     int rows = 0;
     for (const Scenario& s : every_scenario()) {
-        for (const Row& row : every_row(GetParam(), s)) {
-            FakeVolume* fake = nullptr;
-            std::unique_ptr<renamer::Directory> directory;
-            const ToldSteps told;
-            const Outcome outcome = run(row, fake, directory, told);
-            const std::string broken = broken_promise(row, outcome, *fake, *directory, told);
-            EXPECT_EQ(broken, "") << row.describe() << "\n" << journal_of(*fake);
-            ++rows;
-        }
+        for (const bool line_may_wait : {false, true})
+            for (Row row : every_row(GetParam(), s, line_may_wait)) {
+                row.line_may_wait = line_may_wait;
+                FakeVolume* fake = nullptr;
+                std::unique_ptr<renamer::Directory> directory;
+                const ToldSteps told;
+                const Outcome outcome = run(row, fake, directory, told);
+                const std::string broken = broken_promise(row, outcome, *fake, *directory, told);
+                EXPECT_EQ(broken, "") << row.describe() << "\n" << journal_of(*fake);
+                ++rows;
+            }
     }
     EXPECT_GT(rows, 100) << "the table lost its rows";
 }
@@ -400,7 +465,8 @@ TEST_P(RenameRulesOnEveryVolume, NeverReplaceLoseOrMisreportWhateverRacesOrFails
 // where the volume keeps case.
 TEST_P(RenameRulesOnEveryVolume, ANameTheRunKnowsFailsAtOnceWithoutATemporaryName) {
     const bool folds = GetParam().spelling != Spelling::exact;
-    for (const Renames& made_before : {Renames{}, Renames{{"a.tx1", "A.TX1"}, {"a.tx2", "A.TX2"}}}) {
+    for (const Renames& made_before :
+         {Renames{}, Renames{{"a.text1", "A.TEXT1"}, {"a.text2", "A.TEXT2"}, {"a.text3", "A.TEXT3"}}}) {
         auto volume = std::make_unique<FakeVolume>(GetParam());
         FakeVolume& fake = *volume;
         const std::string taken = folds && made_before.empty() ? "B.txt" : "A.TXT";
@@ -433,14 +499,15 @@ TEST(RenameRulesOnFatThroughFuse, AFailedPlainRenameSendsTheRestOfTheRunTheFullW
     auto volume = std::make_unique<FakeVolume>(every_volume_kind()[4]);
     FakeVolume& fake = *volume;
     ASSERT_STREQ(every_volume_kind()[4].name, "fat_through_fuse");
-    const std::vector<std::string> names{"a.tx1", "a.tx2", "a.tx3", "a.tx4"};
+    const std::vector<std::string> names{"a.tx1", "a.tx2", "a.tx3", "a.tx4", "a.tx5"};
     for (const std::string& name : names) fake.add_file(name, name);
     const renamer::Directory directory("/fake", handing_over(std::move(volume)));
     directory.list();
-    renamer::rename_entry(directory, "a.tx1", "A.TX1");  // the letters: through a temporary name
-    renamer::rename_entry(directory, "a.tx2", "A.TX2");  // a plain rename, checked
+    renamer::rename_entry(directory, "a.tx1", "A.TX1");  // the letters: through a temporary name,
+    renamer::rename_entry(directory, "a.tx2", "A.TX2");  // twice
+    renamer::rename_entry(directory, "a.tx3", "A.TX3");  // a plain rename, checked
     fake.fail(Call::rename, fake.calls(Call::rename) + 1, EIO);
-    for (const std::string& name : {names[2], names[3]}) {
+    for (const std::string& name : {names[3], names[4]}) {
         const std::size_t before = fake.journal().size();
         const std::string to = renamer::name_in_case(name, renamer::LetterCase::upper);
         renamer::rename_entry(directory, name, to);
@@ -452,25 +519,172 @@ TEST(RenameRulesOnFatThroughFuse, AFailedPlainRenameSendsTheRestOfTheRunTheFullW
     }
 }
 
-// A plain rename standing for the whole rule is recorded like any other:
-// the entry can be put back under its old name, as after a lost log line,
-// and its new name is then free again for the run.
-TEST(RenameRulesOnFatThroughFuse, ARenameByOnePlainRenameCanBePutBack) {
+// A plain rename standing for the whole rule is read back at once and
+// recorded like any other: the entry can be put back under its old name, as
+// after a lost log line, and its new name is then free again for the run.
+TEST(RenameRulesOnFatThroughFuse, ARenameByOnePlainRenameIsReadBackAndCanBePutBack) {
     auto volume = std::make_unique<FakeVolume>(every_volume_kind()[4]);
     FakeVolume& fake = *volume;
     ASSERT_STREQ(every_volume_kind()[4].name, "fat_through_fuse");
-    for (const char* name : {"a.tx1", "a.tx2", "a.tx3"}) fake.add_file(name, name);
+    for (const char* name : {"a.tx1", "a.tx2", "a.tx3", "a.tx4"}) fake.add_file(name, name);
     const renamer::Directory directory("/fake", handing_over(std::move(volume)));
     directory.list();
-    renamer::rename_entry(directory, "a.tx1", "A.TX1");
-    renamer::rename_entry(directory, "a.tx2", "A.TX2");
-    const int calls = static_cast<int>(fake.journal().size());
-    renamer::rename_entry(directory, "a.tx3", "A.TX3");
-    ASSERT_EQ(static_cast<int>(fake.journal().size()), calls + 1) << journal_of(fake);
-    EXPECT_TRUE(directory.knows_name("A.TX3"));
-    EXPECT_FALSE(directory.knows_name("a.tx3"));
-    renamer::rename_entry(directory, "A.TX3", "a.tx3");
-    EXPECT_EQ(fake.label_at("a.tx3"), "a.tx3") << journal_of(fake);
+    renamer::rename_entry(directory, "a.tx1", "A.TX1");  // folded once: through a temporary name
+    renamer::rename_entry(directory, "a.tx2", "A.TX2");  // twice: the fold is learnt
+    renamer::rename_entry(directory, "a.tx3", "A.TX3");  // a plain rename tried, read back
+    const std::size_t calls = fake.journal().size();
+    renamer::rename_entry(directory, "a.tx4", "A.TX4");
+    ASSERT_EQ(fake.journal().size(), calls + 2) << journal_of(fake);
+    EXPECT_EQ(fake.journal()[calls].call, Call::rename) << journal_of(fake);
+    EXPECT_EQ(fake.journal()[calls + 1].call, Call::list) << journal_of(fake);
+    EXPECT_TRUE(directory.knows_name("A.TX4"));
+    EXPECT_FALSE(directory.knows_name("a.tx4"));
+    renamer::rename_entry(directory, "A.TX4", "a.tx4");
+    EXPECT_EQ(fake.label_at("a.tx4"), "a.tx4") << journal_of(fake);
+}
+
+// Another process stages what a folding volume shows (taking a new name
+// before the rename and freeing it once the entry has moved away), then
+// puts its own files under the new names of later renames in the same
+// letters. Once is never proof, on any volume: nothing of it is replaced.
+// Where the volume takes the no-replace flag or hard links, no plain rename
+// is ever made, however often it stages.
+TEST_P(RenameRulesOnEveryVolume, AFoldStagedByAnotherProcessReplacesNothing) {
+    const VolumeKind& kind = GetParam();
+    if (kind.spelling != Spelling::exact) return;  // the two spellings are one entry there
+    for (const int staged : {1, 5}) {
+        if (staged > 1 && kind.no_replace_refused && kind.hard_links_refused) continue;  // the window docs name
+        auto volume = std::make_unique<FakeVolume>(kind);
+        FakeVolume& fake = *volume;
+        const std::vector<std::string> names{"ab1", "ab2", "ab3", "ab4", "ab5", "ab6", "ab7"};
+        for (const std::string& name : names) fake.add_file(name, name);
+        const renamer::Directory directory("/fake", handing_over(std::move(volume)));
+        directory.list();
+        std::string staging;  // the new name the racer holds until the entry moves away
+        fake.racer = [&staging](FakeVolume& v, Moment moment, const CallRecord& call) {
+            if (moment == Moment::after && call.result == 0 && is_temporary(call.b) && !staging.empty() &&
+                v.label_at(staging) == kRacersLabel) {
+                v.remove(staging);
+                staging.clear();
+            }
+        };
+        for (int i = 0; i < static_cast<int>(names.size()); ++i) {
+            const std::string to = renamer::name_in_case(names[i], renamer::LetterCase::upper);
+            fake.add_file(to, kRacersLabel);
+            if (i < staged) staging = to;
+            try {
+                renamer::rename_entry(directory, names[i], to);
+                if (i >= staged) ADD_FAILURE() << names[i] << " reported as renamed onto the racer's file";
+            } catch (const renamer::FsError& e) {
+                EXPECT_EQ(e.error_number(), EEXIST) << names[i];
+            }
+            if (i >= staged) {
+                EXPECT_EQ(fake.label_at(to), kRacersLabel) << journal_of(fake);
+            }
+        }
+        EXPECT_TRUE(fake.losses().empty()) << journal_of(fake);
+        // Only where the full rule itself ends in a test just before a plain rename.
+        if (!kind.no_replace_refused || !kind.hard_links_refused) {
+            EXPECT_EQ(fake.calls(Call::rename), 0) << journal_of(fake);
+        }
+    }
+}
+
+// The steps' lines in the order told, temporary names as "T".
+class RecordedLines final : public renamer::RenameSteps {
+public:
+    void through_temporary_name(const std::string& from, const std::string&, const std::string& to) const override {
+        lines.push_back("through: " + from + " -> T -> " + to);
+    }
+    void before_unchecked_rename(const std::string& from, const std::string& to) const override {
+        if (from == failing_before) throw renamer::FsError(EIO, "the log failed");
+        lines.push_back("unchecked: " + from + " -> " + to);
+    }
+    void checked(const std::string& from, const std::string& to) const override {
+        lines.push_back("renamed: " + from + " -> " + to);
+    }
+    mutable std::vector<std::string> lines;
+    std::string failing_before;  // the line told before this entry's rename fails
+};
+
+// A batch read back on a volume with its own spelling of 8.3 names: the
+// renames before the short name get their lines after the read, in order
+// with a line of the run's own met between them; the short name is found
+// under its own spelling and goes back with the rename after it, each told,
+// and the check fails for it. Nothing is told renamed that the folder does
+// not list.
+TEST(RenameRulesOnAVolumeWithItsOwnSpellingOfShortNames, ABatchIsReadBackBeforeItsLinesAndPutBackFromItsFirstMisplaced) {
+    auto volume = std::make_unique<FakeVolume>(every_volume_kind()[8]);
+    FakeVolume& fake = *volume;
+    ASSERT_STREQ(every_volume_kind()[8].name, "keeps_short_names_lower");
+    const std::vector<std::string> names{"notatki.text1", "notatki.text2", "notatki.text3", "notatki.text4",
+                                         "notatki.text5", "notatki.txt",   "notatki.text6"};
+    for (const std::string& name : names) fake.add_file(name, name);
+    const RecordedLines lines;
+    const renamer::Directory directory("/fake", handing_over(std::move(volume)), &lines);
+    directory.list();
+    const auto upper = [](const std::string& name) { return renamer::name_in_case(name, renamer::LetterCase::upper); };
+    // Two renames show the fold, a third tries a plain rename: each logged by the caller.
+    for (int i = 0; i < 3; ++i) EXPECT_FALSE(renamer::rename_entry_line_may_wait(directory, names[i], upper(names[i])));
+    std::vector<std::string> own;
+    const auto own_line = [&own](const std::string& name) { own.push_back(name); };
+    renamer::write_after_unchecked_renames(directory, "INNY", own_line);  // nothing waits: at once
+    EXPECT_EQ(own, std::vector<std::string>{"INNY"});
+    lines.lines.clear();
+    for (int i = 3; i < 7; ++i) {
+        EXPECT_TRUE(renamer::rename_entry_line_may_wait(directory, names[i], upper(names[i]))) << journal_of(fake);
+        if (i == 4) renamer::write_after_unchecked_renames(directory, "POMINIĘTY", own_line);
+    }
+    EXPECT_EQ(own, std::vector<std::string>{"INNY"});  // it waits behind the renames
+    try {
+        renamer::check_unchecked_renames(directory);
+        ADD_FAILURE() << "the short name reported as renamed";
+    } catch (const renamer::FsError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  std::string(std::strerror(EINVAL)) + ": '/fake/notatki.txt' -> '/fake/NOTATKI.TXT'");
+    }
+    EXPECT_EQ(own, (std::vector<std::string>{"INNY", "POMINIĘTY"}));
+    EXPECT_EQ(lines.lines, (std::vector<std::string>{
+                               "unchecked: notatki.text4 -> NOTATKI.TEXT4",
+                               "unchecked: notatki.text5 -> NOTATKI.TEXT5",
+                               "unchecked: notatki.txt -> NOTATKI.TXT",
+                               "unchecked: notatki.text6 -> NOTATKI.TEXT6",
+                               "renamed: notatki.text4 -> NOTATKI.TEXT4",
+                               "renamed: notatki.text5 -> NOTATKI.TEXT5",
+                               "through: NOTATKI.TXT -> T -> notatki.txt",
+                               "renamed: NOTATKI.TXT -> notatki.txt",
+                               "through: NOTATKI.TEXT6 -> T -> notatki.text6",
+                               "renamed: NOTATKI.TEXT6 -> notatki.text6",
+                           }))
+        << journal_of(fake);
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(fake.label_at(i < 5 ? upper(names[i]) : names[i]), names[i]) << journal_of(fake);
+    EXPECT_EQ(fake.names().size(), names.size()) << journal_of(fake);
+}
+
+// The line told before a plain rename fails: nothing of that entry moved,
+// and the renames that wait before it are read back and told first, so that
+// no entry is left renamed behind that failure without its line.
+TEST(RenameRulesOnFatThroughFuse, ALineThatFailsBeforeAPlainRenameTellsThoseWaitingFirst) {
+    auto volume = std::make_unique<FakeVolume>(every_volume_kind()[4]);
+    FakeVolume& fake = *volume;
+    ASSERT_STREQ(every_volume_kind()[4].name, "fat_through_fuse");
+    const std::vector<std::string> names{"a.text1", "a.text2", "a.text3", "a.text4", "a.text5", "a.text6"};
+    for (const std::string& name : names) fake.add_file(name, name);
+    RecordedLines lines;
+    lines.failing_before = "a.text6";
+    const renamer::Directory directory("/fake", handing_over(std::move(volume)), &lines);
+    directory.list();
+    const auto upper = [](const std::string& name) { return renamer::name_in_case(name, renamer::LetterCase::upper); };
+    for (int i = 0; i < 3; ++i) EXPECT_FALSE(renamer::rename_entry_line_may_wait(directory, names[i], upper(names[i])));
+    lines.lines.clear();
+    for (int i = 3; i < 5; ++i) EXPECT_TRUE(renamer::rename_entry_line_may_wait(directory, names[i], upper(names[i])));
+    EXPECT_THROW(renamer::rename_entry_line_may_wait(directory, names[5], upper(names[5])), renamer::FsError);
+    EXPECT_EQ(lines.lines, (std::vector<std::string>{"unchecked: a.text4 -> A.TEXT4", "unchecked: a.text5 -> A.TEXT5",
+                                                     "renamed: a.text4 -> A.TEXT4", "renamed: a.text5 -> A.TEXT5"}))
+        << journal_of(fake);
+    EXPECT_EQ(fake.label_at("a.text6"), "a.text6") << journal_of(fake);
+    EXPECT_TRUE(directory.unchecked_renames().waiting.empty());
 }
 
 // A change of case refused because its new name holds another entry (one
@@ -529,12 +743,12 @@ TEST_P(RenameRulesOnEveryVolume, ARenameToAFreeNameSucceeds) {
     for (const Scenario& s : every_scenario()) {
         const bool taken = std::string(s.name) == "to_a_taken_name" ||
                            ((std::string(s.name) == "to_another_spelling_of_a_taken_name" ||
-                             std::string(s.name) == "to_a_taken_name_after_two_in_its_letters") &&
+                             std::string(s.name) == "to_a_taken_name_after_three_in_its_letters") &&
                             kind.spelling != Spelling::exact);
         const bool case_only = renamer::name_in_case(s.from, renamer::LetterCase::upper) ==
                                renamer::name_in_case(s.to, renamer::LetterCase::upper);
-        const bool spelling_refused = kind.spelling == Spelling::folds_keeps_upper && case_only &&
-                                      renamer::name_in_case(s.to, renamer::LetterCase::upper) != s.to;
+        // A volume that keeps its own spelling of the new name refuses it.
+        const bool spelling_refused = case_only && FakeVolume(kind).stored_spelling(s.to) != s.to;
         FakeVolume* fake = nullptr;
         std::unique_ptr<renamer::Directory> directory;
         const ToldSteps told;

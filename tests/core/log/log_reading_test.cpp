@@ -56,6 +56,34 @@ TEST(ReadLog, TellsEachRunsDirectoryAndTheRenamesThatStand) {
     EXPECT_TRUE(read(text) == want);
 }
 
+// A case mode's renames read back in a batch: each is told before its move
+// ("Zmieniam bez nazwy tymczasowej", or the temporary-name line where the
+// volume takes two steps) and its own line comes after the batch's read, a
+// few lines later. Each own line closes its told one, wherever it came; one
+// never closed stays told (the program stopped before the read), and a
+// put-back's own lines close its way back.
+TEST(ReadLog, ClosesEachToldLineByTheRenamesOwnLineWhereverItComes) {
+    const std::string text = kCase + "/d\n\n"
+                                     "Zmieniam bez nazwy tymczasowej: a -> A\n"
+                                     "Zmieniam przez nazwę tymczasową: b -> .kolvendar-7-3 -> B\n"
+                                     "Zmieniam bez nazwy tymczasowej: c -> C\n"
+                                     "Zmieniam bez nazwy tymczasowej: e -> E\n"
+                                     "Zmieniono: a -> A\n"
+                                     "Zmieniono: b -> B\n"
+                                     "Pominięto plik 1: nazwa już jest w wielkich literach.\n"
+                                     "Zmieniam przez nazwę tymczasową: C -> .kolvendar-7-4 -> c\n"
+                                     "Zmieniono: C -> c\n"
+                                     "Zmieniam bez nazwy tymczasowej: f -> F\n";
+    const std::vector<Expected> want = {{"/d",
+                                         {{Kind::unchecked, "c -> C"},
+                                          {Kind::unchecked, "e -> E"},
+                                          {Kind::renamed, "a -> A"},
+                                          {Kind::renamed, "b -> B"},
+                                          {Kind::renamed, "C -> c"},
+                                          {Kind::unchecked, "f -> F"}}}};
+    EXPECT_TRUE(read(text) == want);
+}
+
 TEST(ReadLog, RefusesWhatIsNoLogAtItsFirstStrangeLine) {
     struct Case {
         std::string text;
@@ -68,6 +96,7 @@ TEST(ReadLog, RefusesWhatIsNoLogAtItsFirstStrangeLine) {
         {kCase + "/d\n\nZmieniono: a -> A\ncoś innego\n", 4},
         {kCase + "/d\n\nZmieniono: bez strzałki\n", 3},
         {kCase + "/d\n\nZmieniam przez nazwę tymczasową: bez strzałki\n", 3},
+        {kCase + "/d\n\nZmieniam bez nazwy tymczasowej: bez strzałki\n", 3},
         {kCase + "/d\n\nzmieniono: a -> A\n", 3},
     };
     for (const Case& c : cases) {

@@ -118,6 +118,8 @@ TEST_P(ModeRunOnFakeVolume, Id3TagsReadAheadCountOnlyForTheFileTheyWereReadFrom)
 }
 
 TEST_P(ModeRunOnFakeVolume, CaseModesEndAtTheFirstFailureWithItsText) {
+    // A volume that keeps its own spelling of "A" refuses the first rename already.
+    if (FakeVolume(GetParam()).stored_spelling("A") != "A") GTEST_SKIP() << "the volume keeps its own spelling of A";
     fake.add_file("a", "a");
     fake.add_file("b", "b");
     fake.add_file("c", "c");
@@ -134,7 +136,11 @@ TEST_P(ModeRunOnFakeVolume, CaseModesEndAtTheFirstFailureWithItsText) {
     }
     EXPECT_EQ(renamed_count, -1);
     EXPECT_NE(failure.find("No such file or directory"), std::string::npos) << failure;
-    EXPECT_EQ(lines().back(), renamed("a", "A"));
+    // The last rename told done is a's (b's move may be told before it failed).
+    std::string last_renamed;
+    for (const std::string& line : lines())
+        if (line.rfind("Zmieniono: ", 0) == 0) last_renamed = line;
+    EXPECT_EQ(last_renamed, renamed("a", "A"));
     EXPECT_EQ(fake.label_at("c"), "c");
 }
 

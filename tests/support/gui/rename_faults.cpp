@@ -37,6 +37,7 @@ public:
         return v_->open_for_reading(name, listed, opened, info);
     }
     bool change_times_tell_rewrites() override { return v_->change_times_tell_rewrites(); }
+    renamer::KindAnswers kind_answers() override { return v_->kind_answers(); }
 
 private:
     std::unique_ptr<renamer::Volume> v_;
