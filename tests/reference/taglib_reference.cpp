@@ -54,6 +54,11 @@ bool opens_tag(std::string_view bytes) {
     return true;
 }
 
+// The tag size of a header that opens a tag.
+std::size_t syncsafe_size(std::string_view bytes) {
+    return (byte_at(bytes, 6) << 21) | (byte_at(bytes, 7) << 14) | (byte_at(bytes, 8) << 7) | byte_at(bytes, 9);
+}
+
 // The flag bytes of every performer and title frame header the tag's bytes
 // seem to hold (the identifier found anywhere in the tag).
 std::vector<unsigned> wanted_frame_flags(std::string_view bytes) {
@@ -139,6 +144,16 @@ const std::vector<DivergenceRow>& divergences() {
          "TagLib takes a footer's ten bytes off the frames, though the footer lies outside the tag size, and takes "
          "the extended header's length off again after stepping over it, so it stops before a short last frame; a "
          "footer exists in v2.4 only, and the frames run to the tag size"},
+        {Divergence::frame_in_last_ten_bytes,
+         "a performer or title frame that starts within the frames' last ten bytes (a v2.2 frame of at most four "
+         "bytes of data, or a frame cut short)",
+         "TagLib 2 stops looking for frames a tag header's length (ten bytes) before the frames' end, losing such a "
+         "frame; a frame starts wherever the one before it ends, and the reader (as TagLib 1.13) reads it"},
+        {Divergence::unsynchronised_without_data_length,
+         "a v2.4 performer or title frame unsynchronised (by its own flag or the tag's) without a data length "
+         "indicator, in a tag that holds a 0xFF 0x00 pair",
+         "TagLib 2.3 reads no value from such a frame once a pair has been undone (1.13 and 2.0 read it); v2.4 "
+         "makes the indicator desirable, not mandatory, with unsynchronisation, and the reader reads the frame"},
         {Divergence::version_byte_ff, "a version or revision byte of 0xFF",
          "TagLib 1.13 reads such a header as a tag and TagLib 2.3 as none; the documents say these bytes are never "
          "0xFF, and the reader reads no tag there with every TagLib"},
@@ -185,7 +200,17 @@ std::vector<Divergence> divergences_shown_by(std::string_view bytes, const Readi
     if (version == 3 && (flags & 0x40)) show(Divergence::v23_extended_header_size);
     if ((flags & 0x10) || (version == 4 && (flags & 0x40))) show(Divergence::lost_short_last_frame);
     if (version == 2 && (flags & 0x40)) show(Divergence::v22_compression);
+    // Positions in the body, which starts after the ten-byte header.
+    const std::size_t body_size = syncsafe_size(bytes);
+    const std::string_view body = bytes.substr(10, body_size);
+    for (const char* id : {"TPE1", "TIT2", "TP1", "TT2"}) {
+        const std::size_t at = body.rfind(id);
+        if (at != std::string_view::npos && at + 10 >= body_size) show(Divergence::frame_in_last_ten_bytes);
+    }
+    const bool holds_pair = body.find(std::string_view("\xFF\0", 2)) != std::string_view::npos;
     for (const unsigned frame_flags : wanted_frame_flags(bytes)) {
+        if (version == 4 && holds_pair && ((flags & 0x80) || (frame_flags & 0x02)) && !(frame_flags & 0x01))
+            show(Divergence::unsynchronised_without_data_length);
         if (frame_flags & (version == 3 ? 0x20u : 0x40u)) show(Divergence::group_byte);
         if (frame_flags & (version == 3 ? 0x80u : 0x09u)) show(Divergence::data_past_frame);
     }

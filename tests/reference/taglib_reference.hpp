@@ -39,6 +39,8 @@ enum class Divergence {
     empty_value,
     v23_extended_header_size,
     lost_short_last_frame,
+    frame_in_last_ten_bytes,
+    unsynchronised_without_data_length,
     version_byte_ff,
     unknown_version,
     v22_compression,

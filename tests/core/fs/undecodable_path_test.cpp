@@ -34,6 +34,18 @@ const PathCase kPathCases[] = {
     // Any entry that reads as the text may be what the chooser showed.
     {"undecodable_file_beside_the_folder", {"c" + kReplacement}, {"c\xFE"}, "c" + kReplacement, true},
     {"other_undecodable_name_in_the_parent", {"d" + kReplacement, "e\xFF"}, {}, "d" + kReplacement, false},
+    // Each run of undecodable bytes, and of U+FFFD beside them, shows as one
+    // U+FFFD; runs apart from each other show as one each.
+    {"run_of_undecodable_bytes_shows_as_one", {"g\xFF\xFE"}, {}, "g" + kReplacement, true},
+    {"several_runs_in_one_name", {"h\xFFx\xFE\xFD"}, {}, "h" + kReplacement + "x" + kReplacement, true},
+    {"one_run_does_not_read_as_two", {"h\xFFx"}, {}, "h" + kReplacement + "x" + kReplacement, false},
+    {"undecodable_bytes_beside_a_real_replacement_character", {"i\xFF" + kReplacement}, {}, "i" + kReplacement, true},
+    {"last_run_a_real_replacement_character", {"\xFFz" + kReplacement}, {}, kReplacement + "z" + kReplacement, true},
+    {"undecodable_folder_after_a_real_replacement_character",
+     {"m" + kReplacement, "m" + kReplacement + "/n\xFF"},
+     {},
+     "m" + kReplacement + "/n" + kReplacement,
+     true},
     // A parent that cannot be listed (here: gone) cannot tell.
     {"unlistable_parent_cannot_tell", {}, {}, "gone/f" + kReplacement, true},
 };

@@ -70,6 +70,9 @@ public:
         const int version = pick({2, 3, 4});
         shape.description = "v2." + std::to_string(version);
         const bool tag_unsynchronised = version <= 3 && chance(3);
+        // v2.4's tag flag: every frame unsynchronised on its own, its size the stored one.
+        every_frame_unsynchronised_ = version == 4 && chance(6);
+        if (every_frame_unsynchronised_) shape.description += ", every frame unsynchronised";
         std::string frames;
         std::vector<std::string> order = {"performer", "title"};
         for (int extra = pick({0, 1, 2, 3}); extra > 0; --extra) order.push_back("other");
@@ -96,7 +99,10 @@ public:
                 shape.holds.title = value;
             }
         }
-        char flags = 0;
+        // A plain size is read as such only where a frame header follows it.
+        if (plain_size_written_) frames += id3_bytes::frame(version, "PRIV", std::string("owner\0x", 7));
+        plain_size_written_ = false;
+        char flags = every_frame_unsynchronised_ ? id3_bytes::kUnsynchronised : '\0';
         std::string body;
         if (version >= 3 && chance(3)) {
             flags |= id3_bytes::kExtendedHeader;
@@ -134,8 +140,10 @@ private:
     }
 
     std::vector<std::u16string> values() {
-        static const std::vector<std::u16string> pool = {u"Zespół", u"Łąka", u"Café ÿ", u"ÿÿ",
-                                                         u"A",      u"",     u"Grün",   u"Żółw 𝄞"};
+        static const std::vector<std::u16string> pool = {u"Zespół", u"Łąka", u"Café ÿ", u"ÿÿ", u"A", u"", u"Grün",
+                                                         u"Żółw 𝄞",
+                                                         // Frames of 128 bytes and more: v2.4 sizes of two syncsafe bytes.
+                                                         std::u16string(70, u'ł') + u" ÿ"};
         std::vector<std::u16string> chosen;
         for (int n = pick({1, 1, 2, 3}); n > 0; --n)
             chosen.push_back(pool[std::uniform_int_distribution<std::size_t>(0, pool.size() - 1)(random_)]);
@@ -166,7 +174,8 @@ private:
         char format = 0;
         if (version == 4 && chance(4)) {
             format |= 0x03;  // unsynchronised, with the data length
-            body = id3_bytes::syncsafe(static_cast<uint32_t>(body.size())) + id3_bytes::unsynchronised(body);
+            body = id3_bytes::syncsafe(static_cast<uint32_t>(body.size())) +
+                   (every_frame_unsynchronised_ ? body : id3_bytes::unsynchronised(body));
             description += ", " + id + " unsynchronised";
         } else if (version >= 3 && chance(5)) {
             const std::string size = version == 4 ? id3_bytes::syncsafe(static_cast<uint32_t>(body.size()))
@@ -175,7 +184,39 @@ private:
             format = version == 4 ? '\x09' : '\x80';
             description += ", " + id + " compressed";
         }
-        return {id3_bytes::frame(version, id, body, format), first};
+        if (version >= 3 && chance(6)) {
+            // A group byte: first in v2.4, after the inflated size in v2.3.
+            if (version == 4) {
+                body = "\x21" + body;
+                format |= 0x40;
+            } else {
+                body = (format & 0x80) ? body.substr(0, 4) + "\x21" + body.substr(4) : "\x21" + body;
+                format |= 0x20;
+            }
+            description += ", " + id + " with a group byte";
+        }
+        std::string stored_id = id;
+        if (version == 3 && chance(6)) {
+            stored_id = std::string(id == "TPE1" ? "TP1" : "TT2") + '\0';  // iTunes' v2.2 identifiers in v2.3
+            description += ", " + id + " as " + stored_id.substr(0, 3);
+        }
+        std::string encrypted;
+        if (version >= 3 && chance(8)) {
+            // An encrypted frame of the same identifier first: no text, the next one counts.
+            encrypted = framed(version, stored_id, std::string("\x80szyfr", 6), version == 3 ? 0x40 : 0x04);
+            description += ", an encrypted " + id + " first";
+        }
+        return {encrypted + framed(version, stored_id, body, format), first};
+    }
+
+    // One frame; in v2.4, with every frame unsynchronised where the tag
+    // says so, and now and then with its size written plainly where it is
+    // 128 or more (as iTunes writes them).
+    std::string framed(int version, const std::string& id, std::string body, char format = 0) {
+        if (every_frame_unsynchronised_) body = id3_bytes::unsynchronised(body);
+        if (version != 4 || body.size() < 128 || !chance(3)) return id3_bytes::frame(version, id, body, format);
+        plain_size_written_ = true;
+        return id + id3_bytes::big_endian(static_cast<uint32_t>(body.size()), 4) + std::string{'\0', format} + body;
     }
 
     static std::string encoded(Encoding encoding, const std::u16string& text, bool big_endian_mark) {
@@ -202,7 +243,8 @@ private:
         std::string body;
         switch (kind) {
         case 0:
-            body = "\0image/png\0\x03\0" + std::string(pick({10, 2000, 70000}), '\xFF');
+            // Spelt with their lengths: a literal's zero bytes would end it.
+            body = std::string("\0image/png\0\x03\0", 14) + std::string(pick({10, 200, 2000, 70000}), '\xFF');
             break;
         case 1:
             body = std::string("\0pol\0Komentarz", 14);
@@ -211,10 +253,10 @@ private:
             body = std::string("\0opis\0warto\xB6\xE6", 12);
             break;
         default:
-            body = "owner\0" + std::string(20, '\x01');
+            body = std::string("owner\0", 6) + std::string(20, '\x01');
             break;
         }
-        return id3_bytes::frame(version, id, body);
+        return version == 2 ? id3_bytes::frame(version, id, body) : framed(version, id, body);
     }
 
     Shape id3v1_only() {
@@ -227,6 +269,8 @@ private:
     }
 
     std::mt19937 random_;
+    bool every_frame_unsynchronised_ = false;
+    bool plain_size_written_ = false;
 };
 
 }  // namespace
@@ -283,6 +327,13 @@ TEST(Id3ReaderAgainstTagLib, EachRowOfTheTableNamesAShapeTheReaderReadsAsTheDocu
         {Divergence::lost_short_last_frame,
          tag_with(4, kFooter, performer + frame(4, "TIT2", text_body(Encoding::utf8, {"X"}))) + silent_mp3(),
          {"Wykonawca", "X"}},
+        // TT2 "A" and its terminator take nine bytes, one byte of padding after them.
+        {Divergence::frame_in_last_ten_bytes,
+         tag(2, frame(2, "TT2", text_body(Encoding::latin1, {"A", ""})) + std::string(1, '\0')) + silent_mp3(),
+         {"<none>", "A"}},
+        {Divergence::unsynchronised_without_data_length,
+         tag(4, frame(4, "TPE1", unsynchronised(text_body(Encoding::latin1, {"\xFF", "B"})), '\x02')) + silent_mp3(),
+         {"ÿ", "<none>"}},
         {Divergence::version_byte_ff, with_byte(tag(4, performer), 3, '\xFF') + silent_mp3(), {"<none>", "<none>"}},
         {Divergence::unknown_version, with_byte(tag(4, performer), 3, '\x05') + silent_mp3(), {"<none>", "<none>"}},
         {Divergence::v22_compression,

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 
@@ -89,5 +90,37 @@ TEST(Id3TextValues, DecodeAsIcusStrictConvertersDo) {
             ASSERT_EQ(*ours, *icu) << "fields of " << fields.size() << " bytes, encoding " << int(fields[0]) << ": "
                                    << ours->toUTF8String(a) << " / " << icu->toUTF8String(b);
         }
+    }
+}
+
+// UTF-8's edges, each side of each: the random bytes above reach them only
+// now and then.
+TEST(Id3TextValues, ReadUtf8WellFormedUpToItsEdgesAndEmptyPastThem) {
+    struct Case {
+        const char* edge;
+        std::string value;     // after the encoding byte 3
+        std::string expected;  // the value in UTF-8; empty: not well-formed
+    };
+    const Case cases[] = {
+        {"U+10FFFF, the last code point", "a\xF4\x8F\xBF\xBF", "a\xF4\x8F\xBF\xBF"},
+        {"past U+10FFFF", "a\xF4\x90\x80\x80", ""},
+        {"a lead byte 0xF5", "a\xF5\x80\x80\x80", ""},
+        {"U+10000, the first of four bytes", "a\xF0\x90\x80\x80", "a\xF0\x90\x80\x80"},
+        {"an overlong four-byte form", "a\xF0\x8F\xBF\xBF", ""},
+        {"U+0800, the first of three bytes", "a\xE0\xA0\x80", "a\xE0\xA0\x80"},
+        {"an overlong three-byte form", "a\xE0\x9F\xBF", ""},
+        {"U+D7FF, before the surrogates", "a\xED\x9F\xBF", "a\xED\x9F\xBF"},
+        {"a surrogate", "a\xED\xA0\x80", ""},
+        {"U+0080, the first of two bytes", "a\xC2\x80", "a\xC2\x80"},
+        {"an overlong two-byte form", "a\xC1\xBF", ""},
+        {"a character cut short by the terminator", std::string("a\xC5\0\x82", 4), ""},
+        {"a character cut short by the value's end", "a\xF0\x9F\x98", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.edge);
+        const std::optional<icu::UnicodeString> value = renamer::first_text_value("\x03" + c.value);
+        ASSERT_TRUE(value.has_value());
+        std::string utf8;
+        EXPECT_EQ(value->toUTF8String(utf8), c.expected);
     }
 }

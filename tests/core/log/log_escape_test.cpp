@@ -130,7 +130,11 @@ TEST(LogEscape, FindsEachEscapeAtEveryPlaceInALongText) {
                                 {"\xC5\x82\x82", "\xC5\x82\\x82"},
                                 {"\xC5\x82\xC4\x99", "\xC5\x82\xC4\x99"},
                                 {"\xE0\xA0\x80", "\xE0\xA0\x80"},
-                                {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"}};
+                                {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
+                                // Only its last byte may begin an escape: its lead is three back,
+                                // across a block's start wherever that byte opens one.
+                                {"\xF0\xA0\xA0\x80", "\xF0\xA0\xA0\x80"},
+                                {"\xF0\xA0\xA0\x9B", "\xF0\xA0\xA0\x9B"}};
     const std::string plain = "abcdefghijklmnopqrstuvwxyz0123456789ABCD";
     for (const EscapeCase& kind : kinds) {
         for (size_t at = 0; at <= plain.size(); ++at) {
