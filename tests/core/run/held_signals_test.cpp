@@ -45,30 +45,54 @@ private:
     struct sigaction before_ {};
 };
 
+// Every signal whose default action ends the program and that can be caught.
+struct EndingSignal {
+    const char* name;
+    int signal;
+};
+
+void PrintTo(const EndingSignal& c, std::ostream* out) { *out << c.name; }
+
+const EndingSignal kEndingSignals[] = {
+    {"hup", SIGHUP},       {"int", SIGINT},       {"quit", SIGQUIT},     {"usr1", SIGUSR1},
+    {"usr2", SIGUSR2},     {"pipe", SIGPIPE},     {"alrm", SIGALRM},     {"term", SIGTERM},
+    {"vtalrm", SIGVTALRM}, {"prof", SIGPROF},     {"xcpu", SIGXCPU},     {"stkflt", SIGSTKFLT},
+    {"io", SIGIO},         {"pwr", SIGPWR},       {"rtmin", SIGRTMIN},   {"rtmax", SIGRTMAX},
+};
+
 class HeldSignalsEnding : public ::testing::Test {
 protected:
     HeldSignalsEnding() { GTEST_FLAG_SET(death_test_style, "fast"); }
     TempDir dir;
 };
 
+class EachEndingSignal : public HeldSignalsEnding, public ::testing::WithParamInterface<EndingSignal> {};
+
 // The child notes in a file how far it got before the signal ended it.
 void note(const std::string& path, const char* text) { std::ofstream(path, std::ios::app) << text; }
 
-TEST_F(HeldSignalsEnding, ASignalWaitsForTheHoldingsEndAndThenEndsTheProgram) {
+// Each with its default action, whatever the test was started with (a job
+// in the background ignores SIGINT and SIGQUIT).
+TEST_P(EachEndingSignal, WaitsForTheHoldingsEndAndThenEndsTheProgram) {
+    const int signal = GetParam().signal;
     const std::string progress = dir.path_of("progress");
     EXPECT_EXIT(
         {
+            std::signal(signal, SIG_DFL);
             {
                 renamer::HeldSignals held;
-                std::raise(SIGTERM);
+                std::raise(signal);
                 note(progress, "held;");
             }
             note(progress, "went on;");
             std::_Exit(0);
         },
-        ::testing::KilledBySignal(SIGTERM), "");
+        ::testing::KilledBySignal(signal), "");
     EXPECT_EQ(file_bytes(progress), "held;");
 }
+
+INSTANTIATE_TEST_SUITE_P(, EachEndingSignal, ::testing::ValuesIn(kEndingSignals),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Of two signals, the first that came ends the program.
 TEST_F(HeldSignalsEnding, TheFirstSignalThatCameEndsTheProgram) {
