@@ -17,8 +17,9 @@
 namespace {
 
 // The kernel's numbers of the file systems that keep change times so.
-const std::set<unsigned long> kTelling = {EXT4_SUPER_MAGIC, TMPFS_MAGIC,         XFS_SUPER_MAGIC, BTRFS_SUPER_MAGIC,
-                                          F2FS_SUPER_MAGIC, OVERLAYFS_SUPER_MAGIC, RAMFS_MAGIC,     0x2FC12FC1 /* ZFS */};
+const std::set<unsigned long> kTelling = {EXT4_SUPER_MAGIC,  TMPFS_MAGIC,      XFS_SUPER_MAGIC,
+                                          BTRFS_SUPER_MAGIC, F2FS_SUPER_MAGIC, OVERLAYFS_SUPER_MAGIC,
+                                          RAMFS_MAGIC,       0x2FC12FC1 /* ZFS */};
 
 TEST(VolumeTimes, AreTrustedOnTheLocalFileSystemsThatKeepThemAndNowhereElse) {
     TempDir dir;
@@ -39,8 +40,6 @@ TEST(VolumeTimes, AreTrustedOnTheLocalFileSystemsThatKeepThemAndNowhereElse) {
     if (!met_telling || !met_other) GTEST_SKIP() << "this machine lacks a volume of either kind";
 }
 
-TEST(VolumeTimes, AreNotTrustedWhereTheVolumeCannotBeAsked) {
-    EXPECT_FALSE(renamer::change_times_tell_rewrites(-1));
-}
+TEST(VolumeTimes, AreNotTrustedWhereTheVolumeCannotBeAsked) { EXPECT_FALSE(renamer::change_times_tell_rewrites(-1)); }
 
 }  // namespace

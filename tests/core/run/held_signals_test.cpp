@@ -54,10 +54,10 @@ struct EndingSignal {
 void PrintTo(const EndingSignal& c, std::ostream* out) { *out << c.name; }
 
 const EndingSignal kEndingSignals[] = {
-    {"hup", SIGHUP},       {"int", SIGINT},       {"quit", SIGQUIT},     {"usr1", SIGUSR1},
-    {"usr2", SIGUSR2},     {"pipe", SIGPIPE},     {"alrm", SIGALRM},     {"term", SIGTERM},
-    {"vtalrm", SIGVTALRM}, {"prof", SIGPROF},     {"xcpu", SIGXCPU},     {"stkflt", SIGSTKFLT},
-    {"io", SIGIO},         {"pwr", SIGPWR},       {"rtmin", SIGRTMIN},   {"rtmax", SIGRTMAX},
+    {"hup", SIGHUP},       {"int", SIGINT},   {"quit", SIGQUIT},   {"usr1", SIGUSR1},
+    {"usr2", SIGUSR2},     {"pipe", SIGPIPE}, {"alrm", SIGALRM},   {"term", SIGTERM},
+    {"vtalrm", SIGVTALRM}, {"prof", SIGPROF}, {"xcpu", SIGXCPU},   {"stkflt", SIGSTKFLT},
+    {"io", SIGIO},         {"pwr", SIGPWR},   {"rtmin", SIGRTMIN}, {"rtmax", SIGRTMAX},
 };
 
 class HeldSignalsEnding : public ::testing::Test {
