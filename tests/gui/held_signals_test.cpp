@@ -138,6 +138,8 @@ namespace {
 class BoxesNoted final : public Dialogs {
 public:
     BoxesNoted(ScriptedDialogs& record, std::string notes) : record_(record), notes_(std::move(notes)) {}
+    // Sent while each box is open, where not 0.
+    int signal_in_box = 0;
     QString choose_directory(QWidget* parent, const QString& title) override {
         return record_.choose_directory(parent, title);
     }
@@ -155,7 +157,13 @@ public:
     }
 
 private:
-    void note(const char* box) const { std::ofstream(notes_, std::ios::app) << box; }
+    void note(const char* box) const {
+        std::ofstream(notes_, std::ios::app) << box;
+        if (signal_in_box != 0) {
+            std::raise(signal_in_box);
+            std::ofstream(notes_, std::ios::app) << "went on;";
+        }
+    }
     ScriptedDialogs& record_;
     std::string notes_;
 };
@@ -182,6 +190,29 @@ TEST_F(SignalsAndRuns, ASignalDuringTheLastEntryEndsTheProgramBeforeTheRunsBox) 
     EXPECT_EQ(file_bytes(notes), "");
     EXPECT_EQ(log.lines().size(), 2u + 2u) << join_lines(log.lines());
     EXPECT_EQ(dir.names(), (std::vector<std::string>{"a.txt", "b.txt"}));
+}
+
+// A signal that comes while the run's box is open, completed or failed,
+// ends the program at once: the box shows no more than what happened.
+TEST_F(SignalsAndRuns, ASignalThatComesWhileTheRunsBoxIsOpenActsAtOnce) {
+    dir.add_file("A.TXT");
+    TempDir notes_dir;
+    for (const auto& [directory, box] : {std::pair{dir.path(), "information;"}, {dir.path_of("gone"), "error;"}}) {
+        const std::string notes = notes_dir.add_file("boxes");
+        BoxesNoted boxes(dialogs, notes);
+        boxes.signal_in_box = SIGTERM;
+        app.reset();
+        window = std::make_unique<QWidget>();
+        app = std::make_unique<FileRenamerApp>(*window, boxes, log.log(), with_rename_faults(rename_faults));
+        EXPECT_EXIT(
+            {
+                run_mode("male_litery", directory);
+                std::_Exit(0);
+            },
+            ::testing::KilledBySignal(SIGTERM), "")
+            << box;
+        EXPECT_EQ(file_bytes(notes), box);
+    }
 }
 
 // A signal that reports a fault of the program itself acts where it arises:
