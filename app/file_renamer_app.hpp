@@ -14,6 +14,7 @@
 #include "core/run/held_signals.hpp"
 #include "core/log/console_log.hpp"
 #include "core/fs/directory.hpp"
+#include "core/run/run_context.hpp"
 
 class CloseAfterRun;
 class Dialogs;
@@ -23,7 +24,8 @@ class QPushButton;
 class StatusLabel;
 class QWidget;
 
-class FileRenamerApp {
+// The window is the pace of its runs: between entries it keeps itself alive.
+class FileRenamerApp final : private renamer::RunPace {
 public:
     // `dialogs` answers every modal dialog; `log` receives the console log;
     // `open_volume` opens each run's directory.
@@ -48,14 +50,15 @@ private:
 
     // The run frame, in the order a run takes its steps.
     void begin_run(const QString& katalog, std::string_view opening_line, const QString& in_progress_text);
-    std::vector<std::string> take_snapshot(const renamer::Directory& katalog);
+    // What the run in core/run works with: `path`, this window's volume
+    // opener, log and pace.
+    renamer::RunContext run_context(const std::string& path) { return {path, open_volume_, log_, *this}; }
+    void between_entries() override { keep_window_alive(); }
     // Called once per entry: now and then lets the window repaint and answer
     // the window system, taking no user input; and ends the program there,
     // between two entries, when a signal asked for it.
     void keep_window_alive();
     void process_events_but_input();
-    void log_line(std::string_view text);
-    void log_line(std::initializer_list<std::string_view> parts);
     // Ends the program when a signal asked for it during the run.
     void end_run_if_signalled();
     // Before the run's box, which blocks the window: what the window system

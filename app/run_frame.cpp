@@ -1,6 +1,6 @@
-// The steps that every renaming run shares: the opening line, the in-progress
-// status, one repaint, the listing snapshot, the window kept alive while the
-// entries are worked on, the completion and the failure; from the first to
+// The steps that every renaming run of the window shares: the opening line,
+// the in-progress status, one repaint, the window kept alive while the run in
+// core/run works on the entries, the completion and the failure; from the first to
 // the last, the signals that end the program are held between entries.
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
@@ -9,14 +9,11 @@
 
 #include "app/dialogs.hpp"
 #include "app/file_renamer_app.hpp"
-#include "core/fs/directory.hpp"
+#include "core/run/run_context.hpp"
 
 void FileRenamerApp::begin_run(const QString& katalog, std::string_view opening_line, const QString& in_progress_text) {
     held_signals_.emplace();
-    std::string line(opening_line);
-    line += directory_bytes(katalog);
-    log_line(line);
-    log_line("");
+    renamer::write_opening_lines(log_, opening_line, directory_bytes(katalog));
     set_status(in_progress_text, "orange");
     // Draw the new status before the work begins.
     process_events_but_input();
@@ -46,11 +43,6 @@ void FileRenamerApp::process_events_but_input() {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     events_processed_at_ = std::chrono::steady_clock::now();
 }
-
-std::vector<std::string> FileRenamerApp::take_snapshot(const renamer::Directory& katalog) { return katalog.list(); }
-
-void FileRenamerApp::log_line(std::string_view text) { log_.line(text); }
-void FileRenamerApp::log_line(std::initializer_list<std::string_view> parts) { log_.line(parts); }
 
 void FileRenamerApp::take_queued_input() {
     // The run's rounds left that input queued, and an event dispatcher may

@@ -249,12 +249,11 @@ public:
             if (is_id3_mode(mode)) {
                 const double mode_calls = syscalls(mode_label(mode), mode);
                 const double floor_calls = syscalls(floor_label(mode), mode);
-                check(title + ": system calls per MP3 file", mode_calls,
-                      floor_calls + kId3StatusCalls + kId3ReopenCalls + kReadAheadCalls);
+                check(title + ": system calls per MP3 file", mode_calls, floor_calls + kId3StatusCalls + kReadAheadCalls);
                 check(title + ": status calls per MP3 file", status_calls(mode_label(mode), mode), kId3StatusCalls);
                 // What is left is the read-ahead thread's (and the run's one listing descriptor).
-                check(title + ": calls per MP3 file beyond the floor's, the status calls and the O_PATH open's two",
-                      mode_calls - floor_calls - status_calls(mode_label(mode), mode) - kId3ReopenCalls, kReadAheadCalls);
+                check(title + ": calls per MP3 file beyond the floor's and the status calls",
+                      mode_calls - floor_calls - status_calls(mode_label(mode), mode), kReadAheadCalls);
                 check(title + ": instructions per MP3 file", instructions(mode_label(mode), mode), 10000);
                 continue;
             }
@@ -265,23 +264,18 @@ public:
         if (std::any_of(options_.modes.begin(), options_.modes.end(), [](auto* m) { return is_id3_mode(*m); })) {
             std::cout
                 << "  (the ID3 mode may make the floor's calls, a pread64 in place of a read; the status calls\n"
-                   "   its rules require: one fstat of the file before it is opened for reading, to refuse what\n"
-                   "   is not a regular file: 1; the image's existence test: 1; the identity check at the file's\n"
-                   "   turn: 1; the check before an image moves: 0.5, half the files having one; together "
-                << fixed(kId3StatusCalls, 1)
-                << ";\n   the file's kind learnt before it is opened for reading: an openat with O_PATH and its\n"
-                   "   close: "
-                << fixed(kId3ReopenCalls, 0) << "; and the read-ahead thread's start, end and hand-over, at most "
-                << fixed(kReadAheadCalls, 2) << ";\n   nothing else.)\n";
+                   "   its rules require: one fstat of the opened file, to refuse what is not a regular file: 1;\n"
+                   "   the image's existence test: 1; the identity check at the file's turn: 1; the check before\n"
+                   "   an image moves: 0.5, half the files having one; together "
+                << fixed(kId3StatusCalls, 1) << ";\n   and the read-ahead thread's start, end and hand-over, at most "
+                << fixed(kReadAheadCalls, 2)
+                << ";\n   nothing else: a file the listing shows as a regular file is opened at once.)\n";
         }
         return all_met;
     }
 
 private:
     static constexpr double kId3StatusCalls = 1 + 1 + 1 + 0.5;
-    // The O_PATH descriptor the file's kind is read from, and its close: the
-    // reopen for reading through /proc takes the floor's openat and close.
-    static constexpr double kId3ReopenCalls = 2;
     static constexpr double kReadAheadCalls = 0.05;
 
     double instructions(const std::string& label, const RenameMode& mode) const {

@@ -6,7 +6,7 @@
 #include <sys/stat.h>
 #include <unordered_map>
 
-#include "log_unescape.hpp"
+#include "core/log/log_unescape.hpp"
 #include "scratch_dir.hpp"
 #include "window_harness.hpp"
 

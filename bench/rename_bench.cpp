@@ -162,13 +162,14 @@ Row row_of(const benchmark::BenchmarkReporter::Run& run, std::size_t n) {
 }
 
 // The ID3 mode overlaps its reading of tags with its renames: with a core of
-// its own for each it must keep up with the floor, on one core it may pay
-// for the parsing.
+// its own for each it pays little more than the window thread's status calls
+// (the identity check at a file's turn, the image's existence test); on one
+// core it pays for the reading and the parsing too.
 double id3_ratio_limit() {
     cpu_set_t cores;
     CPU_ZERO(&cores);
-    if (sched_getaffinity(0, sizeof cores, &cores) != 0) return 1.0;
-    return CPU_COUNT(&cores) >= 2 ? 1.0 : 1.3;
+    if (sched_getaffinity(0, sizeof cores, &cores) != 0) return 1.15;
+    return CPU_COUNT(&cores) >= 2 ? 1.15 : 1.45;
 }
 
 // The ratio at the largest size against its limit, and the growth of the

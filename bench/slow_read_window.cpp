@@ -39,7 +39,9 @@ public:
     SlowReadVolume(const std::string& path, std::chrono::milliseconds delay)
         : real_(renamer::open_descriptor_volume(path)), delay_(delay) {}
 
-    int list(std::vector<std::string>& names, const std::string* until) override { return real_->list(names, until); }
+    int list(std::vector<std::string>& names, const std::string* until, std::vector<renamer::ListedKind>* kinds) override {
+        return real_->list(names, until, kinds);
+    }
     int status(const char* name, struct stat& info, renamer::Links links) override {
         return real_->status(name, info, links);
     }
@@ -47,9 +49,10 @@ public:
     int rename(const char* from, const char* to) override { return real_->rename(from, to); }
     int link(const char* from, const char* to) override { return real_->link(from, to); }
     int unlink(const char* name) override { return real_->unlink(name); }
-    int open_for_reading(const char* name, renamer::OpenedFile& opened, struct stat& info) override {
+    int open_for_reading(const char* name, renamer::ListedKind listed, renamer::OpenedFile& opened,
+                         struct stat& info) override {
         std::this_thread::sleep_for(delay_);
-        return real_->open_for_reading(name, opened, info);
+        return real_->open_for_reading(name, listed, opened, info);
     }
     bool change_times_tell_rewrites() override { return false; }
 

@@ -59,6 +59,7 @@ if(APPLE)
     MACOSX_BUNDLE_INFO_STRING "Menedżer nazw plików - Kolvendar ${PROJECT_VERSION}"
     MACOSX_BUNDLE_COPYRIGHT "Copyright 2026 Kolvendar")
   install(TARGETS kolvendar-renamer BUNDLE DESTINATION . RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
+  install(TARGETS kolvendar RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
   return()
 endif()
 
@@ -69,7 +70,8 @@ set(renamer_directory_permissions OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_REA
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${renamer_directory_permissions})
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${renamer_directory_permissions})
 
-install(TARGETS kolvendar-renamer RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
+# The window and, beside it, the terminal command.
+install(TARGETS kolvendar-renamer kolvendar RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
 
 # The desktop entry names the program by its installed path, and that path is
 # known only at install time (`cmake --install --prefix` may differ from the
@@ -115,9 +117,9 @@ endforeach()
 install(FILES "${CMAKE_CURRENT_LIST_DIR}/../LICENSE"
         DESTINATION "${CMAKE_INSTALL_DATADIR}/doc/kolvendar-renamer" RENAME copyright)
 
-# The manual page and the Debian changelog, compressed the way Debian keeps
+# The manual pages and the Debian changelog, compressed the way Debian keeps
 # them (no name or time stamp in the gzip header, so builds are reproducible).
-foreach(doc kolvendar-renamer.1 changelog.Debian)
+foreach(doc kolvendar-renamer.1 kolvendar.1 changelog.Debian)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${RENAMER_PACKAGING_DIR}/${doc}")
   file(MAKE_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}/packaging")
   execute_process(COMMAND gzip -9nc "${RENAMER_PACKAGING_DIR}/${doc}"
@@ -125,6 +127,7 @@ foreach(doc kolvendar-renamer.1 changelog.Debian)
                   COMMAND_ERROR_IS_FATAL ANY)
 endforeach()
 install(FILES "${CMAKE_CURRENT_BINARY_DIR}/packaging/kolvendar-renamer.1.gz"
+              "${CMAKE_CURRENT_BINARY_DIR}/packaging/kolvendar.1.gz"
         DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
 install(FILES "${CMAKE_CURRENT_BINARY_DIR}/packaging/changelog.Debian.gz"
         DESTINATION "${CMAKE_INSTALL_DATADIR}/doc/kolvendar-renamer")

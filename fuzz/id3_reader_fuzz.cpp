@@ -31,8 +31,9 @@ public:
 
     explicit InputVolume(std::string_view bytes) : bytes_(bytes) {}
 
-    int list(std::vector<std::string>& names, const std::string*) override {
+    int list(std::vector<std::string>& names, const std::string*, std::vector<renamer::ListedKind>* kinds) override {
         names.emplace_back(kName);
+        if (kinds != nullptr) kinds->push_back(renamer::ListedKind::regular_file);
         return 0;
     }
     int status(const char* name, struct stat& info, renamer::Links) override {
@@ -45,7 +46,7 @@ public:
     int rename(const char*, const char*) override { return EROFS; }
     int link(const char*, const char*) override { return EROFS; }
     int unlink(const char*) override { return EROFS; }
-    int open_for_reading(const char* name, renamer::OpenedFile& opened, struct stat& info) override {
+    int open_for_reading(const char* name, renamer::ListedKind, renamer::OpenedFile& opened, struct stat& info) override {
         if (std::string_view(name) != kName) return ENOENT;
         describe(info);
         opened.open(std::make_shared<renamer::MemoryBytes>(bytes_));

@@ -7,7 +7,7 @@
 
 #include "core/log/log_escape.hpp"
 #include "fuzz_checks.hpp"
-#include "log_unescape.hpp"
+#include "core/log/log_unescape.hpp"
 
 namespace {
 

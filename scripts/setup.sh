@@ -1,6 +1,11 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs (only those missing), then
-# configures and builds into build/. Safe to run again.
+# configures and builds into build/ (RENAMER_BUILD_DIR, where set). Safe to
+# run again.
+#
+#   scripts/setup.sh                  everything: the program, the tests, the benchmarks
+#   scripts/setup.sh --program-only   the program's packages and its target alone
+#   scripts/setup.sh --list-packages  prints the packages of everything, one a line, and stops
 #
 # As root it installs with apt-get, as another user through sudo. Where it
 # cannot install (no apt-get, or neither root nor sudo) it says which is
@@ -10,14 +15,31 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+scope=everything
+case ${1:-} in
+  "") ;;
+  --program-only) scope=program ;;
+  --list-packages) scope=list ;;
+  *) echo "usage: scripts/setup.sh [--program-only | --list-packages]"; exit 2 ;;
+esac
+build_dir=${RENAMER_BUILD_DIR:-build}
+
 # "a|b" names one package by its names on different releases, newest first:
 # the first one the package index knows is taken.
+# What the program needs to be built and to show its window.
 packages=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev qt6-base-private-dev qt6-qpa-plugins qt6-translations-l10n fonts-dejavu-core
-  libicu-dev "libtag-dev|libtag1-dev" zlib1g-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  qt6-base-dev qt6-qpa-plugins qt6-translations-l10n fonts-dejavu-core
+  libicu-dev zlib1g-dev
 )
+# What the tests and the benchmarks add: TagLib is only the tests' reference.
+if [ "$scope" != program ]; then
+  packages+=(qt6-base-private-dev "libtag-dev|libtag1-dev" libgtest-dev libgmock-dev libbenchmark-dev)
+fi
+if [ "$scope" = list ]; then
+  printf '%s\n' "${packages[@]}"
+  exit 0
+fi
 # Extra packages a stage of the test command needs (fuzzing, validators, ...).
 if [ -n "${RENAMER_EXTRA_PACKAGES:-}" ]; then
   read -r -a extra <<<"$RENAMER_EXTRA_PACKAGES"
@@ -102,5 +124,10 @@ if [ ${#lacking[@]} -gt 0 ]; then
   exit 1
 fi
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build --parallel
+if [ "$scope" = program ]; then
+  cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRENAMER_BUILD_TESTS=OFF -DRENAMER_BUILD_BENCH=OFF
+  cmake --build "$build_dir" --parallel --target kolvendar-renamer
+else
+  cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRENAMER_BUILD_TESTS=ON -DRENAMER_BUILD_BENCH=ON
+  cmake --build "$build_dir" --parallel
+fi

@@ -7,7 +7,6 @@
 #include <memory>
 #include <unistd.h>
 
-#include "core/fs/regular_file_open.hpp"
 #include "core/fs/volume_times.hpp"
 
 namespace renamer {
@@ -31,6 +30,9 @@ bool is_dot_entry(const char* name) {
     return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
 }
 
+// A listing's record type as what the open for reading cares about.
+ListedKind listed_kind(unsigned char type) { return type == DT_REG ? ListedKind::regular_file : ListedKind::other; }
+
 // 0 for a call that succeeded, else its errno.
 int outcome(int result) { return result == 0 ? 0 : errno; }
 
@@ -39,7 +41,7 @@ int outcome(int result) { return result == 0 ? 0 : errno; }
 DescriptorVolume::DescriptorVolume(const std::string& path)
     : fd_(open(path.c_str(), kLookupOnly | O_DIRECTORY | O_CLOEXEC)), open_error_(fd_.is_open() ? 0 : errno) {}
 
-int DescriptorVolume::list(std::vector<std::string>& names, const std::string* until) {
+int DescriptorVolume::list(std::vector<std::string>& names, const std::string* until, std::vector<ListedKind>* kinds) {
     // The open's failure is the listing's: a directory made under the path
     // since is not the run's.
     if (!fd_.is_open()) return open_error_;
@@ -61,6 +63,7 @@ int DescriptorVolume::list(std::vector<std::string>& names, const std::string* u
             const auto* entry = reinterpret_cast<const dirent64*>(buffer.get() + at);
             if (!is_dot_entry(entry->d_name)) {
                 names.emplace_back(entry->d_name);
+                if (kinds != nullptr) kinds->push_back(listed_kind(entry->d_type));
                 if (until != nullptr && names.back() == *until) return 0;
             }
             at += entry->d_reclen;
@@ -82,6 +85,7 @@ int DescriptorVolume::list(std::vector<std::string>& names, const std::string* u
         if (entry == nullptr) return errno;
         if (!is_dot_entry(entry->d_name)) {
             names.emplace_back(entry->d_name);
+            if (kinds != nullptr) kinds->push_back(listed_kind(entry->d_type));
             if (until != nullptr && names.back() == *until) return 0;
         }
     }
@@ -114,9 +118,9 @@ int DescriptorVolume::link(const char* from, const char* to) {
 
 int DescriptorVolume::unlink(const char* name) { return outcome(unlinkat(fd_.get(), name, 0)); }
 
-int DescriptorVolume::open_for_reading(const char* name, OpenedFile& opened, struct stat& info) {
+int DescriptorVolume::open_for_reading(const char* name, ListedKind listed, OpenedFile& opened, struct stat& info) {
     int error = 0;
-    opened.open(open_regular_file(fd_.get(), name, info, error));
+    opened.open(opener_.open(fd_.get(), name, listed, info, error));
     return error;
 }
 

@@ -6,16 +6,6 @@
 
 namespace renamer {
 
-namespace {
-
-// Both ways, so that letters with two lower-case forms (σ, ς) match too.
-bool same_letters_in_any_case(const std::string& a, const std::string& b) {
-    return name_in_case(a, LetterCase::lower) == name_in_case(b, LetterCase::lower) ||
-           name_in_case(a, LetterCase::upper) == name_in_case(b, LetterCase::upper);
-}
-
-}  // namespace
-
 std::unique_ptr<Volume> open_descriptor_volume(const std::string& path) {
     return std::make_unique<DescriptorVolume>(path);
 }
@@ -27,8 +17,14 @@ std::string Directory::path_of(std::string_view name) const { return join_path(p
 
 std::vector<std::string> Directory::list() const {
     std::vector<std::string> names;
-    if (const int error = volume_->list(names)) throw_fs_error(error, path_);
+    std::vector<ListedKind> kinds;
+    if (const int error = volume_->list(names, nullptr, &kinds)) throw_fs_error(error, path_);
     known_.take_listing(names);
+    // Most entries are regular files: the others are the few kept.
+    std::vector<bool> other(names.size(), true);
+    for (std::size_t i = 0; i < names.size() && i < kinds.size(); ++i) other[i] = kinds[i] != ListedKind::regular_file;
+    listed_others_.take_listing(names, other);
+    listed_ = true;
     return names;
 }
 
@@ -70,7 +66,9 @@ std::optional<FileIdentity> Directory::identity(const std::string& name) const {
 }
 
 void Directory::open_for_reading(const std::string& name, OpenedFile& opened, struct stat& info) const {
-    if (const int error = volume_->open_for_reading(name.c_str(), opened, info)) throw_fs_error(error, path_of(name));
+    const ListedKind listed = listed_ && !listed_others_.knows(name) ? ListedKind::regular_file : ListedKind::other;
+    if (const int error = volume_->open_for_reading(name.c_str(), listed, opened, info))
+        throw_fs_error(error, path_of(name));
 }
 
 bool Directory::change_times_tell_rewrites() const { return volume_->change_times_tell_rewrites(); }

@@ -73,8 +73,10 @@ public:
 
     // The entry opened read-only into `opened` for reading its content where
     // it is a regular file (links followed), with its status in `info`;
-    // `opened` stays unopened where it is not (see open_regular_file).
-    // Throws FsError.
+    // `opened` stays unopened where it is not (see RegularFileOpener: once
+    // this directory is listed, a name its listing did not show as anything
+    // else is opened at once, the others located first). Throws FsError.
+    // Safe on any thread once the listing is taken.
     void open_for_reading(const std::string& name, OpenedFile& opened, struct stat& info) const;
 
     // Whether the directory's volume sets change times that tell a file
@@ -97,6 +99,15 @@ private:
     // The run's record of names, not the directory's state: it is kept up to
     // date through the const reference every mode holds.
     mutable KnownNames known_;
+    // The names the listing showed as anything but a regular file (links,
+    // folders, FIFOs, kinds the volume did not say), and whether there was a
+    // listing: written by list() alone, before a run reads any file, and read
+    // from any thread after. A name the listing showed as a regular file, or
+    // did not show (it came since, as an entry swapped in does), is opened
+    // straight away; a collision of the keyed hashes (KnownNames), one in
+    // 2^64 for a pair of names, can only have another entry opened so too.
+    mutable KnownNames listed_others_;
+    mutable bool listed_ = false;
     mutable CaseRenameFacts case_facts_;
 };
 

@@ -75,6 +75,14 @@ void KnownNames::take_listing(const std::vector<std::string>& names) {
     for (const std::string& name : names) insert(hash_of(name));
 }
 
+void KnownNames::take_listing(const std::vector<std::string>& names, const std::vector<bool>& chosen) {
+    const std::size_t n = std::count(chosen.begin(), chosen.end(), true);
+    slots_.assign(std::bit_ceil(std::max<std::size_t>(16, n * 2)), kEmpty);
+    used_ = 0;
+    for (std::size_t i = 0; i < names.size() && i < chosen.size(); ++i)
+        if (chosen[i]) insert(hash_of(names[i]));
+}
+
 void KnownNames::insert(std::uint64_t hash) {
     if ((used_ + 1) * 4 > slots_.size() * 3) grow();
     const std::size_t mask = slots_.size() - 1;

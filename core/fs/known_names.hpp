@@ -20,6 +20,8 @@ class KnownNames {
 public:
     KnownNames();
     void take_listing(const std::vector<std::string>& names);
+    // Only the names at whose place `chosen` holds true.
+    void take_listing(const std::vector<std::string>& names, const std::vector<bool>& chosen);
     void renamed(std::string_view from, std::string_view to);
     bool knows(std::string_view name) const;
 

@@ -43,7 +43,7 @@ bool has_undecodable_lookalike(const std::string& parent, std::string_view compo
     const std::string shown = as_shown(component, undecodable);
     // A listing alone: no run's record of names to build for it.
     std::vector<std::string> names;
-    if (DescriptorVolume(parent).list(names, nullptr) != 0) return true;
+    if (DescriptorVolume(parent).list(names, nullptr, nullptr) != 0) return true;
     for (const std::string& name : names) {
         if (as_shown(name, undecodable) == shown && undecodable) return true;
     }

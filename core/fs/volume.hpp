@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/fs/byte_source.hpp"
+#include "core/fs/listed_kind.hpp"
 
 namespace renamer {
 
@@ -22,8 +23,10 @@ public:
     virtual ~Volume() = default;
 
     // Every name ("." and ".." excluded) appended to `names` in the order the
-    // volume returns them; where `until` is given, none after that one.
-    virtual int list(std::vector<std::string>& names, const std::string* until = nullptr) = 0;
+    // volume returns them; where `until` is given, none after that one. Where
+    // `kinds` is given, what the listing said each name was, one for each.
+    virtual int list(std::vector<std::string>& names, const std::string* until = nullptr,
+                     std::vector<ListedKind>* kinds = nullptr) = 0;
     virtual int status(const char* name, struct stat& info, Links links) = 0;
     // Refused with EEXIST where `to` is taken; EINVAL, ENOSYS or ENOTSUP
     // where the volume does not take the flag.
@@ -36,8 +39,9 @@ public:
     // Read-only, never blocking on a FIFO, never a controlling terminal, and
     // only where `name` leads to a regular file (links followed): `info` is
     // the status of what it leads to, and `opened` stays unopened, with 0
-    // answered, where that is not a regular file.
-    virtual int open_for_reading(const char* name, OpenedFile& opened, struct stat& info) = 0;
+    // answered, where that is not a regular file. `listed` is what the run's
+    // listing said the entry was (see RegularFileOpener).
+    virtual int open_for_reading(const char* name, ListedKind listed, OpenedFile& opened, struct stat& info) = 0;
     // Whether the volume sets change times that tell a file rewritten in
     // place from the file as it was.
     virtual bool change_times_tell_rewrites() = 0;

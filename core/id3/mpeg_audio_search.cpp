@@ -1,6 +1,7 @@
 #include "core/id3/mpeg_audio_search.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "core/id3/file_reads.hpp"

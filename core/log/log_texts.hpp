@@ -33,4 +33,17 @@ inline constexpr ModeLogTexts kLowerCaseLog{"Rozpoczynam zmianę wszystkich nazw
 inline constexpr ModeLogTexts kUpperCaseLog{"Rozpoczynam zmianę wszystkich nazw na wielkie litery w katalogu: ",
                                             "Pominięto plik ", ": nazwa już jest w wielkich literach.", ""};
 
+// Taking a run back (`kolvendar undo`): its opening line, with the directory,
+// and its renames written as kRenamedLine's, so that an undo can be undone.
+inline constexpr std::string_view kUndoOpeningLine = "Rozpoczynam cofanie zmian nazw w katalogu: ";
+// A rename not taken back: the logged names as the run's line gave them, then
+// kNotTakenBackBecause and why.
+inline constexpr std::string_view kNotTakenBackLine = "Nie cofnięto zmiany: ";
+inline constexpr std::string_view kNotTakenBackBecause = ": ";
+inline constexpr std::string_view kNoLongerUnderNewName =
+    "wpisu nie ma już pod nową nazwą (zmieniono ją ponownie albo usunięto wpis)";
+inline constexpr std::string_view kOldNameTaken = "dawną nazwę ma teraz inny wpis";
+inline constexpr std::string_view kAmbiguousLine =
+    "wiersz jest niejednoznaczny: nazwy zawierają \" -> \", a katalog nie rozstrzyga, gdzie kończy się stara nazwa";
+
 }  // namespace renamer

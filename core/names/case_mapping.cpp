@@ -155,4 +155,9 @@ std::string name_in_case(std::string_view name, LetterCase target) {
     return std::string((target == LetterCase::upper ? upper : lower).map(name));
 }
 
+bool same_letters_in_any_case(std::string_view a, std::string_view b) {
+    return name_in_case(a, LetterCase::lower) == name_in_case(b, LetterCase::lower) ||
+           name_in_case(a, LetterCase::upper) == name_in_case(b, LetterCase::upper);
+}
+
 }  // namespace renamer

@@ -45,4 +45,8 @@ private:
 // The same through a mapper kept for the calling thread.
 std::string name_in_case(std::string_view name, LetterCase target);
 
+// Whether two names differ in letter case alone. Both ways, so that letters
+// with two lower-case forms (σ, ς) match too.
+bool same_letters_in_any_case(std::string_view a, std::string_view b);
+
 }  // namespace renamer

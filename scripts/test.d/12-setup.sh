@@ -26,6 +26,11 @@ tools() {
 }
 base=(bash dirname dpkg-query grep apt-cache id)
 no_apt=$(tools no-apt "${base[@]}")
+# The same, with a dpkg-query that finds nothing installed: every package
+# the set-up names is then listed as missing.
+bare=$(tools bare bash dirname grep apt-cache id)
+printf '#!/bin/sh\nexit 1\n' >"$bare/dpkg-query"
+chmod 755 "$bare/dpkg-query"
 no_cmake=$(tools no-cmake "${base[@]}" apt-get)
 every=$(tools every "${base[@]}" cmake ninja g++)
 
@@ -37,13 +42,15 @@ as_user() {
     "$@"
   fi
 }
-# Runs setup.sh with nothing in its environment but HOME and the given
-# variables; its output goes to $tmp/out, its status to $status.
+# Runs setup.sh (with the arguments in setup_args) with nothing in its
+# environment but HOME and the given variables; its output goes to $tmp/out,
+# its status to $status.
 setup() {
   status=0
-  $runner env -i HOME="$tmp" "$@" bash "$tmp/project/scripts/setup.sh" >"$tmp/out" 2>&1 || status=$?
+  $runner env -i HOME="$tmp" "$@" bash "$tmp/project/scripts/setup.sh" "${setup_args[@]}" >"$tmp/out" 2>&1 || status=$?
 }
 runner=""
+setup_args=()
 
 passed=0
 failed=0
@@ -81,7 +88,27 @@ without_the_named_compiler() {
   says "Cannot build: missing the C++ compiler CXX names (renamer-no-such-compiler)." && [ "$status" -eq 1 ]
 }
 
+# The run command's set-up names the program's packages and none that only
+# the tests and the benchmarks need; the test command's names those too.
+test_only=(qt6-base-private-dev libtag-dev libtag1-dev libgtest-dev libgmock-dev libbenchmark-dev)
+names_any_test_only() {
+  local p
+  for p in "${test_only[@]}"; do grep -qx "  $p" "$tmp/out" && return 0; done
+  return 1
+}
+program_only_names_the_programs_packages() {
+  local everything_names_them=0
+  setup PATH="$bare"
+  names_any_test_only && everything_names_them=1
+  setup_args=(--program-only)
+  setup PATH="$bare"
+  setup_args=()
+  [ "$everything_names_them" -eq 1 ] && listed_once qt6-base-dev && listed_once libicu-dev && ! names_any_test_only &&
+    [ "$status" -eq 1 ]
+}
+
 check "without sudo it says so and lists each missing package once" without_sudo
+check "the run command's set-up names no package that only the tests need" program_only_names_the_programs_packages
 check "without apt-get it says so" without_apt_get
 check "without CMake or Ninja it stops with its own message" without_cmake_or_ninja
 check "without the compiler CXX names it stops with its own message" without_the_named_compiler

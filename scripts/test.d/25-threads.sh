@@ -30,6 +30,7 @@ run() {
     status=1
   fi
 }
-run "$build/tests/core_tests" --gtest_filter='TagReadAhead*:Id3Reader*'
+# Mode 2's run itself lives in core/run: its tests on the fake volume too.
+run "$build/tests/core_tests" --gtest_filter='TagReadAhead*:Id3Reader*:*ModeRunOnFakeVolume.Id3Tags*:*PlanRunUndo*id3_tags*'
 run "$build/tests/gui_tests" --gtest_filter='TagModeRun*:*TagMode*:*id3_tags*:SlowVolumeRun*'
 exit $status

@@ -43,6 +43,8 @@ installed_files_are_where_menus_look() {
   local missing=0 file
   local files=(
     usr/bin/kolvendar-renamer
+    usr/bin/kolvendar
+    usr/share/man/man1/kolvendar.1.gz
     "usr/share/applications/$id.desktop"
     "usr/share/metainfo/$id.metainfo.xml"
     "usr/share/icons/hicolor/scalable/apps/$id.svg"
@@ -53,7 +55,9 @@ installed_files_are_where_menus_look() {
   for file in "${files[@]}"; do
     [ -f "$root/$file" ] || { echo "missing: /$file"; missing=1; }
   done
-  [ -x "$root/usr/bin/kolvendar-renamer" ] || { echo "not executable: /usr/bin/kolvendar-renamer"; missing=1; }
+  for program in kolvendar-renamer kolvendar; do
+    [ -x "$root/usr/bin/$program" ] || { echo "not executable: /usr/bin/$program"; missing=1; }
+  done
   return $missing
 }
 
@@ -147,14 +151,15 @@ debian_package_carries_the_files_and_dependencies() {
   done
   local contents
   contents=$(dpkg-deb -c "$deb" | awk '{print $6}')
-  for file in ./usr/bin/kolvendar-renamer "./usr/share/applications/$id.desktop" \
+  for file in ./usr/bin/kolvendar-renamer ./usr/bin/kolvendar ./usr/share/man/man1/kolvendar.1.gz \
+              "./usr/share/applications/$id.desktop" \
               "./usr/share/metainfo/$id.metainfo.xml" "./usr/share/icons/hicolor/scalable/apps/$id.svg" \
               ./usr/share/man/man1/kolvendar-renamer.1.gz ./usr/share/doc/kolvendar-renamer/changelog.Debian.gz \
               ./usr/share/doc/kolvendar-renamer/copyright; do
     grep -qx -- "$file" <<<"$contents" || { echo "package lacks $file"; status=1; }
   done
   local modes
-  modes=$(dpkg-deb -c "$deb" | awk '$1 !~ /^(drwxr-xr-x|-rw-r--r--)$/ && !($1 == "-rwxr-xr-x" && $6 == "./usr/bin/kolvendar-renamer") {print $1, $6}')
+  modes=$(dpkg-deb -c "$deb" | awk '$1 !~ /^(drwxr-xr-x|-rw-r--r--)$/ && !($1 == "-rwxr-xr-x" && ($6 == "./usr/bin/kolvendar-renamer" || $6 == "./usr/bin/kolvendar")) {print $1, $6}')
   [ -z "$modes" ] || { echo "modes other than 0755 for directories and 0644 for files:"; echo "$modes"; status=1; }
   local stray
   stray=$(grep -v -e '^\./usr/$' -e '^\./usr/bin/' -e '^\./usr/share/' <<<"$contents")
@@ -187,17 +192,20 @@ packaged_program_is_stripped_and_hardened() {
   deb=$(the_package)
   [ -n "$deb" ] || { echo "no package was made"; return 1; }
   dpkg-deb -x "$deb" "$tmp/unpacked"
-  local program=$tmp/unpacked/usr/bin/kolvendar-renamer status=0
-  # Each output is read whole: grep -q ending early would fail the pipe.
-  local kind segments dynamic symbols
-  kind=$(file -b "$program")
-  segments=$(readelf -lW "$program")
-  dynamic=$(readelf -dW "$program")
-  symbols=$(readelf --dyn-syms -W "$program")
-  grep -q '^ELF .* pie executable,.*, stripped$' <<<"$kind" || { echo "$kind"; status=1; }
-  grep -q GNU_RELRO <<<"$segments" || { echo "no RELRO segment"; status=1; }
-  grep -q 'FLAGS.*BIND_NOW\|FLAGS_1.*NOW' <<<"$dynamic" || { echo "relocations not bound at start-up"; status=1; }
-  grep -q ' __stack_chk_fail' <<<"$symbols" || { echo "no stack protector"; status=1; }
+  local program status=0
+  # The window and the terminal command alike.
+  for program in "$tmp"/unpacked/usr/bin/kolvendar-renamer "$tmp"/unpacked/usr/bin/kolvendar; do
+    # Each output is read whole: grep -q ending early would fail the pipe.
+    local kind segments dynamic symbols
+    kind=$(file -b "$program")
+    segments=$(readelf -lW "$program")
+    dynamic=$(readelf -dW "$program")
+    symbols=$(readelf --dyn-syms -W "$program")
+    grep -q '^ELF .* pie executable,.*, stripped$' <<<"$kind" || { echo "$program: $kind"; status=1; }
+    grep -q GNU_RELRO <<<"$segments" || { echo "$program: no RELRO segment"; status=1; }
+    grep -q 'FLAGS.*BIND_NOW\|FLAGS_1.*NOW' <<<"$dynamic" || { echo "$program: relocations not bound at start-up"; status=1; }
+    grep -q ' __stack_chk_fail' <<<"$symbols" || { echo "$program: no stack protector"; status=1; }
+  done
   return $status
 }
 

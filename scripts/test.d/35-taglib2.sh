@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The ID3 reader against TagLib 2, the reference it follows: TagLib built
 # from each source archive into a prefix inside the build area, beside the
-# distribution's TagLib 1.13 that the other stages use, and the differential
+# distribution's own TagLib that the other stages use (1.13 on Debian 12,
+# 2.0.2 on Debian 13), and the differential
 # tests (every fixture and the generated tag shapes, read by both) run
 # against it. The program itself links no TagLib: that is checked too. The
 # archives are TAGLIB2_SOURCE (one or more, separated by spaces), by default

@@ -25,7 +25,7 @@ fi
 may_call() {
   case "$1" in
   descriptor_volume.cpp.o | regular_file_open.cpp.o | byte_source.cpp.o | volume_times.cpp.o) return 0 ;;
-  console_log.cpp.o | standard_descriptors.cpp.o) return 0 ;;
+  console_log.cpp.o | standard_descriptors.cpp.o | log_file.cpp.o) return 0 ;;
   held_signals.cpp.o) return 0 ;;
   esac
   return 1

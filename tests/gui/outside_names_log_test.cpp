@@ -7,7 +7,7 @@
 #include <unicode/utf8.h>
 
 #include "core/log/log_escape.hpp"
-#include "log_unescape.hpp"
+#include "core/log/log_unescape.hpp"
 #include "run_fixture.hpp"
 #include "mp3_files.hpp"
 

@@ -409,7 +409,9 @@ public:
         gate_.notify_all();
     }
 
-    int list(std::vector<std::string>& names, const std::string* until) override { return real_->list(names, until); }
+    int list(std::vector<std::string>& names, const std::string* until, std::vector<renamer::ListedKind>* kinds) override {
+        return real_->list(names, until, kinds);
+    }
     int status(const char* name, struct stat& info, renamer::Links links) override {
         return real_->status(name, info, links);
     }
@@ -417,7 +419,8 @@ public:
     int rename(const char* from, const char* to) override { return real_->rename(from, to); }
     int link(const char* from, const char* to) override { return real_->link(from, to); }
     int unlink(const char* name) override { return real_->unlink(name); }
-    int open_for_reading(const char* name, renamer::OpenedFile& opened, struct stat& info) override {
+    int open_for_reading(const char* name, renamer::ListedKind listed, renamer::OpenedFile& opened,
+                         struct stat& info) override {
         {
             std::unique_lock lock(mutex_);
             ++waiting_;
@@ -425,7 +428,7 @@ public:
             gate_.wait_for(lock, std::chrono::seconds(5), [&] { return passes_ != passes; });
             --waiting_;
         }
-        return real_->open_for_reading(name, opened, info);
+        return real_->open_for_reading(name, listed, opened, info);
     }
     bool change_times_tell_rewrites() override { return false; }
 

@@ -163,12 +163,15 @@ bool FakeVolume::tested_just_before(const char* name) const {
            journal_[journal_.size() - 2].a == name;
 }
 
-int FakeVolume::list(std::vector<std::string>& listed, const std::string* until) {
+int FakeVolume::list(std::vector<std::string>& listed, const std::string* until, std::vector<renamer::ListedKind>* kinds) {
     const std::lock_guard<std::recursive_mutex> hold(mutex_);
     if (const auto injected = begin(Call::list, ".", nullptr)) return end(*injected);
-    for (const std::string& name : names()) {
-        listed.push_back(name);
-        if (until != nullptr && name == *until) break;
+    for (const Slot& slot : slots_) {
+        listed.push_back(slot.name);
+        if (kinds != nullptr)
+            kinds->push_back(lists_kinds && slot.node->type == EntryType::file ? renamer::ListedKind::regular_file
+                                                                               : renamer::ListedKind::other);
+        if (until != nullptr && slot.name == *until) break;
     }
     return end(0);
 }
@@ -274,9 +277,14 @@ int FakeVolume::unlink(const char* name) {
     return end(0);
 }
 
-int FakeVolume::open_for_reading(const char* name, renamer::OpenedFile& opened, struct stat& info) {
+int FakeVolume::open_for_reading(const char* name, renamer::ListedKind listed, renamer::OpenedFile& opened,
+                                 struct stat& info) {
     const std::lock_guard<std::recursive_mutex> hold(mutex_);
-    if (const auto injected = begin(Call::open, name, nullptr)) return end(*injected);
+    // Either way of opening ends at what the name leads to now: a direct open
+    // refused by a link goes the located way.
+    const auto injected = begin(Call::open, name, nullptr);
+    journal_.back().listed = listed;
+    if (injected) return end(*injected);
     const std::shared_ptr<const Node> node = resolve(name, renamer::Links::followed);
     if (node == nullptr) return end(ENOENT);
     // What is not a regular file is described, never opened.
@@ -296,7 +304,9 @@ namespace {
 class BorrowedVolume final : public renamer::Volume {
 public:
     explicit BorrowedVolume(renamer::Volume& volume) : v_(volume) {}
-    int list(std::vector<std::string>& names, const std::string* until) override { return v_.list(names, until); }
+    int list(std::vector<std::string>& names, const std::string* until, std::vector<renamer::ListedKind>* kinds) override {
+        return v_.list(names, until, kinds);
+    }
     int status(const char* name, struct stat& info, renamer::Links links) override {
         return v_.status(name, info, links);
     }
@@ -304,8 +314,9 @@ public:
     int rename(const char* from, const char* to) override { return v_.rename(from, to); }
     int link(const char* from, const char* to) override { return v_.link(from, to); }
     int unlink(const char* name) override { return v_.unlink(name); }
-    int open_for_reading(const char* name, renamer::OpenedFile& opened, struct stat& info) override {
-        return v_.open_for_reading(name, opened, info);
+    int open_for_reading(const char* name, renamer::ListedKind listed, renamer::OpenedFile& opened,
+                         struct stat& info) override {
+        return v_.open_for_reading(name, listed, opened, info);
     }
     bool change_times_tell_rewrites() override { return v_.change_times_tell_rewrites(); }
 

@@ -43,6 +43,8 @@ struct CallRecord {
     std::string a, b;  // the names it was given; `b` empty for one
     int result = 0;
     bool injected = false;  // failed by the test's choice
+    // An open's: what the run's listing said the entry was.
+    renamer::ListedKind listed = renamer::ListedKind::other;
 };
 
 enum class EntryType { file, folder, symlink };
@@ -70,6 +72,9 @@ public:
     // Every label with the stored names that lead to it.
     std::map<std::string, std::vector<std::string>> names_by_label() const;
 
+    // Whether the listing tells each entry's kind (a file as a regular file);
+    // false for a volume whose listing says nothing of kinds (DT_UNKNOWN).
+    bool lists_kinds = true;
     // The racer, run before and after every primitive call.
     std::function<void(FakeVolume&, Moment, const CallRecord&)> racer;
     // The `nth` call (from 1) of `call` fails with `error`, doing nothing.
@@ -93,13 +98,14 @@ public:
     // itself.
     int untested_plain_renames() const { return untested_plain_renames_; }
 
-    int list(std::vector<std::string>& names, const std::string* until) override;
+    int list(std::vector<std::string>& names, const std::string* until, std::vector<renamer::ListedKind>* kinds) override;
     int status(const char* name, struct stat& info, renamer::Links links) override;
     int rename_no_replace(const char* from, const char* to) override;
     int rename(const char* from, const char* to) override;
     int link(const char* from, const char* to) override;
     int unlink(const char* name) override;
-    int open_for_reading(const char* name, renamer::OpenedFile& opened, struct stat& info) override;
+    int open_for_reading(const char* name, renamer::ListedKind listed, renamer::OpenedFile& opened,
+                         struct stat& info) override;
     // The fake's files change only through it, each change moving its time.
     bool change_times_tell_rewrites() override { return true; }
 

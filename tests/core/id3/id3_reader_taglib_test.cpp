@@ -4,6 +4,7 @@
 // (tests/reference/taglib_reference.cpp) must name the shape and why.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <random>
 #include <string>

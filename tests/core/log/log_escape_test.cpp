@@ -8,7 +8,7 @@
 
 #include "captured_log.hpp"
 #include "core/log/log_escape.hpp"
-#include "log_unescape.hpp"
+#include "core/log/log_unescape.hpp"
 #include "printable_name.hpp"
 #include "temp_dir.hpp"
 

@@ -14,7 +14,9 @@ public:
     FaultyRenames(std::unique_ptr<renamer::Volume> volume, RenameFaults& faults)
         : v_(std::move(volume)), faults_(faults) {}
 
-    int list(std::vector<std::string>& names, const std::string* until) override { return v_->list(names, until); }
+    int list(std::vector<std::string>& names, const std::string* until, std::vector<renamer::ListedKind>* kinds) override {
+        return v_->list(names, until, kinds);
+    }
     int status(const char* name, struct stat& info, renamer::Links links) override {
         return v_->status(name, info, links);
     }
@@ -30,8 +32,9 @@ public:
     int rename(const char* from, const char* to) override { return v_->rename(from, to); }
     int link(const char* from, const char* to) override { return v_->link(from, to); }
     int unlink(const char* name) override { return v_->unlink(name); }
-    int open_for_reading(const char* name, renamer::OpenedFile& opened, struct stat& info) override {
-        return v_->open_for_reading(name, opened, info);
+    int open_for_reading(const char* name, renamer::ListedKind listed, renamer::OpenedFile& opened,
+                         struct stat& info) override {
+        return v_->open_for_reading(name, listed, opened, info);
     }
     bool change_times_tell_rewrites() override { return v_->change_times_tell_rewrites(); }
 

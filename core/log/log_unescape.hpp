@@ -1,6 +1,6 @@
 #pragma once
-// Log lines read back: what the tests, the fuzz target and the stress run
-// compare with the names they made.
+// Log lines read back: the names `kolvendar undo` takes back, and what the
+// tests, the fuzz target and the stress run compare with the names they made.
 #include <string>
 #include <string_view>
 

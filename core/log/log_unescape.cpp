@@ -1,4 +1,4 @@
-#include "log_unescape.hpp"
+#include "core/log/log_unescape.hpp"
 
 #include <charconv>
 #include <cstdint>
