@@ -11,11 +11,17 @@
 #include <sys/resource.h>
 #include <unistd.h>
 #include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <QWidget>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "app/dialogs.hpp"
+#include "app/file_renamer_app.hpp"
 #include "mp3_files.hpp"
+#include "rename_faults.hpp"
 #include "run_fixture.hpp"
 
 namespace {
@@ -122,6 +128,90 @@ TEST_F(SignalsAndRuns, EndsTheProgramAtOnceAfterARun) {
             },
             ::testing::KilledBySignal(signal), "")
             << strsignal(signal);
+    }
+}
+
+namespace {
+
+// Notes in a file each box a child process showed, then records it as the
+// scripted boxes do.
+class BoxesNoted final : public Dialogs {
+public:
+    BoxesNoted(ScriptedDialogs& record, std::string notes) : record_(record), notes_(std::move(notes)) {}
+    // Sent while each box is open, where not 0.
+    int signal_in_box = 0;
+    QString choose_directory(QWidget* parent, const QString& title) override {
+        return record_.choose_directory(parent, title);
+    }
+    void warning(QWidget* parent, const QString& title, const QString& text) override {
+        note("warning;");
+        record_.warning(parent, title, text);
+    }
+    void information(QWidget* parent, const QString& title, const QString& text) override {
+        note("information;");
+        record_.information(parent, title, text);
+    }
+    void error(QWidget* parent, const QString& title, const QString& text) override {
+        note("error;");
+        record_.error(parent, title, text);
+    }
+
+private:
+    void note(const char* box) const {
+        std::ofstream(notes_, std::ios::app) << box;
+        if (signal_in_box != 0) {
+            std::raise(signal_in_box);
+            std::ofstream(notes_, std::ios::app) << "went on;";
+        }
+    }
+    ScriptedDialogs& record_;
+    std::string notes_;
+};
+
+}  // namespace
+
+// A signal that comes during the run's last entry ends the program once
+// that entry is logged, before the run's box: no box tells of a run as
+// completed that the signal ended.
+TEST_F(SignalsAndRuns, ASignalDuringTheLastEntryEndsTheProgramBeforeTheRunsBox) {
+    for (const char* name : {"A.TXT", "B.TXT"}) dir.add_file(name);
+    TempDir notes_dir;
+    const std::string notes = notes_dir.add_file("boxes");
+    BoxesNoted boxes(dialogs, notes);
+    app.reset();
+    window = std::make_unique<QWidget>();
+    app = std::make_unique<FileRenamerApp>(*window, boxes, log.log(), with_rename_faults(rename_faults));
+    const auto run_with_signal = [&] {
+        rename_faults.signals_after_rename = {{SIGTERM, 2}};
+        run_mode("male_litery");
+        std::_Exit(0);
+    };
+    EXPECT_EXIT(run_with_signal(), ::testing::KilledBySignal(SIGTERM), "");
+    EXPECT_EQ(file_bytes(notes), "");
+    EXPECT_EQ(log.lines().size(), 2u + 2u) << join_lines(log.lines());
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"a.txt", "b.txt"}));
+}
+
+// A signal that comes while the run's box is open, completed or failed,
+// ends the program at once: the box shows no more than what happened.
+TEST_F(SignalsAndRuns, ASignalThatComesWhileTheRunsBoxIsOpenActsAtOnce) {
+    dir.add_file("A.TXT");
+    TempDir notes_dir;
+    for (const auto& [directory, box] : {std::pair{dir.path(), "information;"}, {dir.path_of("gone"), "error;"}}) {
+        const std::string notes = notes_dir.add_file("boxes");
+        BoxesNoted boxes(dialogs, notes);
+        boxes.signal_in_box = SIGTERM;
+        app.reset();
+        window = std::make_unique<QWidget>();
+        app = std::make_unique<FileRenamerApp>(*window, boxes, log.log(), with_rename_faults(rename_faults));
+        EXPECT_EXIT(
+            {
+                run_mode("male_litery", directory);
+                std::_Exit(0);
+            },
+            ::testing::KilledBySignal(SIGTERM), "")
+            << box;
+        EXPECT_EQ(file_bytes(notes), box);
     }
 }
 

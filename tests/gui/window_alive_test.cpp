@@ -225,6 +225,34 @@ TEST_P(PressesDuringARun, NeitherStartANewRunNorChooseAnotherDirectory) {
 INSTANTIATE_TEST_SUITE_P(, PressesDuringARun, ::testing::ValuesIn(kPressesInRun),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The window's own operations called while a run works (from a handler the
+// run's event rounds deliver): neither starts a run inside this one nor
+// opens the chooser, and the run goes to its end as it began.
+TEST_F(SlowRun, ItsOperationsCalledDuringARunDoNothing) {
+    TempDir other;
+    other.add_file("INNY.TXT");
+    bool called = false;
+    QTimer during_run;
+    during_run.setInterval(5);
+    QObject::connect(&during_run, &QTimer::timeout, [&] {
+        if (called || !renaming_under_way()) return;
+        called = true;
+        dialogs.directory_answers.push_back(QString::fromStdString(other.path()));
+        app->select_directory();
+        app->start_renaming();
+    });
+    during_run.start();
+    run_mode("male_litery");
+    during_run.stop();
+
+    ASSERT_TRUE(called);
+    EXPECT_EQ(log.lines().size(), 2u + kEntries) << join_lines(log.lines());
+    ASSERT_EQ(dialogs.shown.size(), 2u);  // the chooser of the run's own choice, and the completion box
+    EXPECT_EQ(dialogs.shown.back().text, QStringLiteral("Zakończono zmianę nazw. Zmieniono 30 plików."));
+    EXPECT_EQ(selected_path(*window), QString::fromStdString(dir.path()));
+    EXPECT_EQ(other.names(), std::vector<std::string>{"INNY.TXT"});
+}
+
 namespace {
 
 // A press made while the run works, whose click reaches the start button

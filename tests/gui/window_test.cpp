@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
+#include <QApplication>
 #include <QFrame>
 #include <QLabel>
 #include <QProcess>
@@ -221,4 +222,20 @@ TEST_F(Window, EnlargingTheWindowGrowsOnlyTheOptionsArea) {
     EXPECT_EQ(frame("control_frame")->height(), control_height);
     EXPECT_EQ(frame("options_frame")->height(), options_height + 300);
     EXPECT_EQ(label("status_label")->geometry().bottom() + 10, window->height() - 1);
+}
+
+// A run ends with the window open, completed or failed, where no close was
+// asked for during it; a close asked for outside a run closes the window at
+// once.
+TEST_F(Window, StaysOpenAfterARunAndClosesAtOnceWhenAskedOutsideOne) {
+    dir.add_file("A.TXT");
+    for (const std::string& directory : {dir.path(), dir.path_of("gone")}) {
+        run_mode("male_litery", directory);
+        QApplication::processEvents();
+        EXPECT_TRUE(window->isVisible()) << directory;
+    }
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"a.txt"});
+    EXPECT_EQ(last_dialog().kind, Kind::error);
+    EXPECT_TRUE(window->close());
+    EXPECT_FALSE(window->isVisible());
 }

@@ -183,4 +183,25 @@ TEST(KnownNames, LookupsEndHoweverManyRenamesLeftRemovedSlots) {
     watchdog.join();
 }
 
+// Every byte of a name counts, wherever it stands: a name that differs from
+// a listed one in any single byte, or only in its length, is not taken for
+// it (which would refuse a rename to a name that is free). Lengths up to
+// three blocks of the hash, so that each way of reading a name's last bytes
+// is met.
+TEST(KnownNames, ANameDifferingInOneByteOrInLengthIsNotKnown) {
+    for (std::size_t length = 1; length <= 48; ++length) {
+        const std::string listed(length, 'a');
+        renamer::KnownNames names;
+        names.take_listing({listed});
+        EXPECT_FALSE(names.knows(listed + "a")) << length;
+        EXPECT_FALSE(names.knows(listed.substr(1))) << length;
+        for (std::size_t at = 0; at < length; ++at) {
+            std::string other = listed;
+            other[at] = 'b';
+            EXPECT_FALSE(names.knows(other)) << length << " bytes, byte " << at;
+        }
+        EXPECT_TRUE(names.knows(listed)) << length;
+    }
+}
+
 }  // namespace

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -15,6 +16,7 @@
 #include "core/names/entry_name.hpp"
 #include "core/id3/id3_reader.hpp"
 #include "core/id3/tag_read_ahead.hpp"
+#include "hang_watchdog.hpp"
 #include "name_values.hpp"
 
 namespace renamer {
@@ -55,6 +57,7 @@ Id3Tags tags_naming(const std::string& name) {
 }
 
 TEST(TagReadAhead, HandsEveryFileItsOwnTagsOrFailureInOrder) {
+    const HangWatchdog watchdog("the read-ahead's hand-over");
     // Many times its depth, so that the reading thread waits for room and is
     // woken again many times over.
     const std::vector<std::string> names = numbered_names(TagReadAhead::kDepth * 40 + 5);
@@ -122,6 +125,7 @@ TEST(TagReadAhead, ReadsNoFurtherAheadThanItsDepthAndStopsWhenDestroyed) {
 // Values as large as a frame may make them: the bytes waiting, not their
 // count, stop the reading.
 TEST(TagReadAhead, ReadsNoFurtherAheadThanItsByteBound) {
+    const HangWatchdog watchdog("the read-ahead's hand-over");
     const std::vector<std::string> names = numbered_names(TagReadAhead::kDepth);
     const std::vector<const std::string*> pointers = pointers_to(names);
     const icu::UnicodeString large(65536, U'x', 65536);
@@ -145,6 +149,7 @@ TEST(TagReadAhead, ReadsNoFurtherAheadThanItsByteBound) {
 // A file whose read takes long (or never ends) keeps back neither the files
 // read before it nor the caller, which is told to come back.
 TEST(TagReadAhead, HandsOverWhatIsReadWhileALaterReadWaits) {
+    const HangWatchdog watchdog("the read-ahead's hand-over");
     const std::vector<std::string> names = numbered_names(3);
     const std::vector<const std::string*> pointers = pointers_to(names);
     std::mutex gate;
@@ -169,6 +174,7 @@ TEST(TagReadAhead, HandsOverWhatIsReadWhileALaterReadWaits) {
 // is read on the reading thread, so that a slow read leaves the caller free
 // to wait in ready_within() rather than in the read.
 TEST(TagReadAhead, ReadsEachFileAtItsTurnOffTheCallersThreadWhereNotToReadAhead) {
+    const HangWatchdog watchdog("the read-ahead's hand-over");
     const std::vector<std::string> names = numbered_names(3);
     const std::vector<const std::string*> pointers = pointers_to(names);
     std::atomic<size_t> reads{0};
@@ -201,6 +207,51 @@ TEST(TagReadAhead, ReadsEachFileAtItsTurnOffTheCallersThreadWhereNotToReadAhead)
         EXPECT_EQ(renamer::encode_name(**ahead.next().performer()), names[i]);
     }
     EXPECT_FALSE(read_on_callers_thread);
+}
+
+// Tags whose move fails on the reading thread, at the hand-over of the file
+// named `breaking` (its second move there, the first being into its
+// result), as an allocation that fails there would.
+std::string breaking;
+std::thread::id caller_thread;
+
+struct BreakingTags {
+    explicit BreakingTags(std::string n) : name(std::move(n)) {}
+    BreakingTags(BreakingTags&& other) : name(std::move(other.name)), moves(other.moves + 1) {
+        if (name == breaking && moves == 2 && std::this_thread::get_id() != caller_thread) throw std::bad_alloc();
+    }
+    std::string name;
+    int moves = 0;
+};
+
+std::size_t held_bytes(const BreakingTags&) { return 0; }
+
+// The reading thread fails while the caller waits for the first file: the
+// caller is woken, reads that file and every later one itself, in order,
+// and is told at once that each is ready.
+TEST(TagReadAhead, ReadsTheRestItselfOnceTheReadingThreadHasFailed) {
+    const HangWatchdog watchdog("a caller waiting for a reading thread that failed");
+    const std::vector<std::string> names = numbered_names(5);
+    const std::vector<const std::string*> pointers = pointers_to(names);
+    breaking = "0.mp3";
+    caller_thread = std::this_thread::get_id();
+    const pid_t caller = gettid();
+    std::atomic<int> read_by_caller{0};
+    renamer::ReadAhead<BreakingTags> ahead(pointers, [&](const std::string& name) {
+        if (std::this_thread::get_id() == caller_thread) {
+            ++read_by_caller;
+            return BreakingTags(name);
+        }
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        if (name == breaking)  // until the caller waits for it
+            while (!thread_sleeps(caller) && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+        return BreakingTags(name);
+    });
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (i > 0) EXPECT_TRUE(ahead.ready_within(std::chrono::seconds(1))) << names[i];
+        EXPECT_EQ(ahead.next().name, names[i]);
+    }
+    EXPECT_EQ(read_by_caller.load(), static_cast<int>(names.size()));
 }
 
 TEST(TagReadAhead, NoNamesStartsNothingAndHandsNothingOver) {

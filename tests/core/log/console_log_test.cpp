@@ -3,7 +3,12 @@
 // leaves no part of itself behind.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <poll.h>
+#include <pthread.h>
 #include <csignal>
 #include <fcntl.h>
 #include <functional>
@@ -15,6 +20,7 @@
 
 #include "core/log/console_log.hpp"
 #include "core/fs/fs_error.hpp"
+#include "hang_watchdog.hpp"
 #include "temp_dir.hpp"
 #include <stdexcept>
 #include <system_error>
@@ -63,6 +69,17 @@ WriteStep write_at_most(size_t bytes) { return {0, bytes, {}}; }
 WriteStep others_then_write_at_most(std::string others, size_t bytes) { return {0, bytes, std::move(others)}; }
 WriteStep others_then_fail_with(std::string others, int error) { return {error, 0, std::move(others)}; }
 
+// Writes that take nothing, one short of the bound each time, between
+// writes of one byte.
+std::vector<WriteStep> takes_nothing_between_bytes() {
+    std::vector<WriteStep> script;
+    for (int piece = 0; piece < 3; ++piece) {
+        for (int i = 1; i < renamer::ConsoleLog::kMaxWritesWithoutProgress; ++i) script.push_back(write_at_most(0));
+        script.push_back(write_at_most(1));
+    }
+    return script;
+}
+
 struct LogFile {
     TempDir dir;
     std::string path = dir.path_of("log.txt");
@@ -96,13 +113,17 @@ INSTANTIATE_TEST_SUITE_P(, TransientWriteFailure,
                                                          {fail_with(EAGAIN), fail_with(EAGAIN), fail_with(EAGAIN)}},
                                            TransientCase{"FullForNowMidLine",
                                                          {write_at_most(7), fail_with(EAGAIN), write_at_most(3),
-                                                          fail_with(EINTR), fail_with(EAGAIN)}}),
+                                                          fail_with(EINTR), fail_with(EAGAIN)}},
+                                           // Fewer writes that take nothing in a row than the bound, again
+                                           // and again: the bound counts those since the last progress.
+                                           TransientCase{"TakesNothingNowAndThen", takes_nothing_between_bytes()}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A non-blocking pipe whose reader is slower than the run: the log waits for
 // room and loses nothing. The reader starts only once a write has met the
 // full pipe, so that the wait is certain to be needed.
 TEST(ConsoleLog, WaitsOutAFullNonBlockingPipe) {
+    const HangWatchdog watchdog("the log's wait on a full pipe");
     int ends[2];
     ASSERT_EQ(pipe2(ends, O_CLOEXEC | O_NONBLOCK), 0);
     ASSERT_GT(fcntl(ends[1], F_SETPIPE_SZ, 4096), 0);
@@ -153,7 +174,7 @@ TEST(ConsoleLog, WaitsOutAFullNonBlockingPipe) {
 struct MidLineCase {
     const char* name;
     int open_flags;
-    size_t bytes_before_failure;
+    std::vector<size_t> pieces_before_failure;  // the bytes each write takes, then ENOSPC
 };
 
 void PrintTo(const MidLineCase& c, std::ostream* out) { *out << c.name; }
@@ -165,7 +186,10 @@ class LineFailsMidway : public ::testing::TestWithParam<MidLineCase> {};
 TEST_P(LineFailsMidway, LeavesNoPartOfTheLineInTheFile) {
     LogFile file(GetParam().open_flags);
     ASSERT_GE(file.fd, 0);
-    ScriptedLog log(file.fd, {write_at_most(1000), write_at_most(GetParam().bytes_before_failure), fail_with(ENOSPC)});
+    std::vector<WriteStep> script{write_at_most(1000)};
+    for (const size_t bytes : GetParam().pieces_before_failure) script.push_back(write_at_most(bytes));
+    script.push_back(fail_with(ENOSPC));
+    ScriptedLog log(file.fd, script);
     log.line("Zmieniono: a.txt -> A.TXT");
     try {
         log.line("Zmieniono: b.txt -> B.TXT");
@@ -179,9 +203,11 @@ TEST_P(LineFailsMidway, LeavesNoPartOfTheLineInTheFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(, LineFailsMidway,
-                         ::testing::Values(MidLineCase{"AfterOneByte", 0, 1}, MidLineCase{"BeforeTheLineFeed", 0, 25},
-                                           MidLineCase{"AppendingAfterOneByte", O_APPEND, 1},
-                                           MidLineCase{"AppendingBeforeTheLineFeed", O_APPEND, 25}),
+                         ::testing::Values(MidLineCase{"AfterOneByte", 0, {1}}, MidLineCase{"BeforeTheLineFeed", 0, {25}},
+                                           MidLineCase{"AfterSeveralPieces", 0, {3, 4, 5}},
+                                           MidLineCase{"AppendingAfterOneByte", O_APPEND, {1}},
+                                           MidLineCase{"AppendingBeforeTheLineFeed", O_APPEND, {25}},
+                                           MidLineCase{"AppendingAfterSeveralPieces", O_APPEND, {3, 4, 5}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The same with the kernel's own partial write: a file size limit that the
@@ -289,7 +315,8 @@ TEST(ConsoleLog, EndsAPartialLineLeftBehindBeforeTheNextOne) {
     }
     EXPECT_EQ(file_bytes(path), "Zmie######");
     log.line("Błąd c.txt");
-    EXPECT_EQ(file_bytes(path), "Zmie######\nBłąd c.txt\n");
+    log.line("Błąd d.txt");
+    EXPECT_EQ(file_bytes(path), "Zmie######\nBłąd c.txt\nBłąd d.txt\n");
     close(fd);
 }
 
@@ -324,6 +351,117 @@ TEST(ConsoleLog, FailsALineWhoseWritesMakeNoProgress) {
     slow.zero_writes_first = renamer::ConsoleLog::kMaxWritesWithoutProgress - 1;
     EXPECT_NO_THROW(slow.line("Zmieniono: a -> b"));
     EXPECT_EQ(file.content(), "Zmieniono: a -> b\n");
+}
+
+// On a pipe nothing can be cut back: the part of a failed line that went
+// stays, and the next line ends it. Where only that line feed went of a
+// line that failed in turn, nothing of the line itself stayed, and the line
+// after it follows directly.
+TEST(ConsoleLog, OnAPipeThePartOfAFailedLineStaysAndTheNextLineEndsIt) {
+    int ends[2];
+    ASSERT_EQ(pipe2(ends, O_CLOEXEC | O_NONBLOCK), 0);
+    ScriptedLog log(ends[1], {write_at_most(4), fail_with(EIO), write_at_most(1), fail_with(EIO)});
+    const auto failure_of = [&](const char* line) {
+        try {
+            log.line(line);
+        } catch (const renamer::FsError& e) {
+            return std::string(e.what());
+        }
+        return std::string("written");
+    };
+    EXPECT_EQ(failure_of("Zmieniono: a.txt -> A.TXT"),
+              system_text(EIO) + ": '<standardowe wyjście>'; w dzienniku pozostał niepełny wiersz");
+    EXPECT_EQ(failure_of("Błąd b.txt"), system_text(EIO) + ": '<standardowe wyjście>'");
+    log.line("Błąd c.txt");
+    log.line("Błąd d.txt");
+    close(ends[1]);
+    char buffer[200];
+    const ssize_t n = read(ends[0], buffer, sizeof buffer);
+    close(ends[0]);
+    EXPECT_EQ(std::string(buffer, static_cast<size_t>(std::max<ssize_t>(n, 0))), "Zmie\nBłąd c.txt\nBłąd d.txt\n");
+}
+
+// Only interrupts: installed without SA_RESTART, so that the calls it meets
+// return EINTR (poll does so with SA_RESTART too).
+extern "C" void interrupt_only(int) {}
+
+// A non-blocking pipe that is full when a long line comes, read only a while
+// later, while signals keep interrupting the writer: the log sleeps in poll
+// until the pipe has room (a few of its writes meet the full pipe, not one
+// after another for as long as the reader takes), a signal that interrupts
+// the wait is waited through, and every byte arrives in order. A wait that
+// never ends is ended by the reader giving up, which fails the line.
+TEST(ConsoleLog, SleepsUntilAFullNonBlockingPipeHasRoomThroughSignals) {
+    int ends[2];
+    ASSERT_EQ(pipe2(ends, O_CLOEXEC | O_NONBLOCK), 0);
+    ASSERT_GT(fcntl(ends[1], F_SETPIPE_SZ, 4096), 0);
+    std::string expected;
+    for (const std::string filler(512, '#'); write(ends[1], filler.data(), filler.size()) > 0;) expected += filler;
+    const std::string line = "Zmieniono: " + std::string(20000, 'x') + " -> y";
+    expected += line + "\n";
+
+    class CountsFullPipe : public renamer::ConsoleLog {
+    public:
+        using ConsoleLog::ConsoleLog;
+        std::atomic<int> met_full_pipe{0};
+
+    protected:
+        ssize_t write_some(const char* data, size_t size) override {
+            const ssize_t n = ConsoleLog::write_some(data, size);
+            if (n < 0 && errno == EAGAIN) ++met_full_pipe;
+            return n;
+        }
+    };
+    CountsFullPipe log(ends[1]);
+
+    struct sigaction interrupting {
+    }, before_usr2{}, before_pipe{};
+    interrupting.sa_handler = interrupt_only;
+    sigemptyset(&interrupting.sa_mask);
+    ASSERT_EQ(sigaction(SIGUSR2, &interrupting, &before_usr2), 0);
+    struct sigaction ignoring {};
+    ignoring.sa_handler = SIG_IGN;
+    ASSERT_EQ(sigaction(SIGPIPE, &ignoring, &before_pipe), 0);
+
+    const pthread_t writer = pthread_self();
+    std::atomic<bool> line_returned{false};
+    std::string received;
+    std::thread reader([&] {
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (log.met_full_pipe.load() == 0 && std::chrono::steady_clock::now() < give_up)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        for (int i = 0; i < 20; ++i) {  // 100 ms of signals while the pipe stays full
+            pthread_kill(writer, SIGUSR2);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        pollfd readable{ends[0], POLLIN, 0};
+        char buffer[4096];
+        while (received.size() < expected.size() && std::chrono::steady_clock::now() < give_up) {
+            if (poll(&readable, 1, 100) <= 0) {
+                if (line_returned) break;
+                continue;
+            }
+            const ssize_t n = read(ends[0], buffer, sizeof buffer);
+            if (n > 0) received.append(buffer, static_cast<size_t>(n));
+        }
+        close(ends[0]);
+    });
+    std::string failure;
+    try {
+        log.line(line);
+    } catch (const renamer::FsError& e) {
+        failure = e.what();
+    }
+    line_returned = true;
+    reader.join();
+    close(ends[1]);
+    sigaction(SIGUSR2, &before_usr2, nullptr);
+    sigaction(SIGPIPE, &before_pipe, nullptr);
+
+    EXPECT_EQ(failure, "");
+    EXPECT_GT(log.met_full_pipe.load(), 0);
+    EXPECT_LT(log.met_full_pipe.load(), 100) << "the full pipe was written to again and again, not waited for";
+    EXPECT_TRUE(received == expected) << received.size() << " of " << expected.size() << " bytes";
 }
 
 }  // namespace
