@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "core/fs/fs_error.hpp"
+#include "core/fs/temporary_name_line.hpp"
 
 namespace renamer {
 
@@ -168,7 +169,7 @@ bool is_plain_name(const std::string& name) {
 // is refused by the step itself and the next one is tried.
 std::string temporary_name() {
     static std::atomic<unsigned> counter{0};
-    return ".kolvendar-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
+    return std::string(kTemporaryNamePrefix) + std::to_string(getpid()) + "-" + std::to_string(counter++);
 }
 
 // A volume that refused the flag and a hard link as beyond it: what the

@@ -15,6 +15,12 @@ namespace renamer {
 
 // The line's opening; the three names follow, joined by " -> ".
 inline constexpr std::string_view kThroughTemporaryNameLine = "Zmieniam przez nazwę tymczasową: ";
+
+// The rename rules' temporary names are this prefix, the process number, "-"
+// and a counter: ".kolvendar-<digits>-<digits>". They hold no " -> ", so a
+// line that tells one splits where it stands between two arrows.
+inline constexpr std::string_view kTemporaryNamePrefix = ".kolvendar-";
+bool is_temporary_name(std::string_view name);
 // The line's opening; the two names follow, joined by " -> ".
 inline constexpr std::string_view kUncheckedRenameLine = "Zmieniam bez nazwy tymczasowej: ";
 

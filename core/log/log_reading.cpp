@@ -24,17 +24,6 @@ const std::array<std::string_view, 5> kLinesWithoutRename{kPerformerPatternLog.s
 
 bool has_arrow(std::string_view names) { return names.find(kRenamedArrow) != std::string_view::npos; }
 
-// ".kolvendar-<digits>-<digits>", as rename_entry makes them.
-bool is_temporary_name(std::string_view name) {
-    constexpr std::string_view prefix = ".kolvendar-";
-    if (!name.starts_with(prefix)) return false;
-    name.remove_prefix(prefix.size());
-    const std::size_t dash = name.find('-');
-    if (dash == 0 || dash == std::string_view::npos || dash + 1 == name.size()) return false;
-    for (std::size_t i = 0; i < name.size(); ++i)
-        if (i != dash && (name[i] < '0' || name[i] > '9')) return false;
-    return true;
-}
 
 // Whether `told`, a line told before a rename's moves, is that of the rename
 // whose own line gives `names` ("<old> -> <new>"): the same two names, with

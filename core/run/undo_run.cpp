@@ -35,18 +35,6 @@ Names split_at(std::string_view names, std::size_t arrow) {
     return {log_unescaped(names.substr(0, arrow)), log_unescaped(names.substr(arrow + kRenamedArrow.size()))};
 }
 
-// The temporary names the rename rules give (".kolvendar-<pid>-<n>") hold no
-// " -> ": the line splits where one stands between two arrows.
-bool is_temporary_name(std::string_view name) {
-    constexpr std::string_view prefix = ".kolvendar-";
-    if (!name.starts_with(prefix)) return false;
-    name.remove_prefix(prefix.size());
-    const std::size_t dash = name.find('-');
-    if (dash == 0 || dash == std::string_view::npos || dash + 1 == name.size()) return false;
-    for (std::size_t i = 0; i < name.size(); ++i)
-        if (i != dash && (name[i] < '0' || name[i] > '9')) return false;
-    return true;
-}
 
 // A line's two renames, the second the first one's way back (mode 2's image
 // put back when its file could not follow): together they changed nothing.

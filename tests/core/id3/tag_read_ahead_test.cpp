@@ -248,7 +248,9 @@ TEST(TagReadAhead, ReadsTheRestItselfOnceTheReadingThreadHasFailed) {
         return BreakingTags(name);
     });
     for (size_t i = 0; i < names.size(); ++i) {
-        if (i > 0) EXPECT_TRUE(ahead.ready_within(std::chrono::seconds(1))) << names[i];
+        if (i > 0) {
+            EXPECT_TRUE(ahead.ready_within(std::chrono::seconds(1))) << names[i];
+        }
         EXPECT_EQ(ahead.next().name, names[i]);
     }
     EXPECT_EQ(read_by_caller.load(), static_cast<int>(names.size()));
