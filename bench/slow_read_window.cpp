@@ -25,6 +25,8 @@
 #include "command_line.hpp"
 #include "core/fs/directory.hpp"
 #include "core/fs/volume.hpp"
+#include "tests/support/file_writes.hpp"
+#include "tests/support/forwarding_volume.hpp"
 #include "mp3_bytes.hpp"
 #include "scratch_dir.hpp"
 #include "window_harness.hpp"
@@ -34,40 +36,22 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // The program's volume, every open for reading made `delay` later.
-class SlowReadVolume final : public renamer::Volume {
+class SlowReadVolume final : public ForwardingVolume {
 public:
     SlowReadVolume(const std::string& path, std::chrono::milliseconds delay)
-        : real_(renamer::open_descriptor_volume(path)), delay_(delay) {}
+        : ForwardingVolume(renamer::open_descriptor_volume(path)), delay_(delay) {}
 
-    int list(std::vector<std::string>& names, const std::string* until, std::vector<renamer::ListedKind>* kinds) override {
-        return real_->list(names, until, kinds);
-    }
-    int status(const char* name, struct stat& info, renamer::Links links) override {
-        return real_->status(name, info, links);
-    }
-    int rename_no_replace(const char* from, const char* to) override { return real_->rename_no_replace(from, to); }
-    int rename(const char* from, const char* to) override { return real_->rename(from, to); }
-    int link(const char* from, const char* to) override { return real_->link(from, to); }
-    int unlink(const char* name) override { return real_->unlink(name); }
     int open_for_reading(const char* name, renamer::ListedKind listed, renamer::OpenedFile& opened,
                          struct stat& info) override {
         std::this_thread::sleep_for(delay_);
-        return real_->open_for_reading(name, listed, opened, info);
+        return ForwardingVolume::open_for_reading(name, listed, opened, info);
     }
     bool change_times_tell_rewrites() override { return false; }
-    renamer::KindAnswers kind_answers() override { return real_->kind_answers(); }
 
 private:
-    std::unique_ptr<renamer::Volume> real_;
     std::chrono::milliseconds delay_;
 };
 
-void write_file(const std::string& path, const std::string& content) {
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0 || write(fd, content.data(), content.size()) != static_cast<ssize_t>(content.size()))
-        throw std::runtime_error("cannot write " + path);
-    close(fd);
-}
 
 }  // namespace
 
@@ -88,8 +72,8 @@ int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     const bench::ScratchDir dir("slow_read_window");
     for (std::size_t i = 0; i < files; ++i)
-        write_file(dir.path() + "/plik" + std::to_string(i) + ".mp3",
-                   bench::mp3_file("Zespół", "Tytuł " + std::to_string(i)));
+        write_new_file(dir.path() + "/plik" + std::to_string(i) + ".mp3",
+                       bench::mp3_file("Zespół", "Tytuł " + std::to_string(i)));
 
     const int log = open("/dev/null", O_WRONLY | O_CLOEXEC);
     renamer::ConsoleLog console(log);

@@ -24,6 +24,7 @@
 #include "app/dialogs.hpp"
 #include "core/fs/directory.hpp"
 #include "core/fs/volume.hpp"
+#include "forwarding_volume.hpp"
 #include "mp3_files.hpp"
 #include "run_fixture.hpp"
 
@@ -394,9 +395,9 @@ namespace {
 // network volumes), so that the ID3 mode reads each file at its turn, and
 // whose every open for reading waits until the test lets it go on, or five
 // seconds have passed: a volume as slow as the test makes it.
-class SlowReadVolume final : public renamer::Volume {
+class SlowReadVolume final : public ForwardingVolume {
 public:
-    explicit SlowReadVolume(const std::string& path) : real_(renamer::open_descriptor_volume(path)) {}
+    explicit SlowReadVolume(const std::string& path) : ForwardingVolume(renamer::open_descriptor_volume(path)) {}
 
     // Reads that wait now; then lets them go on.
     int reads_waiting() {
@@ -409,16 +410,6 @@ public:
         gate_.notify_all();
     }
 
-    int list(std::vector<std::string>& names, const std::string* until, std::vector<renamer::ListedKind>* kinds) override {
-        return real_->list(names, until, kinds);
-    }
-    int status(const char* name, struct stat& info, renamer::Links links) override {
-        return real_->status(name, info, links);
-    }
-    int rename_no_replace(const char* from, const char* to) override { return real_->rename_no_replace(from, to); }
-    int rename(const char* from, const char* to) override { return real_->rename(from, to); }
-    int link(const char* from, const char* to) override { return real_->link(from, to); }
-    int unlink(const char* name) override { return real_->unlink(name); }
     int open_for_reading(const char* name, renamer::ListedKind listed, renamer::OpenedFile& opened,
                          struct stat& info) override {
         {
@@ -428,13 +419,11 @@ public:
             gate_.wait_for(lock, std::chrono::seconds(5), [&] { return passes_ != passes; });
             --waiting_;
         }
-        return real_->open_for_reading(name, listed, opened, info);
+        return ForwardingVolume::open_for_reading(name, listed, opened, info);
     }
     bool change_times_tell_rewrites() override { return false; }
-    renamer::KindAnswers kind_answers() override { return real_->kind_answers(); }
 
 private:
-    std::unique_ptr<renamer::Volume> real_;
     std::mutex mutex_;
     std::condition_variable gate_;
     int waiting_ = 0;
