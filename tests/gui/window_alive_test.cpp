@@ -397,7 +397,13 @@ namespace {
 // seconds have passed: a volume as slow as the test makes it.
 class SlowReadVolume final : public ForwardingVolume {
 public:
-    explicit SlowReadVolume(const std::string& path) : ForwardingVolume(renamer::open_descriptor_volume(path)) {}
+    // `alive` points at this volume until it goes with its run, whose box may
+    // still be open: the test's timer asks it only while it is there.
+    SlowReadVolume(const std::string& path, SlowReadVolume*& alive)
+        : ForwardingVolume(renamer::open_descriptor_volume(path)), alive_(alive) {
+        alive_ = this;
+    }
+    ~SlowReadVolume() override { alive_ = nullptr; }
 
     // Reads that wait now; then lets them go on.
     int reads_waiting() {
@@ -424,6 +430,7 @@ public:
     bool change_times_tell_rewrites() override { return false; }
 
 private:
+    SlowReadVolume*& alive_;
     std::mutex mutex_;
     std::condition_variable gate_;
     int waiting_ = 0;
@@ -446,9 +453,7 @@ TEST_F(SlowVolumeRun, TheWindowAnswersWhileTheTagModesReadsWaitAtTheirTurn) {
     app.reset();
     window = std::make_unique<QWidget>();
     app = std::make_unique<FileRenamerApp>(*window, dialogs, log.log(), [&](const std::string& path) {
-        auto opened = std::make_unique<SlowReadVolume>(path);
-        volume = opened.get();
-        return opened;
+        return std::make_unique<SlowReadVolume>(path, volume);
     });
     window->show();
     int reads_let_go_by_the_window = 0;
