@@ -7,7 +7,14 @@ cd "$(dirname "$0")/.."
 source scripts/style_common.sh
 
 if [ $# -gt 0 ]; then
-  files=("$@")
+  # Only C++ files: clang-format would lay out a Markdown or CMake file as C++.
+  files=()
+  for f in "$@"; do
+    case "$f" in
+      *.cpp | *.hpp | *.h | *.cc) files+=("$f") ;;
+      *) echo "format.sh: $f is not a C++ file; left as it is" >&2 ;;
+    esac
+  done
 else
   mapfile -t files < <(cpp_files)
 fi
