@@ -18,6 +18,7 @@
 #include "core/id3/tag_read_ahead.hpp"
 #include "hang_watchdog.hpp"
 #include "name_values.hpp"
+#include "thread_state.hpp"
 
 namespace renamer {
 
@@ -86,16 +87,6 @@ TEST(TagReadAhead, HandsEveryFileItsOwnTagsOrFailureInOrder) {
     EXPECT_THROW(ahead.next(), std::logic_error);
 }
 
-// Whether the thread `tid` of this process is asleep (waiting on a futex, a
-// condition variable's wait included), by its state in /proc.
-bool thread_sleeps(pid_t tid) {
-    std::ifstream stat("/proc/self/task/" + std::to_string(tid) + "/stat");
-    std::string line;
-    std::getline(stat, line);
-    // The state follows the command name, which is in parentheses.
-    const size_t name_end = line.rfind(')');
-    return name_end != std::string::npos && name_end + 2 < line.size() && line[name_end + 2] == 'S';
-}
 
 TEST(TagReadAhead, ReadsNoFurtherAheadThanItsDepthAndStopsWhenDestroyed) {
     const std::vector<std::string> names = numbered_names(TagReadAhead::kDepth * 100);

@@ -19,6 +19,7 @@
 
 #include "core/run/held_signals.hpp"
 #include "temp_dir.hpp"
+#include "thread_state.hpp"
 
 namespace {
 
@@ -124,14 +125,6 @@ TEST(HeldSignals, ASignalHeldReachesTheProgramsOwnHandlerOnce) {
     EXPECT_EQ(handled.load(), 2) << "the handler was not given back";
 }
 
-// Whether the thread `tid` of this process sleeps in a call, by its state in /proc.
-bool thread_sleeps(pid_t tid) {
-    std::ifstream stat("/proc/self/task/" + std::to_string(tid) + "/stat");
-    std::string line;
-    std::getline(stat, line);
-    const size_t name_end = line.rfind(')');
-    return name_end != std::string::npos && name_end + 2 < line.size() && line[name_end + 2] == 'S';
-}
 
 // A signal that comes while a call of the run waits (here a read of a pipe
 // that has nothing yet, as a slow volume's read or a full log's write
